@@ -1,0 +1,48 @@
+#pragma once
+// Box and circle colliders. A collider joins the body on its own object, or
+// stands alone as a fixed body. Triggers report contacts without pushing.
+#include "platform/engine/Component.h"
+#include "platform/engine/Fields.h"
+#include "platform/engine/Math.h"
+
+namespace engine {
+
+class RigidBody;
+
+class Collider : public Component {
+public:
+    ~Collider() override;
+    bool isTrigger = false;
+    Vec2 offset{};
+    float friction = 0.4f;
+    float bounciness = 0;
+    float density = 1;
+
+    // The body this collider belongs to (its own object's), or null.
+    RigidBody* attachedBody() const;
+
+    // Physics-internal state.
+    void* fixture_ = nullptr;       // b2Fixture*
+    void* ownBody_ = nullptr;       // b2Body* when standing alone
+    uint64_t syncedVersion_ = ~0ull;
+    bool shapeDirty_ = true;
+
+protected:
+    Collider() = default;
+    void OnEnabledChanged() override;
+    void OnActiveChanged() override;
+};
+
+class BoxCollider : public Collider {
+public:
+    Vec2 size{1, 1};
+    static void Declare(Declaration<BoxCollider>& d);
+};
+
+class CircleCollider : public Collider {
+public:
+    float radius = 0.5f;
+    static void Declare(Declaration<CircleCollider>& d);
+};
+
+}  // namespace engine

@@ -1,0 +1,50 @@
+#pragma once
+// A physics body on a scene object. Forces added here act in the next physics
+// step only; positions set on the object by code carry over to the body
+// before the step, keeping its velocity.
+#include "platform/engine/Component.h"
+#include "platform/engine/Fields.h"
+#include "platform/engine/Math.h"
+
+namespace engine {
+
+class RigidBody : public Component {
+public:
+    enum class Type { Dynamic, Kinematic, Static };
+
+    RigidBody();
+    ~RigidBody() override;
+
+    // Added to the body for its next physics step (not an impulse).
+    void AddForce(Vec2 force);
+    Vec2 Velocity() const;
+    void SetVelocity(Vec2 v);
+    float GravityScale() const { return gravityScale; }
+    void SetGravityScale(float g);
+
+    // Settings (scene fields); changing them after the first step re-applies.
+    std::string bodyType = "dynamic";  // "dynamic", "kinematic" or "static"
+    float mass = 1;
+    float gravityScale = 1;
+    float linearDrag = 0;
+    float angularDrag = 0.05f;
+    bool fixedRotation = true;
+    bool bullet = false;  // continuous collision for fast movers
+
+    Type type() const;
+    Vec2 pendingForce() const { return force_; }
+
+    static void Declare(Declaration<RigidBody>& d);
+
+    // Physics-internal state.
+    void* body_ = nullptr;  // b2Body*
+    Vec2 force_{};
+    Vec2 velocity_{};       // kept while no body exists yet
+    uint64_t syncedVersion_ = ~0ull;
+
+private:
+    void OnEnabledChanged() override;
+    void OnActiveChanged() override;
+};
+
+}  // namespace engine

@@ -1,0 +1,17 @@
+#pragma once
+// An orthographic camera: shows `halfHeight` world units above and below its
+// position; the width follows the window's shape.
+#include "platform/engine/Component.h"
+#include "platform/engine/Fields.h"
+
+namespace engine {
+
+class Camera : public Component {
+public:
+    float halfHeight = 5;
+    Color background{0.1f, 0.1f, 0.15f, 1};
+    bool primary = true;
+    static void Declare(Declaration<Camera>& d);
+};
+
+}  // namespace engine

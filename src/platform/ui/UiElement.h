@@ -1,0 +1,31 @@
+#pragma once
+// Base of the on-screen controls. Controls are laid out on a reference screen
+// of 1280 x 720 units with the origin at its centre and y up: a control's
+// centre is its anchor (in -1..1 of the screen's half extents, so that
+// controls can hug an edge of any window shape) plus its object's position.
+#include "platform/engine/Component.h"
+#include "platform/engine/Fields.h"
+
+namespace engine {
+
+class UiElement : public Component {
+public:
+    static constexpr float kReferenceWidth = 1280;
+    static constexpr float kReferenceHeight = 720;
+    Vec2 size{200, 60};
+    Vec2 anchor{0, 0};
+    int order = 0;  // higher draws on top, among controls
+    // Centre on a screen of the given size in reference units.
+    Vec2 CenterOn(Vec2 screenHalfExtents) const;
+    bool Contains(Vec2 point, Vec2 screenHalfExtents) const;
+
+protected:
+    template <class T>
+    static void DeclareElement(Declaration<T>& d) {
+        d.Field("size", &T::size);
+        d.Field("anchor", &T::anchor);
+        d.Field("order", &T::order);
+    }
+};
+
+}  // namespace engine
