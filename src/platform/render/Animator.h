@@ -27,7 +27,11 @@ public:
     Picture CurrentFrame() const;
 
     std::map<std::string, State> states;
-    std::map<std::string, std::string> triggers;  // trigger name -> state
+    // Trigger -> state, from any state (skins).
+    std::map<std::string, std::string> anyState;
+    // State -> (trigger -> state), taken before the any-state ones (a jump
+    // plays the jump of the current skin).
+    std::map<std::string, std::map<std::string, std::string>> transitions;
     std::string initialState;
 
     static void Declare(Declaration<Animator>& d);

@@ -1,0 +1,11 @@
+#pragma once
+// Registers every component kind a scene file may name: the engine's parts
+// and the game's behaviours.
+#include "platform/engine/Fields.h"
+
+namespace game {
+
+void RegisterEngineComponents(engine::ComponentRegistry& registry);
+void RegisterAllComponents(engine::ComponentRegistry& registry);
+
+}  // namespace game
