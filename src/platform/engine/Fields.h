@@ -14,6 +14,8 @@
 #include <variant>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/LayerMask.h"
@@ -43,6 +45,25 @@ struct FieldSpec {
     std::function<std::string(engine::Component&, const FieldValue&)> set;
 };
 
+class ComponentRegistry;
+
+// What a field with its own JSON shape may ask of the loader while it is read
+// (after every object of the file exists).
+class LoadContext {
+public:
+    virtual ~LoadContext() = default;
+    // The object at a path within the file being loaded; empty when none.
+    virtual ObjectRef Resolve(std::string_view path) const = 0;
+    virtual const ComponentRegistry& registry() const = 0;
+};
+
+// A field that parses its own JSON value (animation states, button bindings).
+struct CustomFieldSpec {
+    std::string name;
+    // Returns an error message, empty on success.
+    std::function<std::string(engine::Component&, const nlohmann::json&, const LoadContext&)> parse;
+};
+
 struct OperationSpec {
     std::string name;
     bool takesInt = false;
@@ -55,6 +76,11 @@ struct ComponentType {
     std::function<engine::Component&(SceneObject&)> add;
     std::vector<FieldSpec> fields;
     std::vector<OperationSpec> operations;
+    std::vector<CustomFieldSpec> customFields;
+    const CustomFieldSpec* FindCustomField(std::string_view n) const {
+        for (auto& f : customFields) if (f.name == n) return &f;
+        return nullptr;
+    }
     const FieldSpec* FindField(std::string_view n) const {
         for (auto& f : fields) if (f.name == n) return &f;
         return nullptr;
@@ -64,8 +90,6 @@ struct ComponentType {
         return nullptr;
     }
 };
-
-class ComponentRegistry;
 
 template <class T>
 class Declaration {
@@ -117,6 +141,15 @@ public:
             return {};
         };
         type_.fields.push_back(std::move(f));
+    }
+
+    // A field with its own JSON shape; `parse` returns an error message or "".
+    template <class F>
+    void Custom(std::string name, F parse) {
+        type_.customFields.push_back({std::move(name),
+            [parse](engine::Component& c, const nlohmann::json& j, const LoadContext& ctx) -> std::string {
+                return parse(static_cast<T&>(c), j, ctx);
+            }});
     }
 
     void Operation(std::string name, void (T::*op)()) {
