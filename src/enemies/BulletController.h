@@ -1,0 +1,37 @@
+#pragma once
+// Every bullet in the arena, the player's and the enemies': decides what a
+// touch does (end on the walls, hurt the player or an enemy, set off a duck,
+// explode) and carries the damage of the weapon that fired it.
+#include <string>
+
+#include "platform/engine/Behaviour.h"
+#include "platform/engine/Fields.h"
+#include "platform/engine/Handle.h"
+#include "platform/engine/Math.h"
+#include "platform/engine/Template.h"
+
+class BulletController : public engine::Behaviour {
+public:
+    engine::Template hitParticle;
+    engine::Template explosion;
+    engine::ObjectRef particle;
+    int enemieHit = 0;
+    int playerHit = 0;
+    // True on the player's bullets: they hit enemies and never the player.
+    bool playerControl = false;
+    bool explosionBullet = false;
+
+    // Sets the damage this bullet deals to the player from the enemy's weapon.
+    void EnemieGun(std::string gunS);
+    // Makes this bullet explode where it ends.
+    void PlayerExplosionBullet();
+
+    void FrameUpdate() override;
+    void TriggerContact(const engine::Contact& contact) override;
+
+    static void Declare(engine::Declaration<BulletController>& d);
+
+private:
+    void ImpactPuff();
+    void ExplosionAt(engine::Vec3 position);
+};
