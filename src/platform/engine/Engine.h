@@ -143,9 +143,9 @@ private:
     std::unique_ptr<AudioOutput> audio_;
 
     std::vector<std::shared_ptr<SceneObject>> objects_;
-    std::unordered_map<uint64_t, size_t> objectIndex_;
     std::unordered_map<std::string, std::vector<SceneObject*>> byTag_;
     std::vector<Behaviour*> behaviours_;
+    std::vector<Camera*> cameras_;
     std::vector<Behaviour*> pendingStart_;
     std::vector<PendingRemoval> removals_;
     std::vector<DebugLine> debugLines_;
@@ -163,7 +163,6 @@ private:
     float frameDelta_ = 0;
     float timeScale_ = 1;
     bool inPhysicsStep_ = false;
-    bool behavioursDirty_ = false;
     uint64_t frameCount_ = 0;
     uint64_t physicsSteps_ = 0;
     uint64_t lastObjectId_ = 0;

@@ -37,13 +37,13 @@ private:
         uint64_t frameWaited = 0;
         bool waiting = false;
     };
-    void Run(size_t index);
     void Compact();
 
     Engine& engine_;
     std::vector<Entry> entries_;
     uint64_t nextId_ = 0;
     bool resuming_ = false;
+    int starting_ = 0;  // nested starts in progress
 };
 
 }  // namespace engine

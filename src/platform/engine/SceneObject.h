@@ -119,6 +119,7 @@ private:
     bool activeSelf_ = true;
     bool removalPending_ = false;
     bool kept_ = false;
+    bool destroyed_ = false;
     SceneObject* parent_ = nullptr;
     std::vector<SceneObject*> children_;
     Vec3 localPosition_{};

@@ -1,0 +1,320 @@
+#include "platform/engine/Engine.h"
+
+#include <algorithm>
+
+#include "platform/audio/AudioOutput.h"
+#include "platform/audio/SoundSource.h"
+#include "platform/engine/Behaviour.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/RoutineScheduler.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/render/Camera.h"
+
+namespace engine {
+
+namespace {
+constexpr double kTimeSlack = 1e-6;
+}  // namespace
+
+Engine::Engine(uint64_t seed)
+    : random_(seed),
+      physics_(std::make_unique<PhysicsWorld>(*this)),
+      routines_(std::make_unique<RoutineScheduler>(*this)),
+      audio_(std::make_unique<SilentAudioOutput>()),
+      layerNames_(32) {}
+
+Engine::~Engine() {
+    routines_->EndAll();
+    while (!objects_.empty()) {
+        SceneObject* root = nullptr;
+        for (auto& o : objects_)
+            if (o && !o->parent()) root = o.get();
+        if (!root) break;
+        DestroyObject(*root);
+        std::erase_if(objects_, [](const auto& o) { return !o; });
+    }
+}
+
+void Engine::SetAudioOutput(std::unique_ptr<AudioOutput> out) { audio_ = std::move(out); }
+
+// ---- objects ----
+
+SceneObject& Engine::CreateObject(std::string name, SceneObject* parent) {
+    auto o = std::make_shared<SceneObject>(*this, std::move(name));
+    objects_.push_back(o);
+    if (parent) o->SetParent(parent);
+    return *o;
+}
+
+SceneObject& Engine::Instantiate(const Template& t, Vec3 position, Rotation rotation) {
+    SceneObject& o = t->build(*this);
+    o.SetPosition(position);
+    o.SetRotation(rotation);
+    return o;
+}
+
+void Engine::Remove(SceneObject& object, double delay) {
+    if (delay <= 0) object.removalPending_ = true;
+    removals_.push_back({object.weak_from_this(), Time() + std::max(0.0, delay)});
+}
+
+void Engine::KeepAcrossScenes(SceneObject& object) {
+    SceneObject* root = &object;
+    while (root->parent()) root = root->parent();
+    root->kept_ = true;
+}
+
+SceneObject* Engine::FindWithTag(std::string_view tag) const {
+    auto it = byTag_.find(std::string(tag));
+    if (it == byTag_.end()) return nullptr;
+    for (auto* o : it->second)
+        if (o->IsActive()) return o;
+    return nullptr;
+}
+
+std::vector<SceneObject*> Engine::FindAllWithTag(std::string_view tag) const {
+    std::vector<SceneObject*> out;
+    auto it = byTag_.find(std::string(tag));
+    if (it == byTag_.end()) return out;
+    for (auto* o : it->second)
+        if (o->IsActive()) out.push_back(o);
+    return out;
+}
+
+std::vector<SceneObject*> Engine::AllObjects() const {
+    std::vector<SceneObject*> out;
+    out.reserve(objects_.size());
+    for (auto& o : objects_)
+        if (o) out.push_back(o.get());
+    return out;
+}
+
+void Engine::OnComponentAttached(Component& c) {
+    if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+        behaviours_.push_back(b);
+        pendingStart_.push_back(b);
+        b->startQueued_ = true;
+    } else if (auto* body = dynamic_cast<RigidBody*>(&c)) {
+        physics_->Attach(*body);
+    } else if (auto* col = dynamic_cast<Collider*>(&c)) {
+        physics_->Attach(*col);
+    } else if (auto* cam = dynamic_cast<Camera*>(&c)) {
+        cameras_.push_back(cam);
+    }
+}
+
+void Engine::OnTagChanged(SceneObject& o, const std::string& oldTag) {
+    if (!oldTag.empty()) {
+        auto it = byTag_.find(oldTag);
+        if (it != byTag_.end()) std::erase(it->second, &o);
+    }
+    if (!o.tag().empty()) byTag_[o.tag()].push_back(&o);
+}
+
+void Engine::OnActiveChanged(SceneObject&) {}
+
+// ---- scenes ----
+
+void Engine::LoadScene(int index) { pendingScene_ = index; }
+
+bool Engine::LoadSceneNow(int index) {
+    pendingScene_ = -1;
+    ClearScene();
+    if (!sceneBuilder_) {
+        Log::Write("No scene builder: cannot load scene " + std::to_string(index) + ".");
+        return false;
+    }
+    if (!sceneBuilder_(*this, index)) return false;
+    sceneIndex_ = index;
+    return true;
+}
+
+void Engine::ClearScene() {
+    std::vector<SceneObject*> roots;
+    for (auto& o : objects_)
+        if (o && !o->parent() && !o->kept_) roots.push_back(o.get());
+    for (auto* r : roots) DestroyObject(*r);
+    std::erase_if(objects_, [](const auto& o) { return !o; });
+    std::erase(behaviours_, nullptr);
+    std::erase(pendingStart_, nullptr);
+    std::erase_if(removals_, [](const PendingRemoval& r) { return r.object.expired(); });
+}
+
+Camera* Engine::MainCamera() const {
+    Camera* fallback = nullptr;
+    for (Camera* c : cameras_) {
+        if (!c->IsActiveAndEnabled()) continue;
+        if (c->primary) return c;
+        if (!fallback) fallback = c;
+    }
+    return fallback;
+}
+
+// ---- frame ----
+
+void Engine::RunPendingStartUps() {
+    // Start-ups may create objects whose start-ups join the queue.
+    for (size_t i = 0; i < pendingStart_.size(); ++i) {
+        Behaviour* b = pendingStart_[i];
+        if (!b || !b->IsActiveAndEnabled()) continue;
+        pendingStart_[i] = nullptr;
+        b->startQueued_ = false;
+        b->startedUp_ = true;
+        b->StartUp();
+    }
+    std::erase(pendingStart_, nullptr);
+}
+
+void Engine::PhysicsPhase() {
+    while (physicsTime_ + kPhysicsStep <= gameTime_ + kTimeSlack) {
+        physicsTime_ += kPhysicsStep;
+        ++physicsSteps_;
+        inPhysicsStep_ = true;
+        RunPendingStartUps();
+        size_t count = behaviours_.size();
+        for (size_t i = 0; i < count; ++i) {
+            Behaviour* b = behaviours_[i];
+            if (b && b->startedUp_ && b->IsActiveAndEnabled()) b->PhysicsStep();
+        }
+        physics_->Step(float(kPhysicsStep));
+        DeliverContacts();
+        inPhysicsStep_ = false;
+    }
+}
+
+void Engine::DeliverContacts() {
+    auto deliver = [](SceneObject& receiver, const Contact& contact, bool trigger) {
+        for (auto& c : receiver.components()) {
+            auto* b = dynamic_cast<Behaviour*>(c.get());
+            if (!b || !b->startedUp_ || !b->IsActiveAndEnabled()) continue;
+            if (trigger) b->TriggerContact(contact);
+            else b->CollisionContact(contact);
+        }
+    };
+    auto ownerOf = [](Collider* c) -> SceneObject* {
+        RigidBody* body = c->attachedBody();
+        return body ? &body->object() : &c->object();
+    };
+    for (const BegunContact& bc : physics_->TakeBegunContacts()) {
+        Contact toA{ownerOf(bc.b), bc.b, bc.a};
+        Contact toB{ownerOf(bc.a), bc.a, bc.b};
+        deliver(bc.a->object(), toA, bc.trigger);
+        deliver(bc.b->object(), toB, bc.trigger);
+    }
+}
+
+void Engine::ProcessRemovals() {
+    std::vector<std::shared_ptr<SceneObject>> due;
+    std::erase_if(removals_, [&](const PendingRemoval& r) {
+        auto o = r.object.lock();
+        if (!o) return true;
+        if (r.dueTime > gameTime_ + kTimeSlack) return false;
+        due.push_back(std::move(o));
+        return true;
+    });
+    if (due.empty()) return;
+    for (auto& o : due)
+        if (!o->destroyed_) DestroyObject(*o);
+    std::erase_if(objects_, [](const auto& o) { return !o; });
+    std::erase(behaviours_, nullptr);
+    std::erase(pendingStart_, nullptr);
+}
+
+void Engine::DestroyObject(SceneObject& o) {
+    o.destroyed_ = true;
+    // Children first, so that every piece leaves its systems before the parent.
+    while (!o.children_.empty()) DestroyObject(*o.children_.back());
+    routines_->EndRoutinesOf(o);
+    for (auto& c : o.components_) {
+        if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
+            std::replace(behaviours_.begin(), behaviours_.end(), b, static_cast<Behaviour*>(nullptr));
+            std::replace(pendingStart_.begin(), pendingStart_.end(), b, static_cast<Behaviour*>(nullptr));
+        } else if (auto* body = dynamic_cast<RigidBody*>(c.get())) {
+            physics_->Detach(*body);
+        } else if (auto* col = dynamic_cast<Collider*>(c.get())) {
+            physics_->Detach(*col);
+        } else if (auto* s = dynamic_cast<SoundSource*>(c.get())) {
+            audio_->Forget(*s);
+        } else if (auto* cam = dynamic_cast<Camera*>(c.get())) {
+            std::erase(cameras_, cam);
+        }
+    }
+    if (!o.tag_.empty()) {
+        auto it = byTag_.find(o.tag_);
+        if (it != byTag_.end()) std::erase(it->second, &o);
+    }
+    if (o.parent_) std::erase(o.parent_->children_, &o);
+    o.parent_ = nullptr;
+    for (auto& p : objects_) {
+        if (p.get() == &o) {
+            p.reset();  // last owner: weak references to it now read as empty
+            break;
+        }
+    }
+}
+
+void Engine::RunFrame(double realFrameTime) {
+    ++frameCount_;
+    debugLines_.clear();
+    if (inputHook_) inputHook_(*this);
+
+    realFrameTime_ = std::clamp(realFrameTime, 0.0, kMaxFrameTime);
+    double scaled = realFrameTime_ * double(timeScale_);
+    frameDelta_ = float(scaled);
+    gameTime_ += scaled;
+
+    PhysicsPhase();
+
+    RunPendingStartUps();
+    size_t count = behaviours_.size();
+    for (size_t i = 0; i < count; ++i) {
+        Behaviour* b = behaviours_[i];
+        if (b && b->startedUp_ && b->IsActiveAndEnabled()) b->FrameUpdate();
+    }
+
+    routines_->ResumeDue(gameTime_, frameCount_);
+
+    count = behaviours_.size();
+    for (size_t i = 0; i < count; ++i) {
+        Behaviour* b = behaviours_[i];
+        if (b && b->startedUp_ && b->IsActiveAndEnabled()) b->LateUpdate();
+    }
+
+    ProcessRemovals();
+    if (pendingScene_ >= 0) {
+        int index = pendingScene_;
+        if (!LoadSceneNow(index)) Log::Write("Scene " + std::to_string(index) + " failed to load.");
+    }
+
+    for (auto& hook : frameEndHooks_) hook(*this);
+}
+
+void Engine::RunFrames(int count, double realFrameTime) {
+    for (int i = 0; i < count; ++i) RunFrame(realFrameTime);
+}
+
+void Engine::RunFor(double seconds, double realFrameTime) {
+    double end = gameTime_ + seconds - kTimeSlack;
+    while (gameTime_ < end) RunFrame(realFrameTime);
+}
+
+void Engine::DrawDebugLine(Vec2 from, Vec2 to, Color color) { debugLines_.push_back({from, to, color}); }
+
+void Engine::SetLayerName(int layer, std::string name) {
+    if (layer >= 0 && layer < 32) layerNames_[size_t(layer)] = std::move(name);
+}
+
+int Engine::LayerIndex(std::string_view name) const {
+    for (size_t i = 0; i < layerNames_.size(); ++i)
+        if (!layerNames_[i].empty() && layerNames_[i] == name) return int(i);
+    return -1;
+}
+
+const std::string& Engine::LayerName(int layer) const {
+    static const std::string none;
+    return layer >= 0 && layer < 32 ? layerNames_[size_t(layer)] : none;
+}
+
+}  // namespace engine
