@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Builds everything and runs the test suite.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/install-deps.sh
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$(nproc)"
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+ctest --preset release -j "$(nproc)" "$@"
