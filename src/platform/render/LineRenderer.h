@@ -7,12 +7,14 @@ namespace engine {
 
 class LineRenderer : public Component {
 public:
-    void SetPosition(int index, Vec3 p) { points[index & 1] = p; }
-    Vec3 GetPosition(int index) const { return points[index & 1]; }
-    Vec3 points[2]{};
+    void SetPosition(int index, Vec3 p) { (index & 1 ? point1 : point0) = p; }
+    Vec3 GetPosition(int index) const { return index & 1 ? point1 : point0; }
+    Vec3 point0{};
+    Vec3 point1{};
+    // World coordinates, or the object's local space (moving with it).
     bool useWorldSpace = false;
     Color color{1, 0, 0, 0.8f};
-    float width = 0.05f;
+    float width = 0.05f;  // world units
     int order = 5;
     static void Declare(Declaration<LineRenderer>& d);
 };

@@ -1,0 +1,46 @@
+#include "platform/render/RenderUpdate.h"
+
+#include "platform/engine/Engine.h"
+#include "platform/render/Animator.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/render/TrailRenderer.h"
+
+namespace engine {
+
+namespace {
+
+void UpdateAnimator(Animator& animator, double now) {
+    if (animator.states.empty()) return;
+    animator.Advance(now);
+    Picture frame = animator.CurrentFrame();
+    if (frame.empty()) return;
+    if (auto* sprite = animator.object().Get<SpriteRenderer>()) sprite->picture = frame;
+}
+
+void UpdateTrail(TrailRenderer& trail, double now) {
+    Vec2 here = trail.object().Position().xy();
+    // A resting object adds nothing, so a still trail fades away.
+    if (trail.points.empty() || (trail.points.back().position - here).Length() > 1e-4f)
+        trail.points.push_back({here, now});
+    while (!trail.points.empty() && now - trail.points.front().time > trail.time)
+        trail.points.pop_front();
+}
+
+}  // namespace
+
+void UpdateRenderState(Engine& engine) {
+    double now = engine.Time();
+    for (SceneObject* object : engine.AllObjects()) {
+        if (!object->IsActive()) continue;
+        for (auto& component : object->components()) {
+            if (!component->enabled()) continue;
+            if (auto* animator = dynamic_cast<Animator*>(component.get()))
+                UpdateAnimator(*animator, now);
+            else if (auto* trail = dynamic_cast<TrailRenderer*>(component.get()))
+                UpdateTrail(*trail, now);
+        }
+    }
+}
+
+}  // namespace engine
+
