@@ -8,6 +8,7 @@
 #include "platform/engine/Fields.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Math.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/engine/Template.h"
 
 class BulletController : public engine::Behaviour {
@@ -33,5 +34,8 @@ public:
 
 private:
     void ImpactPuff();
-    void ExplosionAt(engine::Vec3 position);
+    // The explosion sound, an explosion copy at `position` and a camera shake;
+    // `removed` (a duck) goes between the copy and the shake.
+    void ExplosionAt(engine::Vec3 position, engine::SceneObject* removed = nullptr);
+    void HitEnemy(engine::SceneObject& enemy);
 };
