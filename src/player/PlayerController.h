@@ -144,6 +144,8 @@ public:
     static void Declare(engine::Declaration<PlayerController>& d);
 
 private:
+    bool SceneIsComplete() const;
+
     // Movement and jumping.
     void PlayerMovement();
     void PlayerJump();

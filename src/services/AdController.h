@@ -2,6 +2,8 @@
 // The ads service: one interstitial and two rewarded placements (coins in the
 // menu, a revive on the revive screen). The first instance is kept across
 // every scene change; the copy that a later menu load brings removes itself.
+#include <memory>
+
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Fields.h"
 #include "platform/sdk/AdNetwork.h"
@@ -40,4 +42,7 @@ private:
     static AdController* adController;
     std::unique_ptr<sdk::Interstitial> interstitial;
     sdk::RewardedVideoService* rewardBasedVideo = nullptr;
+    // Held so that the placements outlive any later change of network.
+    std::shared_ptr<sdk::AdNetwork> network_;
+    sdk::AdSettings settings_;
 };

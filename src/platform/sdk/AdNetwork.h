@@ -40,7 +40,8 @@ public:
     // Does nothing unless loaded.
     virtual void Show() = 0;
 
-    // Runs on the main thread after the advert has been closed.
+    // Runs on the main thread after the advert has been closed. Set it
+    // before the first Load.
     void SetClosedHandler(std::function<void()> handler) { closed_ = std::move(handler); }
 
 protected:
@@ -110,13 +111,13 @@ struct AdSettings {
 
 // The network and settings the ads service uses: by default a network that
 // never fills and empty identifiers.
-AdNetwork& CurrentAdNetwork();
-const AdSettings& CurrentAdSettings();
+std::shared_ptr<AdNetwork> CurrentAdNetwork();
+AdSettings CurrentAdSettings();
 void UseAdNetwork(std::shared_ptr<AdNetwork> network, AdSettings settings);
 // Back to the default network and settings.
 void ResetAdNetwork();
 
-// Drains the current network's events at the end of every frame of `engine`.
-void DrainAdEventsEachFrame(engine::Engine& engine);
+// Runs the network's queued events at the end of every frame of `engine`.
+void DrainAdEventsEachFrame(engine::Engine& engine, std::shared_ptr<AdNetwork> network);
 
 }  // namespace sdk
