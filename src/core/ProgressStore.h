@@ -50,6 +50,9 @@ public:
 private:
     ProgressStore();
     ~ProgressStore();
+    void Store(std::string_view key, Value value);
+    void CommitPending();
+    void CloseFile();
     std::map<std::string, Value, std::less<>> values_;
     std::map<std::string, Value, std::less<>> pending_;
     std::unique_ptr<Backend> backend_;

@@ -1,0 +1,316 @@
+#include "platform/storage/KeyValueFile.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <array>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <system_error>
+#include <vector>
+
+#include "platform/engine/Log.h"
+
+namespace storage {
+
+namespace {
+
+constexpr int kFormatVersion = 1;
+constexpr const char* kCreateMeta = "CREATE TABLE meta(name TEXT PRIMARY KEY, value INTEGER NOT NULL)";
+constexpr const char* kCreateProgress =
+    "CREATE TABLE progress(key TEXT PRIMARY KEY, kind TEXT NOT NULL CHECK(kind IN ('int','text')), value)";
+
+struct SchemaEntry {
+    std::string type, name, sql;
+    bool operator==(const SchemaEntry&) const = default;
+};
+
+// What sqlite_schema holds for our two tables, ordered by name.
+const std::array<SchemaEntry, 4>& ExpectedSchema() {
+    static const std::array<SchemaEntry, 4> entries{{
+        {"table", "meta", kCreateMeta},
+        {"table", "progress", kCreateProgress},
+        {"index", "sqlite_autoindex_meta_1", ""},
+        {"index", "sqlite_autoindex_progress_1", ""},
+    }};
+    return entries;
+}
+
+void Say(const std::string& line) { engine::Log::Write("ProgressStore: " + line); }
+
+std::string ColumnText(sqlite3_stmt* statement, int column) {
+    auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    return text ? std::string(text, size_t(sqlite3_column_bytes(statement, column))) : std::string();
+}
+
+// Runs `sql`, handing each row to `onRow`; false from `onRow` stops early.
+int ForEachRow(sqlite3* db, const char* sql, const std::function<bool(sqlite3_stmt*)>& onRow) {
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+    while (rc == SQLITE_OK) {
+        int step = sqlite3_step(statement);
+        if (step == SQLITE_DONE) break;
+        if (step != SQLITE_ROW) rc = step;
+        else if (!onRow(statement)) break;
+    }
+    sqlite3_finalize(statement);
+    return rc;
+}
+
+// What a file turned out to hold.
+struct Inspection {
+    enum class State { Empty, Valid, Invalid, Unreadable } state;
+    std::string reason;
+    KeyValueFile::Rows rows;
+};
+
+Inspection Failed(sqlite3* db, int rc) {
+    int primary = rc & 0xff;
+    bool badContent = primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+    return {badContent ? Inspection::State::Invalid : Inspection::State::Unreadable, sqlite3_errmsg(db), {}};
+}
+
+Inspection Invalid(std::string reason) { return {Inspection::State::Invalid, std::move(reason), {}}; }
+
+// Reads the rows, refusing any whose value does not match its kind.
+Inspection LoadRows(sqlite3* db) {
+    Inspection result{Inspection::State::Valid, "", {}};
+    int rc = ForEachRow(db, "SELECT key, kind, value FROM progress", [&](sqlite3_stmt* row) {
+        std::string kind = ColumnText(row, 1);
+        int type = sqlite3_column_type(row, 2);
+        int64_t number = sqlite3_column_int64(row, 2);
+        if (sqlite3_column_type(row, 0) != SQLITE_TEXT) {
+            result = Invalid("a key that is not a text");
+        } else if (kind == "int" && type == SQLITE_INTEGER && number >= INT32_MIN && number <= INT32_MAX) {
+            result.rows.emplace(ColumnText(row, 0), int32_t(number));
+        } else if (kind == "text" && type == SQLITE_TEXT) {
+            result.rows.emplace(ColumnText(row, 0), ColumnText(row, 2));
+        } else {
+            result = Invalid("the value of \"" + ColumnText(row, 0) + "\" does not match its kind");
+        }
+        return result.state == Inspection::State::Valid;
+    });
+    return rc == SQLITE_OK ? std::move(result) : Failed(db, rc);
+}
+
+// Reads without writing: a file that turns out invalid must keep its bytes.
+Inspection Inspect(sqlite3* db) {
+    std::string check;
+    int rc = ForEachRow(db, "PRAGMA quick_check", [&](sqlite3_stmt* row) {
+        check = ColumnText(row, 0);
+        return false;
+    });
+    if (rc != SQLITE_OK) return Failed(db, rc);
+    if (check != "ok") return Invalid("quick check: " + check);
+
+    std::vector<SchemaEntry> schema;
+    rc = ForEachRow(db, "SELECT type, name, sql FROM sqlite_schema ORDER BY name", [&](sqlite3_stmt* row) {
+        schema.push_back({ColumnText(row, 0), ColumnText(row, 1), ColumnText(row, 2)});
+        return true;
+    });
+    if (rc != SQLITE_OK) return Failed(db, rc);
+    if (schema.empty()) return {Inspection::State::Empty, "", {}};
+    const auto& expected = ExpectedSchema();
+    if (!std::equal(schema.begin(), schema.end(), expected.begin(), expected.end())) {
+        return Invalid("unknown schema");
+    }
+
+    std::string version = "none";
+    rc = ForEachRow(db, "SELECT quote(value) FROM meta WHERE name = 'format'", [&](sqlite3_stmt* row) {
+        version = ColumnText(row, 0);
+        return false;
+    });
+    if (rc != SQLITE_OK) return Failed(db, rc);
+    if (version != std::to_string(kFormatVersion)) return Invalid("format version " + version);
+    return LoadRows(db);
+}
+
+sqlite3* OpenDatabase(const std::string& path, std::string& error) {
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    bool readOnly = rc == SQLITE_OK && sqlite3_db_readonly(db, "main") == 1;
+    if (rc != SQLITE_OK || readOnly) {
+        // SQLite quietly falls back to reading a write-protected file.
+        error = readOnly ? "the file is read-only" : db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        sqlite3_close(db);
+        return nullptr;
+    }
+    // Another copy of the game may hold the write lock for a moment.
+    sqlite3_busy_timeout(db, 100);
+    // Closing must not checkpoint a file that is about to be moved aside.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, static_cast<int*>(nullptr));
+    return db;
+}
+
+bool Exec(sqlite3* db, const char* sql, std::string& error) {
+    char* message = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
+    error = message ? message : sqlite3_errmsg(db);
+    sqlite3_free(message);
+    return false;
+}
+
+bool Configure(sqlite3* db, bool fresh, std::string& error) {
+    if (!Exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", error)) return false;
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, static_cast<int*>(nullptr));
+    if (!fresh) return true;
+    std::string create = std::string("BEGIN IMMEDIATE; ") + kCreateMeta + "; " + kCreateProgress +
+                         "; INSERT INTO meta(name, value) VALUES('format', " + std::to_string(kFormatVersion) +
+                         "); COMMIT";
+    if (Exec(db, create.c_str(), error)) return true;
+    std::string ignored;
+    Exec(db, "ROLLBACK", ignored);
+    return false;
+}
+
+std::string Timestamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return text;
+}
+
+bool Taken(const std::string& path) {
+    std::error_code ignored;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
+}
+
+// Renames the file and its companions to a name not yet taken; empty on failure.
+std::string MoveAside(const std::string& path, std::string& error) {
+    std::string base = path + ".corrupt-" + Timestamp();
+    std::string target = base;
+    for (int n = 2; Taken(target); ++n) target = base + "-" + std::to_string(n);
+    std::error_code ec;
+    std::filesystem::rename(path, target, ec);
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        if (!ec && Taken(path + suffix)) std::filesystem::rename(path + suffix, target + suffix, ec);
+    }
+    if (!ec) return target;
+    error = "cannot move it aside: " + ec.message();
+    return "";
+}
+
+bool MakeParentFolders(const std::string& path, std::string& error) {
+    std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    std::error_code ec;
+    if (parent.empty() || std::filesystem::is_directory(parent, ec)) return true;
+    std::filesystem::create_directories(parent, ec);
+    if (!ec) return true;
+    error = "cannot create " + parent.string() + ": " + ec.message();
+    return false;
+}
+
+// Opens, inspects and prepares the file; sets aside an invalid one once.
+sqlite3* OpenUsable(const std::string& path, KeyValueFile::Rows& rows, std::string& error) {
+    if (!MakeParentFolders(path, error)) return nullptr;
+    for (bool movedAside = false;;) {
+        sqlite3* db = OpenDatabase(path, error);
+        if (!db) return nullptr;
+        Inspection found = Inspect(db);
+        if (found.state == Inspection::State::Invalid && !movedAside) {
+            sqlite3_close(db);
+            std::string target = MoveAside(path, error);
+            if (target.empty()) {
+                error = "not a valid store: " + found.reason + "; " + error;
+                return nullptr;
+            }
+            Say(path + " is not a valid store (" + found.reason + "); moved it to " + target +
+                " and started an empty store");
+            movedAside = true;
+            continue;
+        }
+        bool usable = found.state == Inspection::State::Valid || found.state == Inspection::State::Empty;
+        if (usable && Configure(db, found.state == Inspection::State::Empty, error)) {
+            rows = std::move(found.rows);
+            return db;
+        }
+        if (!usable) error = found.reason;
+        sqlite3_close(db);
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+void KeyValueFile::Finalize::operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+
+std::unique_ptr<KeyValueFile> KeyValueFile::Open(const std::string& path) {
+    Rows rows;
+    std::string error;
+    sqlite3* db = OpenUsable(path, rows, error);
+    std::unique_ptr<KeyValueFile> file;
+    if (db) file.reset(new KeyValueFile(path, db, std::move(rows)));
+    if (file && !file->Prepare()) {
+        error = sqlite3_errmsg(db);
+        file.reset();
+    }
+    if (!file) Say("cannot use " + path + " (" + error + "); progress is kept in memory only");
+    return file;
+}
+
+KeyValueFile::KeyValueFile(std::string path, sqlite3* db, Rows loaded)
+    : path_(std::move(path)), db_(db), loaded_(std::move(loaded)) {}
+
+KeyValueFile::~KeyValueFile() {
+    begin_.reset();
+    commit_.reset();
+    rollback_.reset();
+    upsert_.reset();
+    sqlite3_close(db_);
+}
+
+bool KeyValueFile::Prepare() {
+    auto prepare = [this](Statement& statement, const char* sql) {
+        sqlite3_stmt* raw = nullptr;
+        int rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
+        statement.reset(raw);
+        return rc == SQLITE_OK;
+    };
+    return prepare(begin_, "BEGIN IMMEDIATE") && prepare(commit_, "COMMIT") && prepare(rollback_, "ROLLBACK") &&
+           prepare(upsert_,
+                   "INSERT INTO progress(key, kind, value) VALUES(?1, ?2, ?3) "
+                   "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value");
+}
+
+bool KeyValueFile::Execute(sqlite3_stmt* statement) {
+    int rc = sqlite3_step(statement);
+    sqlite3_reset(statement);
+    return rc == SQLITE_DONE;
+}
+
+bool KeyValueFile::Upsert(std::string_view key, const Value& value) {
+    sqlite3_stmt* s = upsert_.get();
+    sqlite3_bind_text(s, 1, key.data(), int(key.size()), SQLITE_STATIC);
+    if (const auto* number = std::get_if<int32_t>(&value)) {
+        sqlite3_bind_text(s, 2, "int", 3, SQLITE_STATIC);
+        sqlite3_bind_int(s, 3, *number);
+    } else {
+        const auto& text = std::get<std::string>(value);
+        sqlite3_bind_text(s, 2, "text", 4, SQLITE_STATIC);
+        sqlite3_bind_text(s, 3, text.data(), int(text.size()), SQLITE_STATIC);
+    }
+    bool done = Execute(s);
+    sqlite3_clear_bindings(s);
+    return done;
+}
+
+bool KeyValueFile::Apply(const Rows& batch) {
+    if (batch.empty()) return true;
+    bool ok = Execute(begin_.get());
+    for (auto row = batch.begin(); ok && row != batch.end(); ++row) ok = Upsert(row->first, row->second);
+    if (ok && Execute(commit_.get())) {
+        failing_ = false;
+        return true;
+    }
+    std::string error = sqlite3_errmsg(db_);
+    if (!sqlite3_get_autocommit(db_)) Execute(rollback_.get());
+    // A full disk fails every frame: say so once, not sixty times a second.
+    if (!failing_) Say("could not save to " + path_ + " (" + error + "); will keep trying");
+    failing_ = true;
+    return false;
+}
+
+}  // namespace storage

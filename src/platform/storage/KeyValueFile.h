@@ -1,0 +1,81 @@
+#pragma once
+// One SQLite database file holding a map from text keys to 32-bit integers or
+// texts. The only place that talks to SQLite.
+//
+// Schema (format version 1):
+//   meta(name TEXT PRIMARY KEY, value INTEGER NOT NULL)
+//       one row ('format', 1)
+//   progress(key TEXT PRIMARY KEY,
+//            kind TEXT NOT NULL CHECK(kind IN ('int','text')),
+//            value)
+//       kind 'int' holds an integer in the 32-bit signed range,
+//       kind 'text' holds a text
+//
+// The file runs in WAL mode with synchronous=NORMAL: a committed transaction
+// survives the process being killed; only a power loss may drop the last few.
+// Every row is loaded into memory at open; the file is then only written, one
+// transaction per batch, and a write is an upsert, so replaying a batch whose
+// commit outcome was unknown is harmless.
+//
+// A file that is not a database, fails its quick check or holds any other
+// schema is never written: it is renamed aside to "<path>.corrupt-<time>"
+// (with its -wal, -shm and -journal companions), the log names the new path,
+// and an empty store is created at `path`.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace storage {
+
+class KeyValueFile {
+public:
+    using Value = std::variant<int32_t, std::string>;
+    using Rows = std::map<std::string, Value, std::less<>>;
+
+    // Opens or creates the store at `path`, creating missing parent folders.
+    // Returns null when no file can be used (the log says why); the caller
+    // then keeps its values in memory only.
+    static std::unique_ptr<KeyValueFile> Open(const std::string& path);
+
+    ~KeyValueFile();
+    KeyValueFile(const KeyValueFile&) = delete;
+    KeyValueFile& operator=(const KeyValueFile&) = delete;
+
+    // The rows found at open; moved out, so call once.
+    Rows TakeLoaded() { return std::move(loaded_); }
+
+    // Writes every row of `batch` in one transaction, the new value replacing
+    // the old. False when the transaction failed and nothing was written (the
+    // first failure of a run of failures is logged).
+    bool Apply(const Rows& batch);
+
+    const std::string& Path() const { return path_; }
+
+private:
+    struct Finalize {
+        void operator()(sqlite3_stmt* statement) const;
+    };
+    using Statement = std::unique_ptr<sqlite3_stmt, Finalize>;
+
+    KeyValueFile(std::string path, sqlite3* db, Rows loaded);
+    bool Prepare();
+    bool Execute(sqlite3_stmt* statement);
+    bool Upsert(std::string_view key, const Value& value);
+
+    std::string path_;
+    sqlite3* db_ = nullptr;
+    Statement begin_;
+    Statement commit_;
+    Statement rollback_;
+    Statement upsert_;
+    Rows loaded_;
+    bool failing_ = false;
+};
+
+}  // namespace storage
