@@ -1,0 +1,22 @@
+#include "platform/sdk/GameServices.h"
+
+#include "platform/sdk/LocalGameServices.h"
+
+namespace sdk {
+
+namespace {
+std::unique_ptr<GameServices>& Slot() {
+    static std::unique_ptr<GameServices> services;
+    return services;
+}
+}  // namespace
+
+GameServices& GameServices::Instance() {
+    auto& slot = Slot();
+    if (!slot) slot = std::make_unique<LocalGameServices>(LocalGameServices::Settings{});
+    return *slot;
+}
+
+void GameServices::Install(std::unique_ptr<GameServices> services) { Slot() = std::move(services); }
+
+}  // namespace sdk

@@ -1,0 +1,43 @@
+#pragma once
+// The game-services provider: sign-in of the local user, score reports to a
+// leaderboard and the provider's own leaderboard screen.
+//
+// Completions never run inside the call that asks for them: the provider
+// hands them to the main thread, where DispatchPending runs them in the
+// order they arose. The app calls DispatchPending once a frame (a frame-end
+// hook), so an answer arrives on the frame after the request at the earliest.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace sdk {
+
+class GameServices {
+public:
+    using Completion = std::function<void(bool success)>;
+
+    struct LocalUser {
+        std::string name;
+        bool signedIn = false;
+    };
+
+    virtual ~GameServices() = default;
+
+    // Makes this provider the one that serves social features.
+    virtual void Activate() = 0;
+    virtual LocalUser localUser() const = 0;
+    virtual void SignIn(Completion done) = 0;
+    // Needs a signed-in user; without one the report fails and is lost.
+    virtual void ReportScore(int64_t score, const std::string& leaderboardId, Completion done) = 0;
+    // Opens the leaderboard screen; does nothing without a signed-in user.
+    virtual void ShowLeaderboardScreen() = 0;
+    virtual void DispatchPending() = 0;
+
+    // The process-wide provider. Until the app installs one, an in-memory
+    // local provider serves.
+    static GameServices& Instance();
+    static void Install(std::unique_ptr<GameServices> services);
+};
+
+}  // namespace sdk
