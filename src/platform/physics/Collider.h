@@ -7,6 +7,7 @@
 
 namespace engine {
 
+class PhysicsWorld;
 class RigidBody;
 
 class Collider : public Component {
@@ -25,7 +26,12 @@ public:
     void* fixture_ = nullptr;       // b2Fixture*
     void* ownBody_ = nullptr;       // b2Body* when standing alone
     uint64_t syncedVersion_ = ~0ull;
-    bool shapeDirty_ = true;
+    bool shapeDirty_ = true;        // (re)build at the next sync
+    PhysicsWorld* world_ = nullptr; // set while attached
+    bool live_ = false;             // enabled and on an active object
+    int syncedLayer_ = -1;
+    Vec2 builtExtent_{};            // box size or circle radius (x), scaled
+    Vec2 builtOffset_{};            // offset, scaled
 
 protected:
     Collider() = default;

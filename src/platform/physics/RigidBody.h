@@ -8,6 +8,8 @@
 
 namespace engine {
 
+class PhysicsWorld;
+
 class RigidBody : public Component {
 public:
     enum class Type { Dynamic, Kinematic, Static };
@@ -41,6 +43,10 @@ public:
     Vec2 force_{};
     Vec2 velocity_{};       // kept while no body exists yet
     uint64_t syncedVersion_ = ~0ull;
+    PhysicsWorld* world_ = nullptr;  // set while attached
+    bool live_ = false;              // enabled and on an active object
+    Vec2 writtenPosition_{};         // body pose last seen by the object
+    float writtenAngle_ = 0;
 
 private:
     void OnEnabledChanged() override;

@@ -1,0 +1,141 @@
+#include "platform/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/engine/Log.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/physics/PhysicsWorldImpl.h"
+
+namespace engine {
+
+namespace {
+
+// Box2D's usual iteration counts: enough for stacked boxes, cheap for bullets.
+constexpr int kVelocityIterations = 8;
+constexpr int kPositionIterations = 3;
+
+bool ValidLayer(int layer) { return layer >= 0 && layer < 32; }
+
+}  // namespace
+
+PhysicsWorld::Impl::Impl(PhysicsWorld& o) : owner(o) {
+    std::fill(std::begin(meets), std::end(meets), 0xFFFFFFFFu);
+    world.SetContactListener(this);
+    world.SetContactFilter(this);
+    world.SetDestructionListener(this);
+}
+
+PhysicsWorld::PhysicsWorld(Engine&) : impl_(std::make_unique<Impl>(*this)) {}
+
+PhysicsWorld::~PhysicsWorld() {
+    // Components may outlive the world (the engine clears its objects after
+    // it): they must not reach back into it.
+    for (RigidBody* rb : impl_->bodies) {
+        rb->world_ = nullptr;
+        rb->body_ = nullptr;
+    }
+    for (Collider* c : impl_->colliders) {
+        c->world_ = nullptr;
+        c->fixture_ = nullptr;
+        c->ownBody_ = nullptr;
+    }
+}
+
+void PhysicsWorld::SetGravity(Vec2 g) { impl_->world.SetGravity(ToB2(g)); }
+Vec2 PhysicsWorld::Gravity() const { return FromB2(impl_->world.GetGravity()); }
+
+void PhysicsWorld::SetLayersCollide(int a, int b, bool collide) {
+    if (!ValidLayer(a) || !ValidLayer(b)) {
+        Log::Write("physics: layers " + std::to_string(a) + " and " + std::to_string(b) +
+                   " are not both within 0..31; nothing changed");
+        return;
+    }
+    auto set = [collide](uint32_t& bits, int layer) {
+        bits = collide ? bits | (1u << layer) : bits & ~(1u << layer);
+    };
+    set(impl_->meets[a], b);
+    set(impl_->meets[b], a);
+    // Existing contacts are checked again, and pairs kept apart so far are
+    // looked for again.
+    for (Collider* c : impl_->colliders)
+        if (b2Fixture* f = FixtureOf(*c)) f->Refilter();
+}
+
+bool PhysicsWorld::LayersCollide(int a, int b) const {
+    return ValidLayer(a) && ValidLayer(b) && ((impl_->meets[a] >> b) & 1u);
+}
+
+void PhysicsWorld::Step(float dt) {
+    impl_->Sync();
+    impl_->ApplyForces();
+    impl_->world.Step(dt, kVelocityIterations, kPositionIterations);
+    impl_->WriteBack();
+}
+
+std::vector<BegunContact> PhysicsWorld::TakeBegunContacts() {
+    std::vector<BegunContact> out;
+    out.swap(impl_->begun);
+    return out;
+}
+
+void PhysicsWorld::Attach(RigidBody& rb) {
+    if (rb.world_) return;
+    rb.world_ = this;
+    rb.live_ = rb.IsActiveAndEnabled();
+    impl_->bodies.push_back(&rb);
+    // Colliders already on the object move from their fixed bodies onto this one.
+    for (Collider* c : rb.object().GetAll<Collider>()) c->shapeDirty_ = true;
+}
+
+void PhysicsWorld::Attach(Collider& c) {
+    if (c.world_) return;
+    c.world_ = this;
+    c.live_ = c.IsActiveAndEnabled();
+    c.shapeDirty_ = true;
+    impl_->colliders.push_back(&c);
+}
+
+void PhysicsWorld::Detach(RigidBody& rb) {
+    if (rb.world_ != this) return;
+    if (b2Body* b = BodyOf(rb)) {
+        rb.velocity_ = FromB2(b->GetLinearVelocity());
+        // Its colliders' fixtures go with it (SayGoodbye clears them).
+        impl_->world.DestroyBody(b);
+        rb.body_ = nullptr;
+    }
+    std::erase(impl_->bodies, &rb);
+    rb.world_ = nullptr;
+}
+
+void PhysicsWorld::Detach(Collider& c) {
+    if (c.world_ != this) return;
+    impl_->DropFixture(c);
+    std::erase(impl_->colliders, &c);
+    std::erase_if(impl_->begun, [&c](const BegunContact& k) { return k.a == &c || k.b == &c; });
+    c.world_ = nullptr;
+}
+
+void PhysicsWorld::Refresh(Collider& c) {
+    if (c.world_ != this) return;
+    c.live_ = c.IsActiveAndEnabled();
+    // Switched off at once, so that rays cast right after miss it; switched
+    // on at the next sync.
+    if (!c.live_) impl_->DropFixture(c);
+}
+
+void PhysicsWorld::Refresh(RigidBody& rb) {
+    if (rb.world_ != this) return;
+    rb.live_ = rb.IsActiveAndEnabled();
+    if (b2Body* b = BodyOf(rb); b && b->IsEnabled() != rb.live_) b->SetEnabled(rb.live_);
+}
+
+RayHit PhysicsWorld::Raycast(Vec2 origin, Vec2 direction, float length, LayerMask mask) const {
+    return impl_->Raycast(origin, direction, length, mask);
+}
+
+size_t PhysicsWorld::BodyCount() const { return size_t(impl_->world.GetBodyCount()); }
+
+void* PhysicsWorld::rawWorld() const { return &impl_->world; }
+
+}  // namespace engine

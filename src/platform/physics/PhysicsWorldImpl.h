@@ -1,0 +1,69 @@
+#pragma once
+// Inside of the physics world: the Box2D world, the components attached to
+// it, and Box2D's callbacks. Private to src/platform/physics.
+#include <box2d/box2d.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/RigidBody.h"
+
+namespace engine {
+
+struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2DestructionListener {
+    explicit Impl(PhysicsWorld& owner);
+
+    PhysicsWorld& owner;
+    b2World world{b2Vec2(0.0f, -9.81f)};
+    uint32_t meets[32];  // bit b of meets[a]: layer a meets layer b
+    std::vector<RigidBody*> bodies;
+    std::vector<Collider*> colliders;
+    std::vector<BegunContact> begun;
+
+    // Brings Box2D in line with the scene: creates what is missing, re-applies
+    // changed settings, carries code moves over. Never called inside a step.
+    void Sync();
+    void ApplyForces();
+    // Copies where the bodies went back onto their objects.
+    void WriteBack();
+
+    void CreateBody(RigidBody& rb);
+    void SyncBody(RigidBody& rb);
+    void SyncCollider(Collider& c);
+    void BuildFixture(Collider& c);
+    // Drops the collider's fixture (and its own fixed body) from the world.
+    void DropFixture(Collider& c);
+    void WakeOverlapping(b2Fixture& fixture);
+
+    // Rays see the objects where they are now: the world is synced first.
+    RayHit Raycast(Vec2 origin, Vec2 direction, float length, LayerMask mask);
+
+    // Box2D callbacks: they only record, never deliver or destroy.
+    void BeginContact(b2Contact* contact) override;
+    bool ShouldCollide(b2Fixture* a, b2Fixture* b) override;
+    void SayGoodbye(b2Fixture* fixture) override;
+    void SayGoodbye(b2Joint*) override {}
+};
+
+// The component behind a fixture or a body, through Box2D's user data.
+inline Collider* ColliderOf(b2Fixture* f) {
+    return reinterpret_cast<Collider*>(f->GetUserData().pointer);
+}
+inline RigidBody* RigidBodyOf(b2Body* b) {
+    return reinterpret_cast<RigidBody*>(b->GetUserData().pointer);
+}
+inline b2Body* BodyOf(const RigidBody& rb) { return static_cast<b2Body*>(rb.body_); }
+inline b2Fixture* FixtureOf(const Collider& c) { return static_cast<b2Fixture*>(c.fixture_); }
+inline b2Vec2 ToB2(Vec2 v) { return {v.x, v.y}; }
+inline Vec2 FromB2(b2Vec2 v) { return {v.x, v.y}; }
+
+// Sets the body's mass to exactly `mass`, keeping the inertia that its
+// fixtures give, scaled to that mass.
+void ApplyMass(b2Body& body, float mass);
+// The mass Box2D will accept: a mass of 0 or below falls back to 1.
+float UsableMass(const RigidBody& rb);
+b2BodyType BodyTypeOf(const RigidBody& rb);
+
+}  // namespace engine
