@@ -9,8 +9,16 @@ namespace engine {
 
 class SoundSource : public Component {
 public:
+    // Plays the clip from its start (a source plays one sound at a time).
+    // A source on a hidden object, or switched off, stays silent.
     void Play();
     void Stop();
+    // Changes the volume, also of a sound that is playing (the arena music is
+    // muted this way). Writing `volume` directly only affects the next Play.
+    void SetVolume(float v);
+    // Called once when the object's scene starts: plays a playOnStart source.
+    void StartUp();
+
     float volume = 1;
     std::string clip;
     bool loop = false;
@@ -22,6 +30,7 @@ public:
 
 private:
     void OnActiveChanged() override;
+    void OnEnabledChanged() override;
 };
 
 }  // namespace engine

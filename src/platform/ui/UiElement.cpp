@@ -1,0 +1,19 @@
+#include "platform/ui/UiElement.h"
+
+#include <cmath>
+
+#include "platform/engine/SceneObject.h"
+
+namespace engine {
+
+Vec2 UiElement::CenterOn(Vec2 screenHalfExtents) const {
+    Vec2 at = object().Position().xy();
+    return {anchor.x * screenHalfExtents.x + at.x, anchor.y * screenHalfExtents.y + at.y};
+}
+
+bool UiElement::Contains(Vec2 point, Vec2 screenHalfExtents) const {
+    Vec2 c = CenterOn(screenHalfExtents);
+    return std::abs(point.x - c.x) <= size.x * 0.5f && std::abs(point.y - c.y) <= size.y * 0.5f;
+}
+
+}  // namespace engine
