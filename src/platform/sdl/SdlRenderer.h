@@ -1,0 +1,73 @@
+#pragma once
+// Draws the running scene into an SDL renderer: the world through the main
+// camera (sprites, lines and trails by order, the debug lines in the debug
+// view), then the on-screen controls on top, by order. Draws only; the
+// caller presents or reads the pixels.
+#include <SDL.h>
+
+#include "platform/render/PictureLibrary.h"
+#include "platform/render/UiScreen.h"
+#include "platform/render/WorldView.h"
+#include "platform/sdl/SdlRendererPictures.h"
+#include "platform/sdl/SdlRendererText.h"
+
+namespace engine {
+
+class Button;
+class Engine;
+class Image;
+class Joystick;
+class Label;
+class LineRenderer;
+class SceneObject;
+class SpriteRenderer;
+class TextField;
+class TrailRenderer;
+class UiElement;
+
+class SdlRenderer {
+public:
+    SdlRenderer(SDL_Renderer* renderer, const PictureLibrary& pictures);
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    void Draw(const Engine& engine);
+
+    bool debugView() const { return debugView_; }
+    void SetDebugView(bool on) { debugView_ = on; }
+    // What was drawn in the last frame (tests and the debug view).
+    int drawnSprites() const { return drawnSprites_; }
+    int culledSprites() const { return culledSprites_; }
+
+    SDL_Renderer* sdl() const { return renderer_; }
+
+private:
+    // SdlRendererWorld.cpp
+    void DrawWorld(const Engine& engine, const WorldView& view);
+    void DrawSprite(const SpriteRenderer& sprite, const WorldView& view);
+    void DrawLine(const LineRenderer& line, const WorldView& view);
+    void DrawTrail(const TrailRenderer& trail, const WorldView& view, double now);
+    void DrawDebugLines(const Engine& engine, const WorldView& view);
+
+    // SdlRendererUi.cpp
+    void DrawUi(const Engine& engine, const UiScreen& screen);
+    void DrawImage(const Image& image, const SDL_FRect& rect);
+    void DrawButton(const Button& button, const SDL_FRect& rect, const UiScreen& screen);
+    void DrawLabel(const Label& label, const SDL_FRect& rect, float scale);
+    void DrawTextField(const TextField& field, const SDL_FRect& rect, float scale);
+    void DrawJoystick(const Joystick& stick, const SDL_FRect& rect, float scale);
+    void DrawText(const std::string& text, float pixelSize, Color color, const SDL_FRect& rect,
+                  SdlRendererText::Align align, bool wrap, bool top = false);
+    void DrawPicture(const std::string& name, const SDL_FRect& rect, Color tint);
+    void FillRect(const SDL_FRect& rect, Color color);
+    void OutlineRect(const SDL_FRect& rect, Color color, float thickness);
+
+    SDL_Renderer* renderer_;
+    SdlRendererPictures pictures_;
+    SdlRendererText text_;
+    bool debugView_ = false;
+    int drawnSprites_ = 0;
+    int culledSprites_ = 0;
+};
+
+}  // namespace engine

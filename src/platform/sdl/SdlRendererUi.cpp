@@ -1,0 +1,161 @@
+// The controls pass: images, buttons, labels, text fields and joysticks on the
+// reference screen, by order, over the world.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/engine/Engine.h"
+#include "platform/sdl/SdlRenderer.h"
+#include "platform/sdl/SdlRendererGeometry.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Joystick.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TextField.h"
+
+namespace engine {
+
+using namespace sdl_draw;
+
+namespace {
+
+// A choice that is already made (owned, selected, the open tab) is shown
+// dimmed, with a gold outline and a check mark, so it reads as "current"
+// rather than as broken.
+const Color kChosenOutline{1.f, 0.82f, 0.2f, 1};
+
+Color Dim(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+
+Color Greyed(Color c) {
+    float grey = 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
+    return Dim({(c.r + grey) * 0.5f, (c.g + grey) * 0.5f, (c.b + grey) * 0.5f, c.a}, 0.7f);
+}
+
+SdlRendererText::Align AlignOf(const std::string& a) {
+    if (a == "left") return SdlRendererText::Align::Left;
+    if (a == "right") return SdlRendererText::Align::Right;
+    return SdlRendererText::Align::Center;
+}
+
+}  // namespace
+
+void SdlRenderer::DrawUi(const Engine& engine, const UiScreen& screen) {
+    std::vector<const UiElement*> elements;
+    for (SceneObject* object : engine.AllObjects()) {
+        if (!object->IsActive()) continue;
+        for (auto& c : object->components())
+            if (auto* e = dynamic_cast<const UiElement*>(c.get()); e && e->enabled()) elements.push_back(e);
+    }
+    // Stable: equal orders keep the scene's order, parents before children.
+    std::stable_sort(elements.begin(), elements.end(),
+                     [](const UiElement* a, const UiElement* b) { return a->order < b->order; });
+
+    for (const UiElement* e : elements) {
+        Vec3 scale = e->object().WorldScale();
+        Vec2 size{e->size.x * std::abs(scale.x) * screen.scale, e->size.y * std::abs(scale.y) * screen.scale};
+        if (size.x <= 0 || size.y <= 0) continue;
+        Vec2 center = screen.ToPixels(e->CenterOn(screen.halfExtents));
+        SDL_FRect rect{center.x - size.x * 0.5f, center.y - size.y * 0.5f, size.x, size.y};
+        float textScale = screen.scale * std::abs(scale.y);
+        if (auto* image = dynamic_cast<const Image*>(e)) DrawImage(*image, rect);
+        else if (auto* button = dynamic_cast<const Button*>(e)) DrawButton(*button, rect, screen);
+        else if (auto* label = dynamic_cast<const Label*>(e)) DrawLabel(*label, rect, textScale);
+        else if (auto* field = dynamic_cast<const TextField*>(e)) DrawTextField(*field, rect, textScale);
+        else if (auto* stick = dynamic_cast<const Joystick*>(e)) DrawJoystick(*stick, rect, screen.scale);
+    }
+}
+
+void SdlRenderer::DrawImage(const Image& image, const SDL_FRect& rect) {
+    if (image.picture.empty()) FillRect(rect, image.color);
+    else DrawPicture(image.picture.name, rect, image.color);
+}
+
+void SdlRenderer::DrawButton(const Button& button, const SDL_FRect& rect, const UiScreen& screen) {
+    bool chosen = !button.interactable;
+    float px = screen.scale;
+    if (button.image.empty()) {
+        Color fill = chosen ? Greyed(button.color) : button.color;
+        FillRect(rect, fill);
+        OutlineRect(rect, Dim(fill, 0.6f), std::max(2.f * px, 1.f));
+    } else {
+        DrawPicture(button.image.name, rect, chosen ? Color{0.6f, 0.6f, 0.6f, 1} : Color::White());
+    }
+    if (!button.caption.empty()) {
+        Color ink = chosen ? Color{0.85f, 0.85f, 0.85f, 1} : Color::White();
+        DrawText(button.caption, button.fontSize * px, ink, rect, SdlRendererText::Align::Center, true);
+    }
+    if (chosen) {
+        OutlineRect(rect, kChosenOutline, std::max(3.f * px, 2.f));
+        float mark = std::min(rect.h * 0.5f, 30.f * px);
+        SDL_FRect corner{rect.x + rect.w - mark * 1.1f, rect.y + mark * 0.05f, mark, mark};
+        DrawText("\u2713", mark, kChosenOutline, corner, SdlRendererText::Align::Center, false);
+    }
+}
+
+void SdlRenderer::DrawLabel(const Label& label, const SDL_FRect& rect, float scale) {
+    float pixelSize = label.fontSize * scale;
+    // A label with room for two lines is a block of text and wraps; a
+    // one-line label (a score) may run past its box rather than break.
+    bool block = rect.h >= pixelSize * 2.2f;
+    DrawText(label.text(), pixelSize, label.color, rect, AlignOf(label.align), block);
+}
+
+void SdlRenderer::DrawTextField(const TextField& field, const SDL_FRect& rect, float scale) {
+    FillRect(rect, {0.08f, 0.08f, 0.1f, 0.9f});
+    OutlineRect(rect, field.focused ? kChosenOutline : Color{0.6f, 0.6f, 0.65f, 1},
+                std::max(2.f * scale, 1.f));
+    float pad = 10 * scale;
+    SDL_FRect inner{rect.x + pad, rect.y + pad, rect.w - 2 * pad, rect.h - 2 * pad};
+    bool empty = field.text.empty();
+    std::string shown = empty ? field.placeholder : field.text;
+    if (field.focused) shown = (empty ? std::string() : shown) + "|";
+    Color ink = empty && !field.focused ? Color{0.55f, 0.55f, 0.6f, 1} : Color::White();
+    DrawText(shown, field.fontSize * scale, ink, inner, SdlRendererText::Align::Left, field.multiline,
+             field.multiline);
+}
+
+void SdlRenderer::DrawJoystick(const Joystick& stick, const SDL_FRect& rect, float scale) {
+    DrawPicture("joystick_base", rect, Color::White());
+    Vec2 v = stick.value();
+    float knob = std::min(rect.w, rect.h) * 0.45f;
+    float cx = rect.x + rect.w * 0.5f + v.x * stick.radius * scale;
+    float cy = rect.y + rect.h * 0.5f - v.y * stick.radius * scale;
+    DrawPicture("joystick_knob", {cx - knob * 0.5f, cy - knob * 0.5f, knob, knob}, Color::White());
+}
+
+void SdlRenderer::DrawText(const std::string& text, float pixelSize, Color color, const SDL_FRect& rect,
+                           SdlRendererText::Align align, bool wrap, bool top) {
+    int wrapWidth = wrap ? std::max(int(rect.w), 1) : 0;
+    const auto& t = text_.Get(text, int(std::lround(pixelSize)), color, wrapWidth, align);
+    if (!t.texture) return;
+    float x = align == SdlRendererText::Align::Left    ? rect.x
+            : align == SdlRendererText::Align::Right   ? rect.x + rect.w - t.width
+                                                       : rect.x + (rect.w - t.width) * 0.5f;
+    float y = top ? rect.y : rect.y + (rect.h - t.height) * 0.5f;
+    SDL_FRect dst{x, y, float(t.width), float(t.height)};
+    SDL_RenderCopyF(renderer_, t.texture, nullptr, &dst);
+}
+
+void SdlRenderer::DrawPicture(const std::string& name, const SDL_FRect& rect, Color tint) {
+    const auto& t = pictures_.Get(name);
+    if (!t.texture) return;
+    SDL_SetTextureColorMod(t.texture, Byte(tint.r), Byte(tint.g), Byte(tint.b));
+    SDL_SetTextureAlphaMod(t.texture, Byte(tint.a));
+    SDL_RenderCopyF(renderer_, t.texture, nullptr, &rect);
+}
+
+void SdlRenderer::FillRect(const SDL_FRect& rect, Color color) {
+    SDL_Color c = ToSdl(color);
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+    SDL_RenderFillRectF(renderer_, &rect);
+}
+
+void SdlRenderer::OutlineRect(const SDL_FRect& rect, Color color, float thickness) {
+    float t = std::min({thickness, rect.w * 0.5f, rect.h * 0.5f});
+    FillRect({rect.x, rect.y, rect.w, t}, color);
+    FillRect({rect.x, rect.y + rect.h - t, rect.w, t}, color);
+    FillRect({rect.x, rect.y + t, t, rect.h - 2 * t}, color);
+    FillRect({rect.x + rect.w - t, rect.y + t, t, rect.h - 2 * t}, color);
+}
+
+}  // namespace engine

@@ -1,0 +1,34 @@
+#pragma once
+// The game's window and its renderer: resizable, vsync'd where the driver
+// allows it (the software renderer otherwise), fullscreen on request.
+#include <string>
+
+#include <SDL.h>
+
+namespace engine {
+
+class SdlWindow {
+public:
+    SdlWindow(const std::string& title, int width = 1280, int height = 720);
+    ~SdlWindow();
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
+
+    // False when no window could be opened; the log says why.
+    bool ok() const { return renderer_ != nullptr; }
+    SDL_Window* window() const { return window_; }
+    SDL_Renderer* renderer() const { return renderer_; }
+    Uint32 id() const { return window_ ? SDL_GetWindowID(window_) : 0; }
+
+    // Desktop-sized fullscreen and back.
+    void ToggleFullscreen();
+    bool fullscreen() const;
+    void Present() { SDL_RenderPresent(renderer_); }
+
+private:
+    bool videoStarted_ = false;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+};
+
+}  // namespace engine
