@@ -11,9 +11,12 @@ Vec2 UiElement::CenterOn(Vec2 screenHalfExtents) const {
     return {anchor.x * screenHalfExtents.x + at.x, anchor.y * screenHalfExtents.y + at.y};
 }
 
+// The area drawn for the control: its size times its object's scale.
 bool UiElement::Contains(Vec2 point, Vec2 screenHalfExtents) const {
     Vec2 c = CenterOn(screenHalfExtents);
-    return std::abs(point.x - c.x) <= size.x * 0.5f && std::abs(point.y - c.y) <= size.y * 0.5f;
+    Vec3 scale = object().WorldScale();
+    return std::abs(point.x - c.x) <= size.x * std::abs(scale.x) * 0.5f &&
+           std::abs(point.y - c.y) <= size.y * std::abs(scale.y) * 0.5f;
 }
 
 }  // namespace engine
