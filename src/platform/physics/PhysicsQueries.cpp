@@ -100,4 +100,13 @@ void PhysicsWorld::Impl::WakeOverlapping(b2Fixture& fixture) {
         world.QueryAABB(&wake, fixture.GetAABB(i));
 }
 
+// A sleeping body is not checked for new pairs either, so a pair that the
+// layers allow again needs one side awake.
+void PhysicsWorld::Impl::Refilter(Collider& c) {
+    b2Fixture* f = FixtureOf(c);
+    f->Refilter();
+    if (c.ownBody_) WakeOverlapping(*f);
+    else f->GetBody()->SetAwake(true);
+}
+
 }  // namespace engine

@@ -177,7 +177,7 @@ void PhysicsWorld::Impl::SyncCollider(Collider& c) {
     }
     if (o.layer() != c.syncedLayer_) {
         c.syncedLayer_ = o.layer();
-        f->Refilter();
+        Refilter(c);
     }
     if (f->IsSensor() != c.isTrigger) f->SetSensor(c.isTrigger);
     if (f->GetFriction() != NonNegative(c.friction)) f->SetFriction(NonNegative(c.friction));

@@ -58,8 +58,10 @@ void PhysicsWorld::SetLayersCollide(int a, int b, bool collide) {
     set(impl_->meets[b], a);
     // Existing contacts are checked again, and pairs kept apart so far are
     // looked for again.
-    for (Collider* c : impl_->colliders)
-        if (b2Fixture* f = FixtureOf(*c)) f->Refilter();
+    for (Collider* c : impl_->colliders) {
+        int layer = c->object().layer();
+        if (c->fixture_ && (layer == a || layer == b)) impl_->Refilter(*c);
+    }
 }
 
 bool PhysicsWorld::LayersCollide(int a, int b) const {
@@ -127,7 +129,11 @@ void PhysicsWorld::Refresh(Collider& c) {
 void PhysicsWorld::Refresh(RigidBody& rb) {
     if (rb.world_ != this) return;
     rb.live_ = rb.IsActiveAndEnabled();
-    if (b2Body* b = BodyOf(rb); b && b->IsEnabled() != rb.live_) b->SetEnabled(rb.live_);
+    b2Body* b = BodyOf(rb);
+    if (!b || b->IsEnabled() == rb.live_) return;
+    b->SetEnabled(rb.live_);
+    // Asleep, it would not look for the contacts it now has.
+    if (rb.live_) b->SetAwake(true);
 }
 
 RayHit PhysicsWorld::Raycast(Vec2 origin, Vec2 direction, float length, LayerMask mask) const {

@@ -36,6 +36,8 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2DestructionLis
     // Drops the collider's fixture (and its own fixed body) from the world.
     void DropFixture(Collider& c);
     void WakeOverlapping(b2Fixture& fixture);
+    // Checks the collider's contacts against the layers again.
+    void Refilter(Collider& c);
 
     // Rays see the objects where they are now: the world is synced first.
     RayHit Raycast(Vec2 origin, Vec2 direction, float length, LayerMask mask);
