@@ -33,7 +33,8 @@ struct ContactCase {
     const char* name;
     bool zoneTrigger, moverTrigger;
     float gravityScale;
-    Vec2 enter;  // the solid mover lands from just above; triggers are entered
+    Vec2 enter;      // the solid mover lands from just above; triggers are entered
+    bool zoneMoves;  // the zone comes to the mover, asleep far above
 };
 
 class ContactBegins : public testing::TestWithParam<ContactCase> {};
@@ -45,8 +46,17 @@ TEST_P(ContactBegins, ReachesBothSidesOncePerEntry) {
     s.moverCollider.isTrigger = k.moverTrigger;
     s.moverBody.gravityScale = k.gravityScale;
     bool trigger = k.zoneTrigger || k.moverTrigger;
+    auto enter = [&] {
+        if (k.zoneMoves) s.zone.SetPosition({0, 20, 0});
+        else s.mover.SetPosition({k.enter, 0});
+    };
+    auto leave = [&] {
+        if (k.zoneMoves) s.zone.SetPosition({0, 0, 0});
+        else s.mover.SetPosition({0, 20, 0});
+    };
+    Steps(s.e, 40);
 
-    s.mover.SetPosition({k.enter, 0});
+    enter();
     Steps(s.e, 20);
     // Mirroring keeps the shape: no new contact while it stays.
     for (int i = 0; i < 10; ++i) {
@@ -68,18 +78,19 @@ TEST_P(ContactBegins, ReachesBothSidesOncePerEntry) {
     EXPECT_EQ(toZone.contact.otherCollider, &s.moverCollider);
     EXPECT_EQ(toZone.contact.ownCollider, &s.zoneCollider);
 
-    s.mover.SetPosition({0, 20, 0});
+    leave();
     Steps(s.e, 10);
-    s.mover.SetPosition({k.enter, 0});
+    enter();
     Steps(s.e, 30);
     EXPECT_EQ(s.moverProbe.seen.size(), 2u);
     EXPECT_EQ(s.zoneProbe.seen.size(), 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ContactBegins,
-    testing::Values(ContactCase{"SolidOnSolid", false, false, 1, {0, 0.8f}},
-                    ContactCase{"BodyEntersTriggerZone", true, false, 0, {0, 0}},
-                    ContactCase{"TriggerBodyMeetsSolid", false, true, 0, {0, 0}}),
+    testing::Values(ContactCase{"SolidOnSolid", false, false, 1, {0, 0.8f}, false},
+                    ContactCase{"BodyEntersTriggerZone", true, false, 0, {0, 0}, false},
+                    ContactCase{"TriggerBodyMeetsSolid", false, true, 0, {0, 0}, false},
+                    ContactCase{"TriggerZoneComesToSleepingBody", true, false, 0, {}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct SwitchCase {
