@@ -1,0 +1,123 @@
+#include "app/App.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+
+#include "app/DataFolder.h"
+#include "core/ProgressStore.h"
+#include "game/GameComponents.h"
+#include "platform/engine/Log.h"
+#include "platform/render/RenderUpdate.h"
+
+namespace app {
+
+namespace {
+
+uint64_t SeedFromClock() {
+    auto ticks = std::chrono::high_resolution_clock::now().time_since_epoch().count();
+    std::seed_seq seq{uint32_t(ticks), uint32_t(uint64_t(ticks) >> 32), std::random_device{}()};
+    uint32_t words[2];
+    seq.generate(words, words + 2);
+    // Kept below 2^53 so the printed seed survives any tool that reads it as a double.
+    return ((uint64_t(words[0]) << 32) | words[1]) & ((uint64_t(1) << 53) - 1);
+}
+
+}  // namespace
+
+bool HasDisplay() {
+    auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v && *v;
+    };
+    return set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
+App::App(Options options) : options_(std::move(options)) {}
+
+App::~App() = default;
+
+int App::Run() {
+    seed_ = options_.seed ? *options_.seed : SeedFromClock();
+    std::printf("Slowmo Arena %s, seed %llu\n", SLOWMO_VERSION, static_cast<unsigned long long>(seed_));
+    std::fflush(stdout);
+
+    bool headless = options_.headless;
+    if (!headless && !HasDisplay()) {
+        std::printf("No display: running headless.\n");
+        headless = true;
+    }
+    if (!OpenStore()) return 1;
+
+    engine_ = std::make_unique<engine::Engine>(seed_);
+    game::RegisterAllComponents(registry_);
+    assets_ = core::FindAssetsDir();
+    scenes_ = std::make_unique<core::SceneLibrary>(registry_, assets_);
+    engine_->SetSceneBuilder([this](engine::Engine& e, int index) { return BuildScene(e, index); });
+    engine_->AddFrameEndHook(engine::UpdateRenderState);
+    // One transaction per frame: a crash loses at most the frame being played.
+    engine_->AddFrameEndHook([](engine::Engine&) { core::ProgressStore::Commit(); });
+
+    int code = headless ? RunHeadless() : RunWindowed();
+    // The scene's objects end before the store closes, so nothing they write
+    // at the end is lost.
+    engine_.reset();
+    core::ProgressStore::Close();
+    return code;
+}
+
+bool App::OpenStore() {
+    DataFolder folder = ChooseDataFolder(options_.dataDir);
+    if (!folder.error.empty()) {
+        std::fprintf(stderr, "%s\n", folder.error.c_str());
+        // A folder asked for by name must be usable; the default one may
+        // fail (a read-only home) and the game then plays without saving.
+        if (!options_.dataDir.empty()) return false;
+        std::fprintf(stderr, "Progress will not be saved.\n");
+        return true;
+    }
+    std::string path = (std::filesystem::path(folder.path) / "progress.db").string();
+    if (!core::ProgressStore::Open(path)) {
+        std::fprintf(stderr, "The progress store '%s' cannot be used; progress will not be saved.\n", path.c_str());
+        return options_.dataDir.empty();
+    }
+    std::printf("Progress: %s\n", path.c_str());
+    return true;
+}
+
+bool App::BuildScene(engine::Engine& engine, int index) {
+    sceneErrors_.clear();
+    bool ok = scenes_->Build(engine, index, &sceneErrors_);
+    if (!ok)
+        for (const auto& e : sceneErrors_) engine::Log::Write(e);
+    return ok;
+}
+
+bool App::StartScenes() {
+    auto failed = [&](int index) {
+        std::fprintf(stderr, "Scene %d failed to load (assets: %s):\n", index, assets_.c_str());
+        for (const auto& e : sceneErrors_) std::fprintf(stderr, "  %s\n", e.c_str());
+        return false;
+    };
+    if (!engine_->LoadSceneNow(0)) return failed(0);
+    if (!options_.scene || *options_.scene == 0) return true;
+    int arena = *options_.scene;
+    if (arena >= core::SceneLibrary::SceneCount()) {
+        std::fprintf(stderr, "There is no scene %d (scenes 0 to %d).\n", arena, core::SceneLibrary::SceneCount() - 1);
+        return false;
+    }
+    // The menu's start-up runs first, as when a player starts a round.
+    engine_->RunFrame(kHeadlessFrameTime);
+    if (!engine_->LoadSceneNow(arena)) return failed(arena);
+    return true;
+}
+
+void App::PrintSummary(const char* how) const {
+    std::printf("%s: scene %d, %llu frames, %.3f s of game time\n", how, engine_->ActiveSceneIndex(),
+                static_cast<unsigned long long>(engine_->FrameCount()), engine_->Time());
+    std::fflush(stdout);
+}
+
+}  // namespace app

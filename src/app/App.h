@@ -1,0 +1,49 @@
+#pragma once
+// The program: opens the progress store, registers the components, builds
+// the scenes and runs the frames, in a window or headless.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "core/SceneLibrary.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Fields.h"
+
+namespace app {
+
+class App {
+public:
+    explicit App(Options options);
+    ~App();
+    // The process's exit code: 0, or 1 when the game could not start.
+    int Run();
+
+    static constexpr double kHeadlessFrameTime = 1.0 / 60.0;
+    // A headless run without --frames plays this much game time.
+    static constexpr double kHeadlessSeconds = 5.0;
+
+private:
+    bool OpenStore();
+    bool StartScenes();
+    bool BuildScene(engine::Engine& engine, int index);
+    // Each starts the scenes once its sound output is in place.
+    int RunHeadless();  // HeadlessRun.cpp
+    int RunWindowed();  // WindowedRun.cpp
+    bool SaveHeadlessScreenshot();
+    void PrintSummary(const char* how) const;
+
+    Options options_;
+    uint64_t seed_ = 0;
+    std::string assets_;
+    engine::ComponentRegistry registry_;
+    std::unique_ptr<core::SceneLibrary> scenes_;
+    std::unique_ptr<engine::Engine> engine_;
+    std::vector<std::string> sceneErrors_;
+};
+
+// Whether a window can be opened at all: a display to open it on.
+bool HasDisplay();
+
+}  // namespace app

@@ -1,0 +1,84 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+#include <string_view>
+
+namespace app {
+
+namespace {
+
+template <class T>
+bool ParseNumber(std::string_view text, T& out) {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+}  // namespace
+
+ParseResult ParseCommandLine(int argc, const char* const* argv) {
+    ParseResult r;
+    auto fail = [&](std::string why) {
+        r.error = std::move(why);
+        return r;
+    };
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        // Options with a value take it from the next argument or after '='.
+        std::string_view value;
+        bool hasValue = false;
+        if (auto eq = arg.find('='); arg.substr(0, 2) == "--" && eq != std::string_view::npos) {
+            value = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+            hasValue = true;
+        }
+        auto next = [&]() -> bool {
+            if (hasValue) return true;
+            if (i + 1 >= argc) return false;
+            value = argv[++i];
+            return true;
+        };
+        if (arg == "--headless") {
+            r.options.headless = true;
+        } else if (arg == "--help" || arg == "-h") {
+            r.options.help = true;
+        } else if (arg == "--version") {
+            r.options.version = true;
+        } else if (arg == "--frames") {
+            int n = 0;
+            if (!next() || !ParseNumber(value, n) || n < 1) return fail("--frames needs a whole number of at least 1");
+            r.options.frames = n;
+        } else if (arg == "--seed") {
+            uint64_t n = 0;
+            if (!next() || !ParseNumber(value, n)) return fail("--seed needs a whole number of at least 0");
+            r.options.seed = n;
+        } else if (arg == "--scene") {
+            int n = 0;
+            if (!next() || !ParseNumber(value, n) || n < 0) return fail("--scene needs a scene number");
+            r.options.scene = n;
+        } else if (arg == "--data-dir") {
+            if (!next() || value.empty()) return fail("--data-dir needs a folder");
+            r.options.dataDir = std::string(value);
+        } else if (arg == "--screenshot") {
+            if (!next() || value.empty()) return fail("--screenshot needs a file name");
+            r.options.screenshot = std::string(value);
+        } else {
+            return fail("unknown option '" + std::string(argv[i]) + "'");
+        }
+    }
+    return r;
+}
+
+std::string Usage(const std::string& program) {
+    return "Usage: " + program + " [options]\n"
+           "  --headless           no window and no sound device\n"
+           "  --frames N           stop after N frames\n"
+           "  --seed N             seed of the random numbers (default: from the clock, printed)\n"
+           "  --data-dir DIR       folder of progress.db (default: the per-user data folder)\n"
+           "  --scene N            start in arena N, after the menu's start-up\n"
+           "  --screenshot FILE    write a PNG of the last frame (also headless)\n"
+           "  --version            print the version\n"
+           "  --help               print this help\n"
+           "Without a display the game runs headless.\n";
+}
+
+}  // namespace app

@@ -1,0 +1,28 @@
+#pragma once
+// The program's options.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace app {
+
+struct Options {
+    bool headless = false;
+    std::optional<int> frames;   // stop after this many frames
+    std::optional<uint64_t> seed;  // else from the clock
+    std::string dataDir;         // empty: the per-user data folder
+    std::optional<int> scene;    // an arena to start in, after the menu's start-up
+    std::string screenshot;      // PNG written after the last frame
+    bool help = false;
+    bool version = false;
+};
+
+struct ParseResult {
+    Options options;
+    std::string error;  // empty when the command line is sound
+};
+
+ParseResult ParseCommandLine(int argc, const char* const* argv);
+std::string Usage(const std::string& program);
+
+}  // namespace app

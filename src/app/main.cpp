@@ -1,0 +1,24 @@
+// slowmo-arena: the game, in a window or headless.
+#include <cstdio>
+#include <string>
+
+#include "app/App.h"
+#include "app/CommandLine.h"
+
+int main(int argc, char** argv) {
+    std::string program = argc > 0 ? argv[0] : "slowmo-arena";
+    app::ParseResult parsed = app::ParseCommandLine(argc, argv);
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "%s\n%s", parsed.error.c_str(), app::Usage(program).c_str());
+        return 2;
+    }
+    if (parsed.options.help) {
+        std::printf("%s", app::Usage(program).c_str());
+        return 0;
+    }
+    if (parsed.options.version) {
+        std::printf("slowmo-arena %s\n", SLOWMO_VERSION);
+        return 0;
+    }
+    return app::App(parsed.options).Run();
+}
