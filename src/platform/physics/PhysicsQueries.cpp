@@ -92,20 +92,22 @@ RayHit PhysicsWorld::Impl::Raycast(Vec2 origin, Vec2 direction, float length, La
     return hit;
 }
 
-// A body that sleeps is not checked for new contacts: a fixed collider that
-// appears or moves onto it wakes it, or nothing would ever touch.
-void PhysicsWorld::Impl::WakeOverlapping(b2Fixture& fixture) {
+// A sleeping body's contacts are not checked at all: a fixed collider that
+// appears, moves or changes layers wakes the bodies it touched and the ones
+// it now overlaps, or their contacts would never begin or end.
+void PhysicsWorld::Impl::WakeNeighbours(b2Fixture& fixture) {
+    for (b2ContactEdge* e = fixture.GetBody()->GetContactList(); e; e = e->next)
+        e->other->SetAwake(true);
     WakeBodies wake(fixture);
     for (int i = 0; i < fixture.GetShape()->GetChildCount(); ++i)
         world.QueryAABB(&wake, fixture.GetAABB(i));
 }
 
-// A sleeping body is not checked for new pairs either, so a pair that the
-// layers allow again needs one side awake.
+// A pair that the layers allow again needs one side awake to be checked.
 void PhysicsWorld::Impl::Refilter(Collider& c) {
     b2Fixture* f = FixtureOf(c);
     f->Refilter();
-    if (c.ownBody_) WakeOverlapping(*f);
+    if (c.ownBody_) WakeNeighbours(*f);
     else f->GetBody()->SetAwake(true);
 }
 

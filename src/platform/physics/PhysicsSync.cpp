@@ -171,7 +171,7 @@ void PhysicsWorld::Impl::SyncCollider(Collider& c) {
             Vec2 p = o.Position().xy();
             if (Finite(p)) {
                 own->SetTransform(ToB2(p), AngleOf(o));
-                WakeOverlapping(*f);
+                WakeNeighbours(*f);
             }
         }
     }
@@ -233,7 +233,7 @@ void PhysicsWorld::Impl::BuildFixture(Collider& c) {
     c.syncedVersion_ = o.transformVersion();
     c.syncedLayer_ = o.layer();
     if (c.ownBody_) {
-        WakeOverlapping(*f);
+        WakeNeighbours(*f);
     } else {
         ApplyMass(*home, UsableMass(*rb));
         home->SetAwake(true);

@@ -35,7 +35,7 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2DestructionLis
     void BuildFixture(Collider& c);
     // Drops the collider's fixture (and its own fixed body) from the world.
     void DropFixture(Collider& c);
-    void WakeOverlapping(b2Fixture& fixture);
+    void WakeNeighbours(b2Fixture& fixture);
     // Checks the collider's contacts against the layers again.
     void Refilter(Collider& c);
 
