@@ -24,7 +24,7 @@ bool ProgressStore::Open(const std::string& path) {
     store.values_.clear();
     auto file = storage::KeyValueFile::Open(path);
     if (!file) return false;
-    store.values_ = file->TakeLoaded();
+    for (auto& [key, value] : file->TakeLoaded()) store.values_.emplace(key, std::move(value));
     store.backend_ = std::make_unique<Backend>(Backend{std::move(file)});
     return true;
 }
@@ -61,7 +61,10 @@ void ProgressStore::WriteText(std::string_view key, std::string_view value) {
     Instance().Store(key, std::string(value));
 }
 
-std::map<std::string, ProgressStore::Value, std::less<>> ProgressStore::Snapshot() { return Instance().values_; }
+std::map<std::string, ProgressStore::Value, std::less<>> ProgressStore::Snapshot() {
+    const auto& values = Instance().values_;
+    return {values.begin(), values.end()};
+}
 
 std::string ProgressStore::FilePath() {
     const auto& backend = Instance().backend_;

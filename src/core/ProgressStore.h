@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 
 namespace core {
@@ -53,7 +54,14 @@ private:
     void Store(std::string_view key, Value value);
     void CommitPending();
     void CloseFile();
-    std::map<std::string, Value, std::less<>> values_;
+
+    // Hashes texts and views alike, so a read by view needs no allocation.
+    struct KeyHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view key) const noexcept { return std::hash<std::string_view>{}(key); }
+    };
+    // Read several times a frame: hashed rather than ordered.
+    std::unordered_map<std::string, Value, KeyHash, std::equal_to<>> values_;
     std::map<std::string, Value, std::less<>> pending_;
     std::unique_ptr<Backend> backend_;
 };

@@ -150,7 +150,7 @@ TEST(StoreRecovery, AnUnusablePathFallsBackToMemoryWithOneLogLine) {
     TempFolder folder;
     WriteBytes(folder / "blocker", "not a folder");
     std::filesystem::create_directory(folder / "taken");
-    for (std::string path : {folder / "blocker/progress.db", folder / "taken"}) {
+    for (std::string path : {folder / "blocker/progress.db", folder / "taken", std::string()}) {
         SCOPED_TRACE(path);
         engine::Log::Capture log;
         EXPECT_FALSE(ProgressStore::Open(path));

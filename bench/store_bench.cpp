@@ -1,0 +1,107 @@
+// The progress store is read several times a frame by the player and by every
+// live bullet: its reads should cost about what a plain hash map lookup does.
+// Commits happen once a frame and must stay small beside a 16 ms frame.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/ProgressStore.h"
+
+namespace {
+
+using core::ProgressStore;
+
+// Thirty keys of the game's own shape.
+std::vector<std::string> GameKeys() {
+    std::vector<std::string> keys = {"Coin",      "HighScore", "DeathCount", "WeaponID", "WeaponCount",
+                                     "SkinCount", "SkinID",    "doubleJump", "regen",    "shop",
+                                     "music",     "NewPlayer", "Debuging"};
+    for (int i = 0; i < 8; ++i) keys.push_back("Weapon" + std::to_string(i));
+    for (int i = 0; keys.size() < 30; ++i) keys.push_back("Skin" + std::to_string(i));
+    return keys;
+}
+
+class BenchFolder {
+public:
+    BenchFolder() {
+        char pattern[] = "/tmp/slowmo-store-bench-XXXXXX";
+        if (!mkdtemp(pattern)) std::abort();
+        path_ = pattern;
+    }
+    ~BenchFolder() {
+        ProgressStore::Reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    std::string File() const { return path_ + "/progress.db"; }
+
+private:
+    std::string path_;
+};
+
+void BM_StoreReadInt(benchmark::State& state) {
+    BenchFolder folder;
+    ProgressStore::Open(folder.File());
+    std::vector<std::string> keys = GameKeys();
+    for (size_t i = 0; i < keys.size(); ++i) ProgressStore::WriteInt(keys[i], int32_t(i));
+    ProgressStore::Commit();
+    std::vector<std::string_view> views(keys.begin(), keys.end());
+    for (auto _ : state) {
+        for (std::string_view key : views) benchmark::DoNotOptimize(ProgressStore::ReadInt(key));
+    }
+    state.SetItemsProcessed(int64_t(state.iterations() * views.size()));
+}
+BENCHMARK(BM_StoreReadInt);
+
+void BM_UnorderedMapLookup(benchmark::State& state) {
+    std::vector<std::string> keys = GameKeys();
+    std::unordered_map<std::string, int> map;
+    for (size_t i = 0; i < keys.size(); ++i) map.emplace(keys[i], int(i));
+    for (auto _ : state) {
+        for (const std::string& key : keys) {
+            auto found = map.find(key);
+            benchmark::DoNotOptimize(found == map.end() ? 0 : found->second);
+        }
+    }
+    state.SetItemsProcessed(int64_t(state.iterations() * keys.size()));
+}
+BENCHMARK(BM_UnorderedMapLookup);
+
+// What the end of a round writes: a few keys in one transaction.
+void BM_StoreCommitSmallBatch(benchmark::State& state) {
+    BenchFolder folder;
+    ProgressStore::Open(folder.File());
+    int32_t frame = 0;
+    for (auto _ : state) {
+        ++frame;
+        ProgressStore::WriteInt("Coin", frame);
+        ProgressStore::WriteInt("HighScore", frame);
+        ProgressStore::WriteInt("DeathCount", frame % 5);
+        ProgressStore::WriteInt("WeaponID", frame % 8);
+        ProgressStore::Commit();
+    }
+}
+BENCHMARK(BM_StoreCommitSmallBatch)->Unit(benchmark::kMicrosecond);
+
+// Most frames write nothing, or only values the file already holds.
+void BM_StoreCommitUnchanged(benchmark::State& state) {
+    BenchFolder folder;
+    ProgressStore::Open(folder.File());
+    ProgressStore::WriteInt("WeaponID", 0);
+    ProgressStore::Commit();
+    for (auto _ : state) {
+        ProgressStore::WriteInt("WeaponID", 0);
+        ProgressStore::Commit();
+    }
+}
+BENCHMARK(BM_StoreCommitUnchanged);
+
+}  // namespace
+
+BENCHMARK_MAIN();
