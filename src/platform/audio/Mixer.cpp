@@ -10,7 +10,7 @@ void Mixer::Play(SoundSource& source) {
     if (source.clip.empty()) return;
     std::shared_ptr<const Clip> clip = clips_->Find(source.clip);
     Voice* voice = VoiceOf(source);
-    if (!clip) {
+    if (!clip || clip->samples.empty()) {
         if (voice) *voice = {};
         source.voice_ = -1;
         return;
@@ -40,15 +40,11 @@ void Mixer::Mix(int16_t* out, size_t frames) {
         if (!v.playing()) continue;
         const std::vector<int16_t>& samples = v.clip->samples;
         float gain = std::max(0.0f, v.volume) * master_ * (v.clip->music ? 1.0f : effects_);
-        for (size_t i = 0; i < frames; ++i) {
-            if (v.position >= samples.size()) {
-                if (!v.loop || samples.empty()) {
-                    v = {};
-                    break;
-                }
-                v.position = 0;
-            }
+        for (size_t i = 0; i < frames && v.playing(); ++i) {
             sum[i] += samples[v.position++] * gain;
+            if (v.position < samples.size()) continue;
+            if (v.loop) v.position = 0;
+            else v = {};
         }
     }
     for (size_t i = 0; i < frames; ++i) out[i] = int16_t(std::clamp(sum[i], -32768.0f, 32767.0f));

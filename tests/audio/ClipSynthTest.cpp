@@ -1,0 +1,119 @@
+// Sound synthesis from the parameter files: every clip the scenes name comes
+// out audible and as long as its parameters say; bad parameters are refused
+// with a message, never a crash.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/audio/ClipSynth.h"
+
+using namespace engine;
+using nlohmann::json;
+
+namespace {
+
+constexpr int kRate = 22050;
+const std::string kSounds = std::string(SLOWMO_SOURCE_ASSETS) + "/sounds/";
+
+json ReadJson(const std::string& path) {
+    std::ifstream in(path);
+    return json::parse(in);
+}
+
+// Expected length, worked out from the file alone: an effect's duration, or
+// the longest track's beats at the tempo.
+size_t ExpectedSamples(const json& params) {
+    if (!params.contains("tracks")) return size_t(std::lround(params["duration"].get<double>() * kRate));
+    double beats = 0;
+    for (auto& track : params["tracks"]) {
+        std::istringstream notes(track["notes"].get<std::string>());
+        double sum = 0;
+        for (std::string token; notes >> token;) sum += std::stod(token.substr(token.find(':') + 1));
+        beats = std::max(beats, sum);
+    }
+    return size_t(std::lround(beats * 60 / params["tempo"].get<double>() * kRate));
+}
+
+}  // namespace
+
+TEST(ClipSynth, EveryClipOfTheGameIsAudibleAndAsLongAsItsParameters) {
+    ClipSynth synth(kRate);
+    for (std::string name : {"jump", "hit_taken", "coin", "shot", "click", "explosion", "enemy_hit", "death",
+                             "revive", "music_arena"}) {
+        SCOPED_TRACE(name);
+        std::string path = kSounds + name + ".json";
+        ClipSynth::Result r = synth.FromFile(path);
+        ASSERT_TRUE(r.ok()) << r.error;
+        json params = ReadJson(path);
+        EXPECT_EQ(r.clip.samples.size(), ExpectedSamples(params));
+        EXPECT_EQ(r.clip.sampleRate, kRate);
+        EXPECT_EQ(r.clip.music, params.contains("tracks"));
+
+        double energy = 0;
+        int peak = 0;
+        for (int16_t s : r.clip.samples) {
+            energy += double(s) * s;
+            peak = std::max(peak, std::abs(int(s)));
+        }
+        double rms = std::sqrt(energy / double(r.clip.samples.size()));
+        EXPECT_GT(peak, 4000);
+        EXPECT_GT(rms, 300);
+        // Each sound fades out, so a loop or a cut-off never clicks.
+        EXPECT_LT(std::abs(int(r.clip.samples.back())), 200);
+    }
+}
+
+TEST(ClipSynth, BadParametersAreRefusedWithAReason) {
+    struct Case {
+        const char* params;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {R"([1, 2])", "expected an object"},
+        {R"({"waveform": "sine", "frequency": 440, "duration": 0.1})", "'version' must be 1"},
+        {R"({"version": 2, "waveform": "sine", "frequency": 440, "duration": 0.1})", "'version' must be 1"},
+        {R"({"version": 1, "waveform": "piano", "frequency": 440, "duration": 0.1})", "'waveform' must be one of"},
+        {R"({"version": 1, "frequency": 440, "duration": 0.1})", "'waveform' is missing"},
+        {R"({"version": 1, "waveform": "sine", "frequency": 5, "duration": 0.1})", "'frequency' must be"},
+        {R"({"version": 1, "waveform": "sine", "frequency": [440], "duration": 0.1})", "'frequency' must be"},
+        {R"({"version": 1, "waveform": "sine", "frequency": 440, "duration": 0})", "'duration' must be from"},
+        {R"({"version": 1, "waveform": "sine", "frequency": 440})", "'duration' is missing"},
+        {R"({"version": 1, "waveform": "sine", "frequency": 440, "duration": 0.1, "volum": 1})", "unknown key 'volum'"},
+        {R"({"version": 1, "waveform": "sine", "frequency": 440, "duration": 0.1, "envelope": {"sustain": 2}})",
+         "envelope: 'sustain' must be from 0 to 1"},
+        {R"({"version": 1, "tempo": 120, "tracks": []})", "'tracks' must be a list"},
+        {R"({"version": 1, "tempo": 120, "tracks": [{"waveform": "sine", "notes": "H4:1"}]})", "track 1: note 'H4:1'"},
+        {R"({"version": 1, "tempo": 120, "tracks": [{"waveform": "sine", "notes": "A4"}]})", "expected NAME:BEATS"},
+        {R"({"version": 1, "tempo": 120, "tracks": [{"waveform": "sine", "notes": "A4:0"}]})", "beats must be"},
+        {R"({"version": 1, "tempo": 120, "tracks": [{"waveform": "sine", "notes": "  "}]})", "holds no note"},
+        {R"({"version": 1, "tempo": 1, "tracks": [{"waveform": "sine", "notes": "A4:1"}]})", "'tempo' must be from"},
+        {R"({"version": 1, "tempo": 20, "tracks": [{"waveform": "sine", "notes": "A4:64"}]})", "longer than 120 seconds"},
+    };
+    ClipSynth synth(kRate);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.params);
+        ClipSynth::Result r = synth.FromJson(json::parse(c.params));
+        EXPECT_FALSE(r.ok());
+        EXPECT_NE(r.error.find(c.reason), std::string::npos) << r.error;
+        EXPECT_TRUE(r.clip.samples.empty());
+    }
+}
+
+TEST(ClipSynth, NotesPlayAtTheirPitch) {
+    // A4 for one beat at 60 beats a minute: 440 rising zero crossings in 1 s.
+    ClipSynth synth(kRate);
+    ClipSynth::Result r = synth.FromJson(json::parse(
+        R"({"version": 1, "tempo": 60, "tracks": [{"waveform": "sine", "notes": "A4:1 R:1"}]})"));
+    ASSERT_TRUE(r.ok()) << r.error;
+    ASSERT_EQ(r.clip.samples.size(), size_t(2 * kRate));
+    int rising = 0;
+    for (size_t i = 1; i < size_t(kRate); ++i)
+        if (r.clip.samples[i - 1] < 0 && r.clip.samples[i] >= 0) ++rising;
+    EXPECT_NEAR(rising, 440, 2);
+    for (size_t i = kRate; i < r.clip.samples.size(); ++i) ASSERT_EQ(r.clip.samples[i], 0) << "rest at " << i;
+}
