@@ -130,6 +130,7 @@ TEST_P(SwitchedOff, GivesNoContactUntilSwitchedBackOn) {
 INSTANTIATE_TEST_SUITE_P(Cases, SwitchedOff,
     testing::Values(
         SwitchCase{"ColliderDisabled", [](Scene& s, bool on) { s.zoneCollider.SetEnabled(on); }, false},
+        SwitchCase{"BodysColliderDisabled", [](Scene& s, bool on) { s.moverCollider.SetEnabled(on); }, true},
         SwitchCase{"ObjectInactive", [](Scene& s, bool on) { s.zone.SetActive(on); }, false},
         SwitchCase{"BodyDisabled", [](Scene& s, bool on) { s.moverBody.SetEnabled(on); }, true},
         SwitchCase{"LayersKeptApart",
