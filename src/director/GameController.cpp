@@ -2,7 +2,6 @@
 
 #include "core/ProgressStore.h"
 #include "core/WorldContract.h"
-#include "platform/audio/AudioOutput.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "player/PlayerController.h"
@@ -147,9 +146,7 @@ void GameController::Click() {
 
 void GameController::SetMusicVolume(float volume) {
     if (audioSources.size() <= size_t(contract::sound::DirectorMusic)) return;
-    auto* music = audioSources[contract::sound::DirectorMusic];
-    music->volume = volume;
-    engine().audio().VolumeChanged(*music);
+    audioSources[contract::sound::DirectorMusic]->SetVolume(volume);
 }
 
 void GameController::Mute() {

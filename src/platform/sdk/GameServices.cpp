@@ -1,5 +1,6 @@
 #include "platform/sdk/GameServices.h"
 
+#include "platform/engine/Engine.h"
 #include "platform/sdk/LocalGameServices.h"
 
 namespace sdk {
@@ -18,5 +19,10 @@ GameServices& GameServices::Instance() {
 }
 
 void GameServices::Install(std::unique_ptr<GameServices> services) { Slot() = std::move(services); }
+
+void DispatchGameServicesEachFrame(engine::Engine& engine) {
+    // The provider is looked up each frame, so a later Install takes over.
+    engine.AddFrameEndHook([](engine::Engine&) { GameServices::Instance().DispatchPending(); });
+}
 
 }  // namespace sdk

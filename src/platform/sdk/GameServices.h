@@ -4,12 +4,16 @@
 //
 // Completions never run inside the call that asks for them: the provider
 // hands them to the main thread, where DispatchPending runs them in the
-// order they arose. The app calls DispatchPending once a frame (a frame-end
-// hook), so an answer arrives on the frame after the request at the earliest.
+// order they arose, once a frame (DispatchGameServicesEachFrame), so an answer
+// arrives at the end of the frame of the request at the earliest.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+
+namespace engine {
+class Engine;
+}
 
 namespace sdk {
 
@@ -39,5 +43,9 @@ public:
     static GameServices& Instance();
     static void Install(std::unique_ptr<GameServices> services);
 };
+
+// Runs the installed provider's pending completions at the end of every frame
+// of `engine`. Call once per engine.
+void DispatchGameServicesEachFrame(engine::Engine& engine);
 
 }  // namespace sdk
