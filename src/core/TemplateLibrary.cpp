@@ -1,0 +1,69 @@
+#include "core/TemplateLibrary.h"
+
+#include "core/JsonFile.h"
+#include "core/SceneBuilder.h"
+#include "core/SceneParser.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+
+namespace core {
+
+TemplateLibrary::TemplateLibrary(const engine::ComponentRegistry& registry, std::filesystem::path dir,
+                                 const PictureCatalog& pictures)
+    : registry_(registry), dir_(std::move(dir)), pictures_(pictures) {}
+
+TemplateLibrary::~TemplateLibrary() = default;
+
+const TemplateEntry* TemplateLibrary::Get(const std::string& name) {
+    if (auto it = entries_.find(name); it != entries_.end()) return it->second.get();
+    if (missing_.count(name)) return nullptr;
+    std::error_code ec;
+    auto path = dir_ / (name + ".json");
+    if (!IsPlainName(name) || !std::filesystem::is_regular_file(path, ec)) {
+        missing_.insert(name);
+        return nullptr;
+    }
+
+    auto entry = std::make_unique<TemplateEntry>();
+    entry->name = name;
+    entry->desc = std::make_shared<SceneDescription>();
+    entry->desc->file = ShownPath(path);
+    std::shared_ptr<const SceneDescription> desc = entry->desc;
+    const engine::ComponentRegistry* registry = &registry_;
+    entry->handle = engine::MakeTemplate(name, [desc, registry](engine::Engine& e) -> engine::SceneObject& {
+        if (desc->roots.empty()) {
+            engine::Log::Write(desc->file + ": template '" + desc->name + "' has no object to copy");
+            return e.CreateObject(desc->name);
+        }
+        return SceneBuilder::BuildCopy(e, *desc, *registry);
+    });
+    TemplateEntry& kept = *entry;
+    entries_.emplace(name, std::move(entry));
+    Read(kept);
+    return &kept;
+}
+
+const TemplateEntry* TemplateLibrary::Find(std::string_view name) const {
+    auto it = entries_.find(name);
+    return it == entries_.end() ? nullptr : it->second.get();
+}
+
+void TemplateLibrary::Read(TemplateEntry& entry) {
+    ++filesRead_;
+    LoadProblems problems;
+    if (auto json = ReadJsonFile(dir_ / (entry.name + ".json"), entry.desc->file, problems)) {
+        SceneParser parser(registry_, *this, pictures_, problems);
+        parser.ReadTemplate(*json, entry.name, *entry.desc);
+    }
+    if (problems.empty()) {
+        // What only the components can judge (fields with their own shape,
+        // references to components) is judged on one test copy, in an engine
+        // of its own, so that copies made later can be trusted.
+        engine::Engine scratch;
+        SceneBuilder::Build(scratch, *entry.desc, registry_, problems);
+    }
+    entry.problems.Append(problems);
+    entry.ready = true;
+}
+
+}  // namespace core
