@@ -57,9 +57,16 @@ Picture Animator::CurrentFrame() const {
     return s->frames[frame_ < s->frames.size() ? frame_ : 0];
 }
 
+const std::string& Animator::currentState() const { return current_.empty() ? StartState() : current_; }
+
+const std::string& Animator::StartState() const {
+    static const std::string none;
+    if (states.empty()) return none;
+    return states.count(initialState) ? initialState : states.begin()->first;
+}
+
 void Animator::EnsureStarted() {
-    if (!current_.empty() || states.empty()) return;
-    Enter(states.count(initialState) ? initialState : states.begin()->first);
+    if (current_.empty() && !states.empty()) Enter(StartState());
 }
 
 void Animator::Enter(const std::string& state) {

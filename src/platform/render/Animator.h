@@ -29,7 +29,8 @@ public:
     // Fires a trigger: enters the state it leads to, if any. The current
     // state's own transitions are taken before the any-state ones.
     void SetTrigger(const std::string& trigger);
-    const std::string& currentState() const { return current_; }
+    // The state entered last; before any, the one it starts in.
+    const std::string& currentState() const;
     const std::vector<std::string>& firedTriggers() const { return fired_; }
     // Advances the current state's frames (called by the renderer each frame).
     void Advance(double gameTime);
@@ -52,6 +53,7 @@ public:
     static void Declare(Declaration<Animator>& d);
 
 private:
+    const std::string& StartState() const;
     void EnsureStarted();
     void Enter(const std::string& state);
     const State* Current() const;
