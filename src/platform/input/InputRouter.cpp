@@ -158,8 +158,6 @@ void InputRouter::PointerUp(Engine& engine, PointerId id, Vec2 at, bool canPress
 
 // ---- text ----
 
-TextField* InputRouter::focusedField() const { return focused_.get(); }
-
 void InputRouter::Focus(TextField* field) {
     TextField* old = focused_.get();
     if (old == field && focusShown_ == (field != nullptr)) return;

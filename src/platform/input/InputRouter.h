@@ -69,8 +69,6 @@ public:
     // Applies the queued events and writes the joysticks' values.
     void Sample(Engine& engine);
 
-    TextField* focusedField() const;
-
 private:
     enum class Side { None = -1, Left = 0, Right = 1 };
     struct Event {

@@ -23,7 +23,6 @@ public:
     // Passes one event on; false for an event that is not input.
     bool Handle(const SDL_Event& event);
     void SetWindowSize(int width, int height);
-    size_t openPads() const { return pads_.size(); }
 
 private:
     Vec2 ToReference(float x, float y) const;
