@@ -82,3 +82,16 @@ private:
 inline const sdk::AdSettings kTestAdSettings{"app-1", "unit-interstitial", "unit-coin", "unit-revive"};
 
 }  // namespace playertest
+
+namespace playertest {
+
+// Installs a fresh fake network for the life of a test.
+struct FakeAds {
+    std::shared_ptr<FakeAdNetwork> net = std::make_shared<FakeAdNetwork>();
+    FakeAds() { sdk::UseAdNetwork(net, kTestAdSettings); }
+    ~FakeAds() { sdk::ResetAdNetwork(); }
+    FakeAds(const FakeAds&) = delete;
+    FakeAds& operator=(const FakeAds&) = delete;
+};
+
+}  // namespace playertest
