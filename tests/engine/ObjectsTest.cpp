@@ -5,6 +5,8 @@
 #include <set>
 
 #include "platform/engine/Behaviour.h"
+#include "platform/audio/AudioOutput.h"
+#include "platform/audio/SoundSource.h"
 #include "platform/engine/Engine.h"
 
 using namespace engine;
@@ -183,4 +185,19 @@ TEST(RandomRange, FirstBoundIncludedSecondExcludedEitherWay) {
 TEST(RandomRange, SameSeedSameSequence) {
     Random a(42), b(42);
     for (int i = 0; i < 100; ++i) ASSERT_EQ(a.Range(0, 1000), b.Range(0, 1000));
+}
+
+TEST(Sounds, ASourceMarkedToPlayOnStartPlaysOnceWhenItsObjectIsShown) {
+    Engine engine;
+    auto& music = engine.CreateObject("music");
+    auto& source = music.Add<SoundSource>();
+    source.clip = "music_arena";
+    source.playOnStart = true;
+    music.SetActive(false);
+    engine.RunFrames(3, 1.0 / 60.0);
+    auto& out = static_cast<SilentAudioOutput&>(engine.audio());
+    EXPECT_EQ(out.CountOf("music_arena"), 0u);
+    music.SetActive(true);
+    engine.RunFrames(3, 1.0 / 60.0);
+    EXPECT_EQ(out.CountOf("music_arena"), 1u);
 }

@@ -102,6 +102,8 @@ void Engine::OnComponentAttached(Component& c) {
         physics_->Attach(*col);
     } else if (auto* cam = dynamic_cast<Camera*>(&c)) {
         cameras_.push_back(cam);
+    } else if (auto* sound = dynamic_cast<SoundSource*>(&c)) {
+        pendingSounds_.push_back(sound);
     }
 }
 
@@ -139,6 +141,7 @@ void Engine::ClearScene() {
     std::erase_if(objects_, [](const auto& o) { return !o; });
     std::erase(behaviours_, nullptr);
     std::erase(pendingStart_, nullptr);
+    std::erase(pendingSounds_, nullptr);
     std::erase_if(removals_, [](const PendingRemoval& r) { return r.object.expired(); });
 }
 
@@ -165,6 +168,13 @@ void Engine::RunPendingStartUps() {
         b->StartUp();
     }
     std::erase(pendingStart_, nullptr);
+    for (auto& s : pendingSounds_) {
+        if (!s || !s->IsActiveAndEnabled()) continue;
+        SoundSource* source = s;
+        s = nullptr;
+        source->StartUp();
+    }
+    std::erase(pendingSounds_, nullptr);
 }
 
 void Engine::PhysicsPhase() {
@@ -220,6 +230,7 @@ void Engine::ProcessRemovals() {
     std::erase_if(objects_, [](const auto& o) { return !o; });
     std::erase(behaviours_, nullptr);
     std::erase(pendingStart_, nullptr);
+    std::erase(pendingSounds_, nullptr);
 }
 
 void Engine::DestroyObject(SceneObject& o) {
@@ -236,6 +247,7 @@ void Engine::DestroyObject(SceneObject& o) {
         } else if (auto* col = dynamic_cast<Collider*>(c.get())) {
             physics_->Detach(*col);
         } else if (auto* s = dynamic_cast<SoundSource*>(c.get())) {
+            std::replace(pendingSounds_.begin(), pendingSounds_.end(), s, static_cast<SoundSource*>(nullptr));
             audio_->Forget(*s);
         } else if (auto* cam = dynamic_cast<Camera*>(c.get())) {
             std::erase(cameras_, cam);

@@ -35,6 +35,7 @@ class Behaviour;
 class Camera;
 class PhysicsWorld;
 class AudioOutput;
+class SoundSource;
 class RoutineScheduler;
 
 struct DebugLine {
@@ -147,6 +148,7 @@ private:
     std::vector<Behaviour*> behaviours_;
     std::vector<Camera*> cameras_;
     std::vector<Behaviour*> pendingStart_;
+    std::vector<SoundSource*> pendingSounds_;  // sources that play when their scene starts
     std::vector<PendingRemoval> removals_;
     std::vector<DebugLine> debugLines_;
     std::vector<std::string> layerNames_;
