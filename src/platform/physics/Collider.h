@@ -32,6 +32,7 @@ public:
     int syncedLayer_ = -1;
     Vec2 builtExtent_{};            // box size or circle radius (x), scaled
     Vec2 builtOffset_{};            // offset, scaled
+    bool circle_ = false;           // a CircleCollider (found once, at attach)
 
 protected:
     Collider() = default;

@@ -78,7 +78,7 @@ RayHit PhysicsWorld::Impl::Raycast(Vec2 origin, Vec2 direction, float length, La
     if ((d.x == 0 && d.y == 0) || !(length > 1e-6f) || !std::isfinite(length) ||
         !std::isfinite(origin.x) || !std::isfinite(origin.y))
         return hit;
-    Sync();
+    Sync(false);
     NearestHit nearest(mask);
     b2Vec2 from = ToB2(origin);
     world.RayCast(&nearest, from, from + length * ToB2(d));

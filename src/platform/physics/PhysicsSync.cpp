@@ -37,11 +37,12 @@ Shape ShapeOf(const Collider& c) {
     Vec3 s = c.object().WorldScale();
     Vec2 magnitude{std::fabs(s.x), std::fabs(s.y)};
     Shape out{{}, {c.offset.x * s.x, c.offset.y * s.y}};
-    if (auto* circle = dynamic_cast<const CircleCollider*>(&c))
-        out.extent = {circle->radius * std::max(magnitude.x, magnitude.y), 0};
-    else  // the only other kind
-        out.extent = {static_cast<const BoxCollider&>(c).size.x * magnitude.x,
-                      static_cast<const BoxCollider&>(c).size.y * magnitude.y};
+    if (c.circle_) {
+        out.extent = {static_cast<const CircleCollider&>(c).radius * std::max(magnitude.x, magnitude.y), 0};
+    } else {
+        Vec2 size = static_cast<const BoxCollider&>(c).size;
+        out.extent = {size.x * magnitude.x, size.y * magnitude.y};
+    }
     return out;
 }
 
@@ -84,12 +85,16 @@ void ApplyMass(b2Body& body, float mass) {
     body.SetMassData(&md);
 }
 
-void PhysicsWorld::Impl::Sync() {
+void PhysicsWorld::Impl::Sync(bool settings) {
     for (RigidBody* rb : bodies) {
-        if (rb->body_) SyncBody(*rb);
-        else CreateBody(*rb);
+        if (!rb->body_) {
+            CreateBody(*rb);
+            continue;
+        }
+        if (settings) ApplySettings(*rb);
+        PushMove(*rb);
     }
-    for (Collider* c : colliders) SyncCollider(*c);
+    for (Collider* c : colliders) SyncCollider(*c, settings);
 }
 
 void PhysicsWorld::Impl::CreateBody(RigidBody& rb) {
@@ -117,7 +122,7 @@ void PhysicsWorld::Impl::CreateBody(RigidBody& rb) {
     rb.writtenAngle_ = def.angle;
 }
 
-void PhysicsWorld::Impl::SyncBody(RigidBody& rb) {
+void PhysicsWorld::Impl::ApplySettings(RigidBody& rb) {
     b2Body& b = *BodyOf(rb);
     bool changed = false;
     auto differs = [&changed](auto current, auto wanted) {
@@ -134,7 +139,10 @@ void PhysicsWorld::Impl::SyncBody(RigidBody& rb) {
     if (b.GetType() == b2_dynamicBody && differs(b.GetMass(), UsableMass(rb)))
         ApplyMass(b, UsableMass(rb));
     if (changed) b.SetAwake(true);
+}
 
+void PhysicsWorld::Impl::PushMove(RigidBody& rb) {
+    b2Body& b = *BodyOf(rb);
     SceneObject& o = rb.object();
     uint64_t version = o.transformVersion();
     if (version == rb.syncedVersion_) return;
@@ -152,7 +160,7 @@ void PhysicsWorld::Impl::SyncBody(RigidBody& rb) {
     rb.writtenAngle_ = angle;
 }
 
-void PhysicsWorld::Impl::SyncCollider(Collider& c) {
+void PhysicsWorld::Impl::SyncCollider(Collider& c, bool settings) {
     if (!c.live_) return;
     b2Fixture* f = FixtureOf(c);
     if (c.shapeDirty_ || !f) {
@@ -175,6 +183,8 @@ void PhysicsWorld::Impl::SyncCollider(Collider& c) {
             }
         }
     }
+    // Rays read layers themselves and meet triggers too: the rest is for contacts.
+    if (!settings) return;
     if (o.layer() != c.syncedLayer_) {
         c.syncedLayer_ = o.layer();
         Refilter(c);
@@ -209,7 +219,7 @@ void PhysicsWorld::Impl::BuildFixture(Collider& c) {
     b2PolygonShape box;
     b2CircleShape circle;
     b2FixtureDef def;
-    if (dynamic_cast<const CircleCollider*>(&c)) {
+    if (c.circle_) {
         circle.m_radius = Extent(s.extent.x);
         circle.m_p = offset;
         def.shape = &circle;
@@ -278,7 +288,9 @@ void PhysicsWorld::Impl::WriteBack() {
         if (!moved && !turned) continue;
         SceneObject& o = rb->object();
         if (moved) {
-            o.SetPosition({p, o.Position().z});
+            // A root's depth is its own: no need to work out its world transform.
+            float z = o.parent() ? o.Position().z : o.LocalPosition().z;
+            o.SetPosition({p, z});
             rb->writtenPosition_ = p;
         }
         if (turned) {

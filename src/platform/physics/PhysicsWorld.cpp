@@ -69,7 +69,7 @@ bool PhysicsWorld::LayersCollide(int a, int b) const {
 }
 
 void PhysicsWorld::Step(float dt) {
-    impl_->Sync();
+    impl_->Sync(true);
     impl_->ApplyForces();
     impl_->world.Step(dt, kVelocityIterations, kPositionIterations);
     impl_->WriteBack();
@@ -93,6 +93,7 @@ void PhysicsWorld::Attach(RigidBody& rb) {
 void PhysicsWorld::Attach(Collider& c) {
     if (c.world_) return;
     c.world_ = this;
+    c.circle_ = dynamic_cast<CircleCollider*>(&c) != nullptr;
     c.live_ = c.IsActiveAndEnabled();
     c.shapeDirty_ = true;
     impl_->colliders.push_back(&c);

@@ -22,16 +22,18 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2DestructionLis
     std::vector<Collider*> colliders;
     std::vector<BegunContact> begun;
 
-    // Brings Box2D in line with the scene: creates what is missing, re-applies
-    // changed settings, carries code moves over. Never called inside a step.
-    void Sync();
+    // Brings Box2D in line with the scene: creates what is missing, carries
+    // code moves and shape changes over, and before a step (`settings`) also
+    // re-applies changed body and contact settings. Never inside a step.
+    void Sync(bool settings);
     void ApplyForces();
     // Copies where the bodies went back onto their objects.
     void WriteBack();
 
     void CreateBody(RigidBody& rb);
-    void SyncBody(RigidBody& rb);
-    void SyncCollider(Collider& c);
+    void ApplySettings(RigidBody& rb);
+    void PushMove(RigidBody& rb);
+    void SyncCollider(Collider& c, bool settings);
     void BuildFixture(Collider& c);
     // Drops the collider's fixture (and its own fixed body) from the world.
     void DropFixture(Collider& c);
