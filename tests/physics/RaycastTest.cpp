@@ -1,5 +1,5 @@
 // Ray casts: the nearest collider on the masked layers, shapes that follow
-// their object's scale, and (0, 0) when nothing is met.
+// their object's scale and their own size, and (0, 0) when nothing is met.
 #include <gtest/gtest.h>
 
 #include "physics/Probe.h"
@@ -69,12 +69,13 @@ struct ScaleCase {
     bool circle;
     Vec3 scale;
     Vec2 offset;
+    float sizeAfter;  // box size or circle radius set by code after the first step
     float hitX;  // a ray along +x from the origin toward the shape at x = 5
 };
 
 class ShapeFollowsScale : public testing::TestWithParam<ScaleCase> {};
 
-TEST_P(ShapeFollowsScale, WhenTheScaleChangesAfterTheFirstStep) {
+TEST_P(ShapeFollowsScale, WhenScaleOrSizeChangeAfterTheFirstStep) {
     const ScaleCase& k = GetParam();
     Engine e;
     SceneObject& o = Place(e, "shape", {5, 0});
@@ -83,18 +84,22 @@ TEST_P(ShapeFollowsScale, WhenTheScaleChangesAfterTheFirstStep) {
     c.offset = k.offset;
     Steps(e, 1);
     o.SetScale(k.scale);
+    if (auto* box = dynamic_cast<BoxCollider*>(&c)) box->size = {k.sizeAfter, k.sizeAfter};
+    else static_cast<CircleCollider&>(c).radius = k.sizeAfter;
     RayHit hit = e.physics().Raycast({0, 0}, {1, 0}, 100, LayerMask::All());
     ASSERT_TRUE(hit);
     EXPECT_NEAR(hit.point.x, k.hitX, 1e-4f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ShapeFollowsScale,
-    testing::Values(ScaleCase{"Unscaled", false, {1, 1, 1}, {0, 0}, 4.5f},
-                    ScaleCase{"Wider", false, {2, 1, 1}, {0, 0}, 4.0f},
-                    ScaleCase{"WiderMirrored", false, {-2, 1, 0}, {0, 0}, 4.0f},
-                    ScaleCase{"OffsetScaled", false, {2, 1, 1}, {1, 0}, 6.0f},
-                    ScaleCase{"OffsetMirrored", false, {-2, 1, 1}, {1, 0}, 2.0f},
-                    ScaleCase{"CircleTakesTheLargerScale", true, {1, -3, 1}, {0, 0}, 3.5f}),
+    testing::Values(ScaleCase{"Unscaled", false, {1, 1, 1}, {0, 0}, 1, 4.5f},
+                    ScaleCase{"Wider", false, {2, 1, 1}, {0, 0}, 1, 4.0f},
+                    ScaleCase{"WiderMirrored", false, {-2, 1, 0}, {0, 0}, 1, 4.0f},
+                    ScaleCase{"OffsetScaled", false, {2, 1, 1}, {1, 0}, 1, 6.0f},
+                    ScaleCase{"OffsetMirrored", false, {-2, 1, 1}, {1, 0}, 1, 2.0f},
+                    ScaleCase{"BoxResizedByCode", false, {1, 1, 1}, {0, 0}, 3, 3.5f},
+                    ScaleCase{"CircleTakesTheLargerScale", true, {1, -3, 1}, {0, 0}, 0.5f, 3.5f},
+                    ScaleCase{"CircleResizedByCode", true, {1, 1, 1}, {0, 0}, 2, 3.0f}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

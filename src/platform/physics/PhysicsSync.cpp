@@ -167,13 +167,15 @@ void PhysicsWorld::Impl::SyncCollider(Collider& c, bool settings) {
         BuildFixture(c);
         return;
     }
+    // The shape follows the object's scale and the collider's own fields,
+    // whichever code changed.
+    Shape s = ShapeOf(c);
+    if (s.extent != c.builtExtent_ || s.offset != c.builtOffset_) {
+        BuildFixture(c);
+        return;
+    }
     SceneObject& o = c.object();
     if (uint64_t version = o.transformVersion(); version != c.syncedVersion_) {
-        Shape s = ShapeOf(c);
-        if (s.extent != c.builtExtent_ || s.offset != c.builtOffset_) {
-            BuildFixture(c);
-            return;
-        }
         c.syncedVersion_ = version;
         if (auto* own = static_cast<b2Body*>(c.ownBody_)) {
             Vec2 p = o.Position().xy();

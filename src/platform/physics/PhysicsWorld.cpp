@@ -102,7 +102,6 @@ void PhysicsWorld::Attach(Collider& c) {
 void PhysicsWorld::Detach(RigidBody& rb) {
     if (rb.world_ != this) return;
     if (b2Body* b = BodyOf(rb)) {
-        rb.velocity_ = FromB2(b->GetLinearVelocity());
         // Its colliders' fixtures go with it (SayGoodbye clears them).
         impl_->world.DestroyBody(b);
         rb.body_ = nullptr;
