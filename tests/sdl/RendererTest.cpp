@@ -1,0 +1,296 @@
+// What the renderer puts on screen, read back from an offscreen surface: the
+// world through the camera (placement, mirroring, turning, order, culling,
+// tiles, lines, debug lines), the controls on the reference screen, text, and
+// the PNG screenshot.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <SDL_image.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/render/Camera.h"
+#include "platform/render/LineRenderer.h"
+#include "platform/render/PictureLibrary.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/sdl/Screenshot.h"
+#include "platform/sdl/SdlRenderer.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Label.h"
+
+using namespace engine;
+
+namespace {
+
+const Color kBackground{0, 0, 0, 1};
+const Color kRed{1, 0, 0, 1}, kBlue{0, 0, 1, 1}, kGreen{0, 1, 0, 1}, kWhite{1, 1, 1, 1};
+
+PictureImage Solid(int w, int h, Color c) {
+    PictureImage p;
+    p.width = w;
+    p.height = h;
+    for (int i = 0; i < w * h; ++i)
+        for (float v : {c.r, c.g, c.b, c.a}) p.rgba.push_back(uint8_t(v * 255));
+    return p;
+}
+
+// Left half red, right half blue: shows which way a picture faces.
+PictureImage LeftRedRightBlue() {
+    PictureImage p = Solid(2, 1, kRed);
+    p.rgba[6] = 255;
+    p.rgba[4] = 0;
+    return p;
+}
+
+bool Near(Color a, Color b) {
+    auto n = [](float x, float y) { return std::abs(x - y) <= 3 / 255.f; };
+    return n(a.r, b.r) && n(a.g, b.g) && n(a.b, b.b);
+}
+
+std::string Describe(Color c) {
+    return "(" + std::to_string(int(c.r * 255)) + ", " + std::to_string(int(c.g * 255)) + ", " +
+           std::to_string(int(c.b * 255)) + ")";
+}
+
+// A camera at the origin showing 5 units above and below on 320 x 180
+// pixels: 18 pixels a unit, the origin at pixel (160, 90).
+struct Frame {
+    Engine engine;
+    PictureLibrary pictures;
+    OffscreenTarget target;
+    std::unique_ptr<SdlRenderer> renderer;
+    SceneObject& cameraObject = engine.CreateObject("camera");
+
+    explicit Frame(int w = 320, int h = 180) : target(w, h) {
+        auto& cam = cameraObject.Add<Camera>();
+        cam.halfHeight = 5;
+        cam.background = kBackground;
+        pictures.Add("two_tone", LeftRedRightBlue());
+        pictures.Add("white", Solid(1, 1, kWhite));
+        pictures.Add("green", Solid(1, 1, kGreen));
+    }
+    void Draw() {
+        if (!renderer) renderer = std::make_unique<SdlRenderer>(target.renderer(), pictures);
+        renderer->Draw(engine);
+    }
+    Color At(int x, int y) const { return target.PixelAt(x, y); }
+    SpriteRenderer& Sprite(const std::string& name, const std::string& picture, Vec3 at = {},
+                           SceneObject* parent = nullptr) {
+        auto& o = engine.CreateObject(name, parent);
+        o.SetLocalPosition(at);
+        auto& s = o.Add<SpriteRenderer>();
+        s.picture = {picture};
+        s.pixelsPerUnit = 0.5f;  // one picture pixel is two units: 36 screen pixels
+        return s;
+    }
+};
+
+struct Probe {
+    int x, y;
+    Color color;
+};
+
+}  // namespace
+
+TEST(Renderer, SpritesLandWhereTheCameraShowsThem) {
+    struct Case {
+        const char* name;
+        Vec3 position, scale;
+        float degrees;
+        Vec3 parentScale;
+        Vec3 camera;
+        std::vector<Probe> probes;
+    } cases[] = {
+        {"plain", {0, 0, 0}, {1, 1, 1}, 0, {1, 1, 1}, {}, {{142, 90, kRed}, {178, 90, kBlue}, {100, 90, kBackground}}},
+        {"mirrored by a negative scale", {0, 0, 0}, {-1, 1, 1}, 0, {1, 1, 1}, {}, {{142, 90, kBlue}, {178, 90, kRed}}},
+        {"mirrored by its parent", {0, 0, 0}, {1, 1, 1}, 0, {-1, 1, 1}, {}, {{142, 90, kBlue}, {178, 90, kRed}}},
+        {"turned a quarter to the left", {0, 0, 0}, {1, 1, 1}, 90, {1, 1, 1}, {}, {{160, 72, kBlue}, {160, 108, kRed}}},
+        {"mirrored and turned", {0, 0, 0}, {-1, 1, 1}, 90, {1, 1, 1}, {}, {{160, 72, kRed}, {160, 108, kBlue}}},
+        {"moved up and right", {2, 1, 0}, {1, 1, 1}, 0, {1, 1, 1}, {}, {{178, 72, kRed}, {214, 72, kBlue}}},
+        {"scaled twice as wide", {0, 0, 0}, {2, 1, 1}, 0, {1, 1, 1}, {}, {{100, 90, kRed}, {215, 90, kBlue}, {80, 90, kBackground}}},
+        {"seen by a camera moved left", {0, 0, 0}, {1, 1, 1}, 0, {1, 1, 1}, {-2, 0, -10}, {{178, 90, kRed}, {214, 90, kBlue}}},
+    };
+    for (const auto& c : cases) {
+        Frame f;
+        f.cameraObject.SetPosition(c.camera);
+        auto& parent = f.engine.CreateObject("parent");
+        parent.SetScale(c.parentScale);
+        auto& s = f.Sprite("sprite", "two_tone", c.position, &parent);
+        s.object().SetScale(c.scale);
+        s.object().SetLocalRotation(Rotation::FromDegrees(c.degrees));
+        f.Draw();
+        EXPECT_EQ(f.renderer->drawnSprites(), 1) << c.name;
+        for (const auto& p : c.probes)
+            EXPECT_TRUE(Near(f.At(p.x, p.y), p.color))
+                << c.name << " at (" << p.x << ", " << p.y << "): " << Describe(f.At(p.x, p.y));
+    }
+}
+
+TEST(Renderer, TintOrderVisibilityAndCulling) {
+    Frame f;
+    auto& low = f.Sprite("low", "white");
+    low.order = 1;
+    low.color = {1, 0.5f, 0.5f, 1};  // the hit tint
+    auto& high = f.Sprite("high", "green", {1, 0, 0});
+    high.order = 2;
+    // Created last but ordered first: drawn under both.
+    auto& under = f.Sprite("under", "two_tone", {-1, 0, 0});
+    under.order = 0;
+    f.Sprite("far away", "white", {40, 0, 0});
+    auto& hidden = f.Sprite("hidden", "green", {-3, 3, 0});
+    hidden.object().SetActive(false);
+    auto& off = f.Sprite("switched off", "green", {3, 3, 0});
+    off.SetEnabled(false);
+    f.Draw();
+
+    EXPECT_TRUE(Near(f.At(150, 90), {1, 0.5f, 0.5f, 1})) << Describe(f.At(150, 90));
+    EXPECT_TRUE(Near(f.At(170, 90), kGreen)) << Describe(f.At(170, 90));
+    EXPECT_TRUE(Near(f.At(125, 90), kRed)) << Describe(f.At(125, 90));  // the part of `under` left uncovered
+    EXPECT_TRUE(Near(f.At(106, 36), kBackground));
+    EXPECT_TRUE(Near(f.At(214, 36), kBackground));
+    EXPECT_EQ(f.renderer->drawnSprites(), 3);
+    EXPECT_EQ(f.renderer->culledSprites(), 1);
+}
+
+TEST(Renderer, TiledSpriteRepeatsThePictureInsteadOfStretchingIt) {
+    Frame f;
+    auto& floor = f.Sprite("floor", "two_tone");
+    floor.size = {16, 2};  // four copies of the 4 x 2 picture
+    floor.tiled = true;
+    f.Draw();
+    // The floor spans x = -8..8 units: pixels 16..304, a copy every 72.
+    for (int copy = 0; copy < 4; ++copy) {
+        int left = 16 + copy * 72;
+        EXPECT_TRUE(Near(f.At(left + 18, 90), kRed)) << copy;
+        EXPECT_TRUE(Near(f.At(left + 54, 90), kBlue)) << copy;
+    }
+}
+
+TEST(Renderer, LinesInWorldOrLocalSpaceAndDebugLinesOnlyInTheDebugView) {
+    Frame f;
+    auto& holder = f.engine.CreateObject("laser");
+    holder.SetPosition({0, 2, 0});
+    auto& line = holder.Add<LineRenderer>();
+    line.color = kGreen;
+    line.width = 0.5f;
+    line.point0 = {-3, 0, 0};
+    line.point1 = {3, 0, 0};
+    f.engine.DrawDebugLine({-4, -3}, {4, -3}, kRed);
+    f.Draw();
+    EXPECT_TRUE(Near(f.At(160, 54), kGreen)) << "local space moves with the object";
+    EXPECT_TRUE(Near(f.At(160, 144), kBackground)) << "debug lines stay hidden";
+
+    line.useWorldSpace = true;
+    f.renderer->SetDebugView(true);
+    f.Draw();
+    EXPECT_TRUE(Near(f.At(160, 90), kGreen)) << "world space ignores the object";
+    EXPECT_TRUE(Near(f.At(160, 54), kBackground));
+    EXPECT_TRUE(Near(f.At(160, 144), kRed)) << "debug view shows them";
+}
+
+TEST(Renderer, AnchoredControlHugsTheScreenEdgeWhateverItsShape) {
+    // An image anchored to the right edge, its centre 50 reference units in.
+    struct Case {
+        int width, height;
+        int rightInside, leftOutside, centreY;
+    } cases[] = {
+        {1280, 720, 1275, 1175, 360},  // the reference shape
+        {640, 180, 637, 612, 90},      // twice as wide: a quarter of the reference scale
+        {360, 640, 357, 300, 320},     // a phone held upright
+    };
+    for (const auto& c : cases) {
+        Frame f(c.width, c.height);
+        f.cameraObject.SetActive(false);  // controls only
+        auto& o = f.engine.CreateObject("mute");
+        o.SetPosition({-50, 0, 0});
+        auto& image = o.Add<Image>();
+        image.anchor = {1, 0};
+        image.size = {100, 100};
+        image.color = kBlue;
+        f.Draw();
+        EXPECT_TRUE(Near(f.At(c.rightInside, c.centreY), kBlue)) << c.width << "x" << c.height;
+        EXPECT_TRUE(Near(f.At(c.leftOutside, c.centreY), kBackground)) << c.width << "x" << c.height;
+    }
+}
+
+TEST(Renderer, TextDrawsEveryGlyphTheGameShows) {
+    // The unlimited magazine shows as the infinity sign: the font must have it.
+    ASSERT_EQ(TTF_Init(), 0);
+    TTF_Font* font = TTF_OpenFont(SdlRendererText::kFontPath, 20);
+    ASSERT_NE(font, nullptr) << TTF_GetError();
+    EXPECT_NE(TTF_GlyphIsProvided32(font, 0x221E), 0);
+    TTF_CloseFont(font);
+    TTF_Quit();
+
+    Frame f;
+    for (const char* text : {"\u221e", "Score: 12"}) {
+        auto& o = f.engine.CreateObject(text);
+        auto& label = o.Add<Label>();
+        label.SetText(text);
+        label.fontSize = 200;
+        label.size = {600, 400};
+        f.Draw();
+        int lit = 0;
+        for (int y = 0; y < 180; ++y)
+            for (int x = 0; x < 320; ++x) lit += f.At(x, y).r > 0.5f;
+        EXPECT_GT(lit, 100) << text;
+        o.SetActive(false);
+    }
+}
+
+TEST(Renderer, ChosenButtonReadsAsCurrentNotAsBroken) {
+    Frame f;
+    auto& o = f.engine.CreateObject("skin button");
+    auto& button = o.Add<Button>();
+    button.size = {400, 200};
+    button.color = kBlue;
+    f.Draw();
+    // 100 x 50 pixels about the centre: the left edge is at x = 110.
+    Color edge = f.At(110, 90), inside = f.At(160, 70);
+    button.interactable = false;
+    f.Draw();
+    Color chosenEdge = f.At(110, 90), chosenInside = f.At(160, 70);
+    EXPECT_FALSE(Near(edge, chosenEdge)) << "an outline marks the choice";
+    EXPECT_GT(chosenEdge.r, 0.8f) << Describe(chosenEdge);
+    EXPECT_GT(chosenEdge.g, 0.6f) << Describe(chosenEdge);
+    EXPECT_LT(chosenInside.b, inside.b) << "and the fill is dimmed";
+}
+
+TEST(Renderer, UnknownPictureShowsThePlaceholderAndIsLoggedOnce) {
+    Frame f;
+    f.Sprite("typo", "no_such_picture").pixelsPerUnit = 1;
+    Log::Capture log;
+    f.Draw();
+    f.Draw();
+    EXPECT_TRUE(Near(f.At(160, 90), {1, 0, 1, 1})) << Describe(f.At(160, 90));
+    EXPECT_EQ(log.Count("Picture 'no_such_picture' is missing; using the placeholder"), 1u);
+}
+
+TEST(Renderer, ScreenshotIsAPngOfTheFrame) {
+    char pattern[] = "/tmp/slowmo-shot-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string path = std::string(pattern) + "/frame.png";
+    Frame f;
+    f.Sprite("sprite", "two_tone");
+    f.Draw();
+    ASSERT_TRUE(SaveScreenshot(f.target.renderer(), path));
+
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    ASSERT_NE(loaded, nullptr) << IMG_GetError();
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    EXPECT_EQ(rgba->w, 320);
+    EXPECT_EQ(rgba->h, 180);
+    auto* px = static_cast<Uint8*>(rgba->pixels) + 90 * rgba->pitch + 142 * 4;
+    EXPECT_EQ(px[0], 255);
+    EXPECT_EQ(px[2], 0);
+    EXPECT_EQ(px[3], 255);
+    SDL_FreeSurface(rgba);
+    SDL_FreeSurface(loaded);
+    std::filesystem::remove_all(pattern);
+
+    EXPECT_FALSE(SaveScreenshot(f.target.renderer(), "/nonexistent/folder/frame.png"));
+}
