@@ -28,6 +28,9 @@ constexpr double kBurstGap = 0.2;
 // degrees away from +x on either side.
 constexpr float kFacingW = 0.7f;
 const engine::Color kHitTint{1, 0.5f, 0.5f, 1};
+// Fifty float steps of 0.02 add up to 0.99999958, short of a 1.0 delay; the
+// slack lets a shot fall on the step where its delay has run out.
+constexpr float kTimerSlack = 1e-4f;
 
 engine::SceneObject* GunOf(engine::SceneObject& enemy) { return enemy.Child(0); }
 
@@ -115,7 +118,7 @@ void EnemyKind<Kind>::Mirror() {
 template <class Kind>
 void EnemyKind<Kind>::Shoot() {
     shootTime += engine().DeltaTime();
-    if (shootTime < shootTimeDelay) return;
+    if (shootTime + kTimerSlack < shootTimeDelay) return;
     // Out of sight the timer keeps running, so the enemy fires as soon as the
     // player shows again.
     if (!raycast.object->CompareTag(tag::Player)) return;
