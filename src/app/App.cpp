@@ -90,7 +90,9 @@ bool App::OpenStore() {
 bool App::BuildScene(engine::Engine& engine, int index) {
     sceneErrors_.clear();
     bool ok = scenes_->Build(engine, index, &sceneErrors_);
-    if (!ok)
+    // At start the report goes to the terminal (StartScenes); later loads
+    // have only the log.
+    if (!ok && started_)
         for (const auto& e : sceneErrors_) engine::Log::Write(e);
     return ok;
 }
@@ -102,15 +104,18 @@ bool App::StartScenes() {
         return false;
     };
     if (!engine_->LoadSceneNow(0)) return failed(0);
-    if (!options_.scene || *options_.scene == 0) return true;
-    int arena = *options_.scene;
-    if (arena >= core::SceneLibrary::SceneCount()) {
-        std::fprintf(stderr, "There is no scene %d (scenes 0 to %d).\n", arena, core::SceneLibrary::SceneCount() - 1);
-        return false;
+    if (options_.scene && *options_.scene != 0) {
+        int arena = *options_.scene;
+        if (arena >= core::SceneLibrary::SceneCount()) {
+            std::fprintf(stderr, "There is no scene %d (scenes 0 to %d).\n", arena,
+                         core::SceneLibrary::SceneCount() - 1);
+            return false;
+        }
+        // The menu's start-up runs first, as when a player starts a round.
+        engine_->RunFrame(kHeadlessFrameTime);
+        if (!engine_->LoadSceneNow(arena)) return failed(arena);
     }
-    // The menu's start-up runs first, as when a player starts a round.
-    engine_->RunFrame(kHeadlessFrameTime);
-    if (!engine_->LoadSceneNow(arena)) return failed(arena);
+    started_ = true;
     return true;
 }
 

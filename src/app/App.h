@@ -41,6 +41,7 @@ private:
     std::unique_ptr<core::SceneLibrary> scenes_;
     std::unique_ptr<engine::Engine> engine_;
     std::vector<std::string> sceneErrors_;
+    bool started_ = false;  // the first scenes are in
 };
 
 // Whether a window can be opened at all: a display to open it on.

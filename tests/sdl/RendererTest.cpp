@@ -217,6 +217,33 @@ TEST(Renderer, AnchoredControlHugsTheScreenEdgeWhateverItsShape) {
     }
 }
 
+TEST(Renderer, ScaledBarShrinksTowardItsPivot) {
+    // A 400 x 40 bar at half its width (half health): 100 x 10 pixels at
+    // full width on this screen, from x = 110 to 210.
+    struct Case {
+        const char* name;
+        Vec2 pivot;
+        std::vector<Probe> probes;
+    } cases[] = {
+        {"empties toward its left end", {0, 0.5f}, {{112, 90, kBlue}, {158, 90, kBlue}, {162, 90, kBackground}}},
+        {"shrinks about its centre", {0.5f, 0.5f}, {{130, 90, kBackground}, {137, 90, kBlue}, {183, 90, kBlue}, {190, 90, kBackground}}},
+        {"empties toward its right end", {1, 0.5f}, {{158, 90, kBackground}, {162, 90, kBlue}, {208, 90, kBlue}}},
+    };
+    for (const auto& c : cases) {
+        Frame f;
+        f.cameraObject.SetActive(false);
+        auto& o = f.engine.CreateObject("HPBar");
+        o.SetScale({0.5f, 1, 1});
+        auto& bar = o.Add<Image>();
+        bar.size = {400, 40};
+        bar.pivot = c.pivot;
+        bar.color = kBlue;
+        f.Draw();
+        for (const auto& p : c.probes)
+            EXPECT_TRUE(Near(f.At(p.x, p.y), p.color)) << c.name << " at " << p.x << ": " << Describe(f.At(p.x, p.y));
+    }
+}
+
 TEST(Renderer, TextDrawsEveryGlyphTheGameShows) {
     // The unlimited magazine shows as the infinity sign: the font must have it.
     ASSERT_EQ(TTF_Init(), 0);

@@ -52,10 +52,13 @@ void SdlRenderer::DrawUi(const Engine& engine, const UiScreen& screen) {
 
     for (const UiElement* e : elements) {
         Vec3 scale = e->object().WorldScale();
-        Vec2 size{e->size.x * std::abs(scale.x) * screen.scale, e->size.y * std::abs(scale.y) * screen.scale};
-        if (size.x <= 0 || size.y <= 0) continue;
-        Vec2 center = screen.ToPixels(e->CenterOn(screen.halfExtents));
-        SDL_FRect rect{center.x - size.x * 0.5f, center.y - size.y * 0.5f, size.x, size.y};
+        Vec2 scaled{e->size.x * std::abs(scale.x), e->size.y * std::abs(scale.y)};
+        if (scaled.x <= 0 || scaled.y <= 0) continue;
+        // The pivot's point of the unscaled box stays where it is.
+        Vec2 center = e->CenterOn(screen.halfExtents);
+        Vec2 fixed{center.x + (e->pivot.x - 0.5f) * e->size.x, center.y + (e->pivot.y - 0.5f) * e->size.y};
+        Vec2 topLeft = screen.ToPixels({fixed.x - e->pivot.x * scaled.x, fixed.y + (1 - e->pivot.y) * scaled.y});
+        SDL_FRect rect{topLeft.x, topLeft.y, scaled.x * screen.scale, scaled.y * screen.scale};
         float textScale = screen.scale * std::abs(scale.y);
         if (auto* image = dynamic_cast<const Image*>(e)) DrawImage(*image, rect);
         else if (auto* button = dynamic_cast<const Button*>(e)) DrawButton(*button, rect, screen);

@@ -15,6 +15,10 @@ public:
     Vec2 size{200, 60};
     Vec2 anchor{0, 0};
     int order = 0;  // higher draws on top, among controls
+    // The point of the box (0..1 from its left and bottom) that stays put
+    // when the object's scale shrinks or grows it: (0, 0.5) is a bar that
+    // empties toward its left end. At scale 1 the box is centred as ever.
+    Vec2 pivot{0.5f, 0.5f};
     // Centre on a screen of the given size in reference units.
     Vec2 CenterOn(Vec2 screenHalfExtents) const;
     bool Contains(Vec2 point, Vec2 screenHalfExtents) const;
@@ -25,6 +29,7 @@ protected:
         d.Field("size", &T::size);
         d.Field("anchor", &T::anchor);
         d.Field("order", &T::order);
+        d.Field("pivot", &T::pivot);
     }
 };
 
