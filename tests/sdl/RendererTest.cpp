@@ -217,6 +217,25 @@ TEST(Renderer, AnchoredControlHugsTheScreenEdgeWhateverItsShape) {
     }
 }
 
+TEST(Renderer, ControlInTheWorldFollowsItsObjectNotTheScreen) {
+    Frame f;
+    auto& coin = f.engine.CreateObject("coin");
+    coin.SetPosition({2, 0, 0});
+    auto& holder = f.engine.CreateObject("value", &coin);
+    holder.SetScale({0.01f, 0.01f, 1});  // 100 units: one world unit, 18 pixels
+    auto& mark = holder.Add<Image>();
+    mark.worldSpace = true;
+    mark.anchor = {1, 1};  // means nothing in the world
+    mark.size = {100, 100};
+    mark.color = kBlue;
+    f.Draw();
+    EXPECT_TRUE(Near(f.At(196, 90), kBlue)) << Describe(f.At(196, 90));
+    EXPECT_TRUE(Near(f.At(207, 90), kBackground));
+    f.cameraObject.SetPosition({2, 0, -10});
+    f.Draw();
+    EXPECT_TRUE(Near(f.At(160, 90), kBlue)) << "the camera's move moves it";
+}
+
 TEST(Renderer, ScaledBarShrinksTowardItsPivot) {
     // A 400 x 40 bar at half its width (half health): 100 x 10 pixels at
     // full width on this screen, from x = 110 to 210.

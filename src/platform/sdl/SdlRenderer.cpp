@@ -20,8 +20,8 @@ void SdlRenderer::Draw(const Engine& engine) {
     SDL_SetRenderDrawColor(renderer_, Uint8(bg.r * 255), Uint8(bg.g * 255), Uint8(bg.b * 255), 255);
     SDL_RenderClear(renderer_);
 
+    WorldView view;
     if (camera) {
-        WorldView view;
         view.center = camera->object().Position().xy();
         view.halfHeight = camera->halfHeight;
         view.pixelWidth = width;
@@ -29,7 +29,7 @@ void SdlRenderer::Draw(const Engine& engine) {
         DrawWorld(engine, view);
         if (debugView_) DrawDebugLines(engine, view);
     }
-    DrawUi(engine, UiScreen::ForWindow(width, height));
+    DrawUi(engine, UiScreen::ForWindow(width, height), camera ? &view : nullptr);
     text_.EndFrame();
 }
 

@@ -50,9 +50,11 @@ private:
     void DrawDebugLines(const Engine& engine, const WorldView& view);
 
     // SdlRendererUi.cpp
-    void DrawUi(const Engine& engine, const UiScreen& screen);
+    // `view` is null without a camera: controls in the world are not drawn then.
+    void DrawUi(const Engine& engine, const UiScreen& screen, const WorldView* view);
     void DrawImage(const Image& image, const SDL_FRect& rect);
-    void DrawButton(const Button& button, const SDL_FRect& rect, const UiScreen& screen);
+    // `px`: pixels per unit of the control's size.
+    void DrawButton(const Button& button, const SDL_FRect& rect, float px);
     void DrawLabel(const Label& label, const SDL_FRect& rect, float scale);
     void DrawTextField(const TextField& field, const SDL_FRect& rect, float scale);
     void DrawJoystick(const Joystick& stick, const SDL_FRect& rect, float scale);

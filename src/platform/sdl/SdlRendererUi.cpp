@@ -39,32 +39,39 @@ SdlRendererText::Align AlignOf(const std::string& a) {
 
 }  // namespace
 
-void SdlRenderer::DrawUi(const Engine& engine, const UiScreen& screen) {
+void SdlRenderer::DrawUi(const Engine& engine, const UiScreen& screen, const WorldView* view) {
     std::vector<const UiElement*> elements;
     for (SceneObject* object : engine.AllObjects()) {
         if (!object->IsActive()) continue;
         for (auto& c : object->components())
             if (auto* e = dynamic_cast<const UiElement*>(c.get()); e && e->enabled()) elements.push_back(e);
     }
-    // Stable: equal orders keep the scene's order, parents before children.
-    std::stable_sort(elements.begin(), elements.end(),
-                     [](const UiElement* a, const UiElement* b) { return a->order < b->order; });
+    // Controls in the world belong under the screen's; among each, equal
+    // orders keep the scene's order, parents before children.
+    std::stable_sort(elements.begin(), elements.end(), [](const UiElement* a, const UiElement* b) {
+        return a->worldSpace != b->worldSpace ? a->worldSpace : a->order < b->order;
+    });
 
     for (const UiElement* e : elements) {
+        if (e->worldSpace && !view) continue;
+        // Pixels per unit of the control's size, before its object's scale.
+        float unit = e->worldSpace ? view->PixelsPerUnit() : screen.scale;
+        Vec2 center = e->worldSpace ? view->ToPixels(e->object().Position().xy())
+                                    : screen.ToPixels(e->CenterOn(screen.halfExtents));
         Vec3 scale = e->object().WorldScale();
-        Vec2 scaled{e->size.x * std::abs(scale.x), e->size.y * std::abs(scale.y)};
+        Vec2 size{e->size.x * unit, e->size.y * unit};
+        Vec2 scaled{size.x * std::abs(scale.x), size.y * std::abs(scale.y)};
         if (scaled.x <= 0 || scaled.y <= 0) continue;
-        // The pivot's point of the unscaled box stays where it is.
-        Vec2 center = e->CenterOn(screen.halfExtents);
-        Vec2 fixed{center.x + (e->pivot.x - 0.5f) * e->size.x, center.y + (e->pivot.y - 0.5f) * e->size.y};
-        Vec2 topLeft = screen.ToPixels({fixed.x - e->pivot.x * scaled.x, fixed.y + (1 - e->pivot.y) * scaled.y});
-        SDL_FRect rect{topLeft.x, topLeft.y, scaled.x * screen.scale, scaled.y * screen.scale};
-        float textScale = screen.scale * std::abs(scale.y);
+        // The pivot's point of the unscaled box stays where it is (pixels run down).
+        Vec2 fixed{center.x + (e->pivot.x - 0.5f) * size.x, center.y - (e->pivot.y - 0.5f) * size.y};
+        SDL_FRect rect{fixed.x - e->pivot.x * scaled.x, fixed.y - (1 - e->pivot.y) * scaled.y, scaled.x, scaled.y};
+        float textUnit = unit * std::abs(scale.y);
+        if (e->worldSpace) unit = textUnit;
         if (auto* image = dynamic_cast<const Image*>(e)) DrawImage(*image, rect);
-        else if (auto* button = dynamic_cast<const Button*>(e)) DrawButton(*button, rect, screen);
-        else if (auto* label = dynamic_cast<const Label*>(e)) DrawLabel(*label, rect, textScale);
-        else if (auto* field = dynamic_cast<const TextField*>(e)) DrawTextField(*field, rect, textScale);
-        else if (auto* stick = dynamic_cast<const Joystick*>(e)) DrawJoystick(*stick, rect, screen.scale);
+        else if (auto* button = dynamic_cast<const Button*>(e)) DrawButton(*button, rect, unit);
+        else if (auto* label = dynamic_cast<const Label*>(e)) DrawLabel(*label, rect, textUnit);
+        else if (auto* field = dynamic_cast<const TextField*>(e)) DrawTextField(*field, rect, textUnit);
+        else if (auto* stick = dynamic_cast<const Joystick*>(e)) DrawJoystick(*stick, rect, unit);
     }
 }
 
@@ -73,9 +80,8 @@ void SdlRenderer::DrawImage(const Image& image, const SDL_FRect& rect) {
     else DrawPicture(image.picture.name, rect, image.color);
 }
 
-void SdlRenderer::DrawButton(const Button& button, const SDL_FRect& rect, const UiScreen& screen) {
+void SdlRenderer::DrawButton(const Button& button, const SDL_FRect& rect, float px) {
     bool chosen = !button.interactable;
-    float px = screen.scale;
     if (button.image.empty()) {
         Color fill = chosen ? Greyed(button.color) : button.color;
         FillRect(rect, fill);

@@ -19,6 +19,10 @@ public:
     // when the object's scale shrinks or grows it: (0, 0.5) is a bar that
     // empties toward its left end. At scale 1 the box is centred as ever.
     Vec2 pivot{0.5f, 0.5f};
+    // Drawn in the world instead of on the screen (a coin's value): centred
+    // on its object, the anchor unused, its units world units times its
+    // object's scale (a scale of 0.01 makes 100 units one world unit).
+    bool worldSpace = false;
     // Centre on a screen of the given size in reference units.
     Vec2 CenterOn(Vec2 screenHalfExtents) const;
     bool Contains(Vec2 point, Vec2 screenHalfExtents) const;
@@ -30,6 +34,7 @@ protected:
         d.Field("anchor", &T::anchor);
         d.Field("order", &T::order);
         d.Field("pivot", &T::pivot);
+        d.Field("worldSpace", &T::worldSpace);
     }
 };
 
