@@ -13,8 +13,8 @@ namespace core {
 // The whole file, or nothing with `error` set.
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, std::string& error);
 
-// Takes group and other access away from an existing file; true when nothing
-// needed doing.
+// Leaves an existing file that its group or others may use readable and
+// writable by its owner only.
 bool NarrowToOwner(const std::filesystem::path& path, std::string& error);
 
 // Replaces `path` with `contents`: a temporary file in the same folder,

@@ -1,0 +1,253 @@
+// The settings file: created private on first run, overridden from the
+// environment, set aside when broken, and never a secret in the log.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "core/Settings.h"
+#include "platform/engine/Log.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using core::Settings;
+using Text = Settings::Text;
+using Number = Settings::Number;
+using Flag = Settings::Flag;
+
+const char* const kVariables[] = {
+    "SLOWMO_AD_APP_ID",      "SLOWMO_AD_INTERSTITIAL_UNIT_ID", "SLOWMO_AD_COIN_UNIT_ID", "SLOWMO_AD_REVIVE_UNIT_ID",
+    "SLOWMO_LEADERBOARD_ID", "SLOWMO_MAIL_HOST",               "SLOWMO_MAIL_SENDER",     "SLOWMO_MAIL_PASSWORD",
+    "SLOWMO_MAIL_RECIPIENT", "SLOWMO_MAIL_CA_FILE",            "SLOWMO_PLAYER_NAME",
+};
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+mode_t ModeOf(const fs::path& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 0777;
+}
+
+std::vector<fs::path> FilesIn(const fs::path& folder) {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path().filename());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+class SettingsTest : public ::testing::Test {
+protected:
+    SettingsTest() {
+        for (const char* variable : kVariables) ::unsetenv(variable);
+        std::string pattern = (fs::temp_directory_path() / "slowmo-settings-XXXXXX").string();
+        folder = ::mkdtemp(pattern.data());
+        Settings::Reset();
+    }
+    ~SettingsTest() override {
+        for (const char* variable : kVariables) ::unsetenv(variable);
+        Settings::Reset();
+        fs::remove_all(folder);
+    }
+
+    fs::path file() const { return folder / "settings.json"; }
+    void WriteSettings(const std::string& contents, mode_t mode = 0600) const {
+        std::ofstream(file(), std::ios::binary) << contents;
+        fs::permissions(file(), fs::perms(mode));
+    }
+    nlohmann::json OnDisk() const { return nlohmann::json::parse(ReadFile(file())); }
+    // No line of the log holds any of `secrets`.
+    void ExpectLogWithout(std::initializer_list<std::string> secrets) const {
+        for (const auto& line : log.lines())
+            for (const auto& secret : secrets) EXPECT_EQ(line.find(secret), std::string::npos) << line;
+    }
+
+    fs::path folder;
+    engine::Log::Capture log;
+};
+
+TEST_F(SettingsTest, TheFirstRunCreatesAnOwnerOnlyFileWithTheDefaults) {
+    // Even with a umask that would leave it open to everyone.
+    mode_t previous = ::umask(0);
+    bool loaded = Settings::Load(folder);
+    ::umask(previous);
+
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(ModeOf(file()), 0600u);
+    EXPECT_EQ(FilesIn(folder), std::vector<fs::path>{"settings.json"}) << "no temporary file is left behind";
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("created"), std::string::npos) << log.lines()[0];
+
+    nlohmann::json expected = {
+        {"format", 1},           {"adAppId", ""},         {"interstitialUnitId", ""}, {"coinUnitId", ""},
+        {"reviveUnitId", ""},    {"leaderboardId", ""},   {"mailHost", ""},           {"mailSender", ""},
+        {"mailPassword", ""},    {"mailRecipient", ""},   {"mailCaFile", ""},         {"playerName", ""},
+        {"masterVolume", 1.0},   {"effectsVolume", 1.0},  {"joystickSize", 1.0},      {"joystickOpacity", 1.0},
+        {"fullscreen", false},   {"screenShake", true},   {"showFrameRate", false},
+    };
+    EXPECT_EQ(OnDisk(), expected);
+    EXPECT_EQ(Settings::Get(Text::MailHost), "");
+    EXPECT_EQ(Settings::Get(Number::MasterVolume), 1.0);
+    EXPECT_TRUE(Settings::Get(Flag::ScreenShake));
+}
+
+TEST_F(SettingsTest, SavedValuesComeBackAndUnknownKeysAreKept) {
+    WriteSettings(R"({"mailHost": "smtp.example.org", "fromANewerVersion": [1, 2]})");
+    ASSERT_TRUE(Settings::Load(folder));
+    Settings::Set(Text::MailPassword, "s3cret pass");
+    Settings::Set(Text::PlayerName, "Größe ✓");
+    Settings::Set(Number::JoystickSize, 1.5);
+    Settings::Set(Flag::Fullscreen, true);
+    ASSERT_TRUE(Settings::Save());
+    EXPECT_EQ(ModeOf(file()), 0600u);
+
+    Settings::Reset();
+    ASSERT_TRUE(Settings::Load(folder));
+    EXPECT_EQ(Settings::Get(Text::MailHost), "smtp.example.org");
+    EXPECT_EQ(Settings::Get(Text::MailPassword), "s3cret pass");
+    EXPECT_EQ(Settings::Get(Text::PlayerName), "Größe ✓");
+    EXPECT_EQ(Settings::Get(Number::JoystickSize), 1.5);
+    EXPECT_TRUE(Settings::Get(Flag::Fullscreen));
+    EXPECT_EQ(OnDisk()["fromANewerVersion"], nlohmann::json::array({1, 2}));
+    EXPECT_EQ(FilesIn(folder), std::vector<fs::path>{"settings.json"});
+    EXPECT_TRUE(log.lines().empty());
+}
+
+TEST_F(SettingsTest, AnExistingFileOpenToOthersIsMadeOwnerOnly) {
+    for (mode_t mode : {0644, 0640, 0666, 0604, 0755}) {
+        SCOPED_TRACE(mode);
+        WriteSettings(R"({"mailPassword": "s3cret pass"})", mode);
+        ASSERT_TRUE(Settings::Load(folder));
+        EXPECT_EQ(ModeOf(file()), 0600u);
+        EXPECT_EQ(Settings::Get(Text::MailPassword), "s3cret pass");
+    }
+    ExpectLogWithout({"s3cret"});
+}
+
+TEST_F(SettingsTest, EachIdentifierAndSecretCanComeFromTheEnvironment) {
+    struct Case {
+        const char* variable;
+        Text key;
+        const char* fileKey;
+    };
+    const Case cases[] = {
+        {"SLOWMO_AD_APP_ID", Text::AdAppId, "adAppId"},
+        {"SLOWMO_AD_INTERSTITIAL_UNIT_ID", Text::InterstitialUnitId, "interstitialUnitId"},
+        {"SLOWMO_AD_COIN_UNIT_ID", Text::CoinUnitId, "coinUnitId"},
+        {"SLOWMO_AD_REVIVE_UNIT_ID", Text::ReviveUnitId, "reviveUnitId"},
+        {"SLOWMO_LEADERBOARD_ID", Text::LeaderboardId, "leaderboardId"},
+        {"SLOWMO_MAIL_HOST", Text::MailHost, "mailHost"},
+        {"SLOWMO_MAIL_SENDER", Text::MailSender, "mailSender"},
+        {"SLOWMO_MAIL_PASSWORD", Text::MailPassword, "mailPassword"},
+        {"SLOWMO_MAIL_RECIPIENT", Text::MailRecipient, "mailRecipient"},
+        {"SLOWMO_MAIL_CA_FILE", Text::MailCaFile, "mailCaFile"},
+        {"SLOWMO_PLAYER_NAME", Text::PlayerName, "playerName"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.variable);
+        WriteSettings(nlohmann::json{{c.fileKey, "value-from-file"}}.dump());
+
+        ::setenv(c.variable, "value-from-env", 1);
+        ASSERT_TRUE(Settings::Load(folder));
+        EXPECT_EQ(Settings::Get(c.key), "value-from-env");
+        ASSERT_TRUE(Settings::Save());
+        EXPECT_EQ(OnDisk()[c.fileKey], "value-from-file") << "an override is never written to the file";
+
+        // An empty variable counts as unset.
+        ::setenv(c.variable, "", 1);
+        ASSERT_TRUE(Settings::Load(folder));
+        EXPECT_EQ(Settings::Get(c.key), "value-from-file");
+        ::unsetenv(c.variable);
+    }
+    ::setenv("SLOWMO_AD_COIN_UNIT_ID", "coins-from-env", 1);
+    ASSERT_TRUE(Settings::Load(folder));
+    EXPECT_EQ(Settings::Ads().coinUnitId, "coins-from-env");
+    ExpectLogWithout({"value-from", "coins-from-env"});
+}
+
+TEST_F(SettingsTest, AMalformedFileIsMovedAsideAndTheDefaultsUsed) {
+    struct Case {
+        const char* name;
+        std::string contents;
+    };
+    const Case cases[] = {
+        {"cut short", R"({"mailPassword": "hunter2-secret", "mailHost": "smtp.exa)"},
+        {"a broken escape inside the password", R"({"mailPassword": "hunter2-secret\q"})"},
+        {"an unquoted value after the password", "{\"mailPassword\": \"hunter2-secret\",\n \"mailHost\": smtp.secret.example}"},
+        {"not JSON at all", "mailPassword=hunter2-secret"},
+        {"JSON but not an object", R"(["hunter2-secret"])"},
+        {"empty", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings::Reset();
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+        WriteSettings(c.contents, 0644);
+        log.Clear();
+
+        ASSERT_TRUE(Settings::Load(folder));
+
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_NE(log.lines()[0].find("settings.json.bad-"), std::string::npos) << log.lines()[0];
+        ExpectLogWithout({"hunter2", "secret"});
+        EXPECT_EQ(Settings::Get(Text::MailPassword), "");
+        EXPECT_EQ(Settings::Get(Text::MailHost), "");
+
+        auto files = FilesIn(folder);
+        ASSERT_EQ(files.size(), 2u);
+        EXPECT_EQ(files[0], "settings.json");
+        ASSERT_EQ(files[1].string().rfind("settings.json.bad-", 0), 0u) << files[1];
+        fs::path aside = folder / files[1];
+        EXPECT_EQ(ReadFile(aside), c.contents) << "the broken file is kept as it was";
+        EXPECT_EQ(ModeOf(aside), 0600u) << "the file set aside may hold the password";
+        EXPECT_EQ(ModeOf(file()), 0600u);
+        EXPECT_EQ(OnDisk()["mailPassword"], "");
+    }
+}
+
+TEST_F(SettingsTest, ValuesOfTheWrongKindOrOutOfRangeFallBack) {
+    WriteSettings(R"({"masterVolume": 7, "effectsVolume": -1, "joystickSize": 0.1, "joystickOpacity": "faint",
+                     "fullscreen": "yes", "screenShake": false, "mailHost": 5, "mailPassword": "pw-secret-9"})");
+    ASSERT_TRUE(Settings::Load(folder));
+    EXPECT_EQ(Settings::Get(Number::MasterVolume), 1.0);
+    EXPECT_EQ(Settings::Get(Number::EffectsVolume), 0.0);
+    EXPECT_EQ(Settings::Get(Number::JoystickSize), 0.5);
+    EXPECT_EQ(Settings::Get(Number::JoystickOpacity), 1.0);
+    EXPECT_FALSE(Settings::Get(Flag::Fullscreen));
+    EXPECT_FALSE(Settings::Get(Flag::ScreenShake));
+    EXPECT_EQ(Settings::Get(Text::MailHost), "");
+    EXPECT_EQ(Settings::Get(Text::MailPassword), "pw-secret-9");
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("joystickOpacity, fullscreen, mailHost"), std::string::npos) << log.lines()[0];
+    ExpectLogWithout({"faint", "yes", "pw-secret-9"});
+
+    Settings::Set(Number::JoystickOpacity, 0.0);
+    Settings::Set(Number::JoystickSize, 9.0);
+    EXPECT_EQ(Settings::Get(Number::JoystickOpacity), 0.2);
+    EXPECT_EQ(Settings::Get(Number::JoystickSize), 2.0);
+}
+
+TEST_F(SettingsTest, AnUnusableFolderKeepsTheDefaultsAndSavesNothing) {
+    ::setenv("SLOWMO_MAIL_PASSWORD", "env-secret-1", 1);
+    EXPECT_FALSE(Settings::Load(folder / "missing"));
+    EXPECT_EQ(Settings::Get(Number::MasterVolume), 1.0);
+    EXPECT_EQ(Settings::Get(Text::MailPassword), "env-secret-1");
+    EXPECT_FALSE(Settings::Save());
+    EXPECT_FALSE(fs::exists(folder / "missing"));
+    ExpectLogWithout({"env-secret-1"});
+}
+
+}  // namespace
