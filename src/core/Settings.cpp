@@ -232,7 +232,8 @@ void Settings::ReadValues(const Json& file) {
             unknown_[key] = value;
         }
     }
-    if (!wrongKind.empty()) Say(path_.string() + ": " + wrongKind + " hold values of the wrong kind; using their defaults.");
+    if (!wrongKind.empty())
+        Say(path_.string() + ": " + wrongKind + " hold values of the wrong kind; using their defaults.");
 }
 
 Json Settings::ToJson() const {

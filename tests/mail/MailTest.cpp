@@ -59,9 +59,8 @@ TEST(Mail, TheTextArrivesExactlyAsTyped) {
         EXPECT_EQ(got.Header("Content-Type"), Values{"text/plain; charset=UTF-8"});
         EXPECT_EQ(got.Header("Content-Transfer-Encoding"), Values{c.encoding});
         ASSERT_EQ(got.Header("Date").size(), 1u);
-        EXPECT_TRUE(std::regex_match(got.Header("Date")[0],
-                                     std::regex(R"([A-Z][a-z]{2}, \d{2} [A-Z][a-z]{2} \d{4} \d{2}:\d{2}:\d{2} \+0000)")))
-            << got.Header("Date")[0];
+        const std::regex mailDate(R"([A-Z][a-z]{2}, \d{2} [A-Z][a-z]{2} \d{4} \d{2}:\d{2}:\d{2} \+0000)");
+        EXPECT_TRUE(std::regex_match(got.Header("Date")[0], mailDate)) << got.Header("Date")[0];
         ASSERT_EQ(got.Header("Message-ID").size(), 1u);
         EXPECT_TRUE(std::regex_match(got.Header("Message-ID")[0], std::regex(R"(<[0-9a-f.]+@slowmo\.test>)")));
         messageIds.insert(got.Header("Message-ID")[0]);
@@ -99,6 +98,8 @@ TEST(Mail, FailuresAreReportedWithoutTheAccount) {
     const Case cases[] = {
         {"a wrong password", Security::Starttls, wrong, trusted, "Login denied (last SMTP reply 535)", true},
         {"a certificate from an unknown CA", Security::StarttlsUnknownCa, kPassword, trusted,
+         "SSL peer certificate or SSH remote key was not OK", false},
+        {"a trusted certificate for another host name", Security::StarttlsOtherName, kPassword, trusted,
          "SSL peer certificate or SSH remote key was not OK", false},
         {"the system's CAs do not know the test CA", Security::Starttls, kPassword, "",
          "SSL peer certificate or SSH remote key was not OK", false},

@@ -54,8 +54,9 @@ const Certificates& TestCertificates() {
                               folder.path().string() + "'";
         if (std::system(command.c_str()) != 0) throw std::runtime_error("openssl could not make the certificates");
         auto in = [](const char* name) { return (folder.path() / name).string(); };
-        return Certificates{in("trusted-ca.pem"), in("trusted-server.pem"), in("trusted-server.key"),
-                            in("unknown-server.pem"), in("unknown-server.key")};
+        return Certificates{in("trusted-ca.pem"),      in("trusted-server.pem"),    in("trusted-server.key"),
+                            in("unknown-server.pem"),  in("unknown-server.key"),    in("other-name-server.pem"),
+                            in("other-name-server.key")};
     }();
     return made;
 }
@@ -73,11 +74,12 @@ SmtpTestServer::SmtpTestServer(Security security, const std::string& login, cons
                                      "--folder",         folder_.path().string(),
                                      "--login",          login,
                                      "--password",       password};
-    if (security != Security::NoStarttls) {
-        bool trusted = security == Security::Starttls;
-        args.insert(args.end(), {"--cert", trusted ? certificates.trustedCert : certificates.unknownCert, "--key",
-                                 trusted ? certificates.trustedKey : certificates.unknownKey});
-    }
+    if (security == Security::Starttls)
+        args.insert(args.end(), {"--cert", certificates.trustedCert, "--key", certificates.trustedKey});
+    if (security == Security::StarttlsUnknownCa)
+        args.insert(args.end(), {"--cert", certificates.unknownCert, "--key", certificates.unknownKey});
+    if (security == Security::StarttlsOtherName)
+        args.insert(args.end(), {"--cert", certificates.otherNameCert, "--key", certificates.otherNameKey});
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

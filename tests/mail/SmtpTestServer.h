@@ -27,7 +27,8 @@ private:
 struct Certificates {
     std::string trustedCa;
     std::string trustedCert, trustedKey;
-    std::string unknownCert, unknownKey;  // from a CA the client does not know
+    std::string unknownCert, unknownKey;      // from a CA the client does not know
+    std::string otherNameCert, otherNameKey;  // from the trusted CA, for another host name
 };
 const Certificates& TestCertificates();
 
@@ -44,6 +45,7 @@ public:
     enum class Security {
         Starttls,           // STARTTLS required, with a certificate from the trusted CA
         StarttlsUnknownCa,  // the same, with a certificate from the unknown CA
+        StarttlsOtherName,  // the same, with a trusted certificate for another host name
         NoStarttls,         // no STARTTLS offered; logins taken in the clear
     };
     SmtpTestServer(Security security, const std::string& login, const std::string& password);

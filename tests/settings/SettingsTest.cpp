@@ -185,7 +185,8 @@ TEST_F(SettingsTest, AMalformedFileIsMovedAsideAndTheDefaultsUsed) {
     const Case cases[] = {
         {"cut short", R"({"mailPassword": "hunter2-secret", "mailHost": "smtp.exa)"},
         {"a broken escape inside the password", R"({"mailPassword": "hunter2-secret\q"})"},
-        {"an unquoted value after the password", "{\"mailPassword\": \"hunter2-secret\",\n \"mailHost\": smtp.secret.example}"},
+        {"an unquoted value after the password",
+         "{\"mailPassword\": \"hunter2-secret\",\n \"mailHost\": smtp.secret.example}"},
         {"not JSON at all", "mailPassword=hunter2-secret"},
         {"JSON but not an object", R"(["hunter2-secret"])"},
         {"empty", ""},
