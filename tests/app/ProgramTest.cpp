@@ -1,0 +1,125 @@
+// The program as a player or a script starts it: its command line, a headless
+// run with a screenshot and the progress file, and the run without a display.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <SDL_image.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+namespace {
+
+struct Result {
+    int exitCode = -1;
+    std::string output;  // stdout and stderr
+};
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/slowmo-app-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    // Runs the game without a display; the per-user folder is inside the
+    // test's own folder.
+    Result Run(const std::string& args) {
+        std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "
+                              "XDG_DATA_HOME='" + dir_ + "/xdg' '" SLOWMO_BINARY "' " + args + " 2>&1";
+        Result r;
+        FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe) return r;
+        std::array<char, 4096> buffer;
+        size_t n;
+        while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) r.output.append(buffer.data(), n);
+        int status = pclose(pipe);
+        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return r;
+    }
+    std::string dir_;
+};
+
+bool Has(const Result& r, const std::string& text) { return r.output.find(text) != std::string::npos; }
+
+}  // namespace
+
+TEST_F(ProgramTest, CommandLineMistakesAreExplained) {
+    struct Case {
+        const char* args;
+        const char* message;
+    } cases[] = {
+        {"--frames", "--frames needs a whole number"},
+        {"--frames 0", "--frames needs a whole number"},
+        {"--frames 12x", "--frames needs a whole number"},
+        {"--seed -3", "--seed needs a whole number"},
+        {"--scene", "--scene needs a scene number"},
+        {"--data-dir", "--data-dir needs a folder"},
+        {"--screenshot", "--screenshot needs a file name"},
+        {"--fullscreen", "unknown option '--fullscreen'"},
+    };
+    for (const auto& c : cases) {
+        Result r = Run(c.args);
+        EXPECT_EQ(r.exitCode, 2) << c.args;
+        EXPECT_TRUE(Has(r, c.message)) << c.args << ": " << r.output;
+        EXPECT_TRUE(Has(r, "Usage:")) << c.args;
+    }
+    Result help = Run("--help");
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(Has(help, "--screenshot FILE")) << help.output;
+    Result version = Run("--version");
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_TRUE(Has(version, "slowmo-arena " SLOWMO_VERSION)) << version.output;
+}
+
+TEST_F(ProgramTest, HeadlessRunSavesProgressAndAScreenshot) {
+    std::string shot = dir_ + "/shot.png";
+    Result r = Run("--headless --frames 30 --seed 7 --scene 1 --data-dir '" + dir_ + "/data' --screenshot '" + shot + "'");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(Has(r, "seed 7")) << r.output;
+    EXPECT_TRUE(Has(r, "Headless run: scene 1, 31 frames")) << r.output;  // the menu's frame, then 30
+    EXPECT_TRUE(std::filesystem::exists(dir_ + "/data/progress.db"));
+
+    SDL_Surface* image = IMG_Load(shot.c_str());
+    ASSERT_NE(image, nullptr) << IMG_GetError() << "\n" << r.output;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(image, SDL_PIXELFORMAT_RGBA32, 0);
+    EXPECT_EQ(rgba->w, 1280);
+    EXPECT_EQ(rgba->h, 720);
+    // A drawn arena: far more than one colour.
+    std::set<uint32_t> colours;
+    for (int y = 0; y < rgba->h; y += 7)
+        for (int x = 0; x < rgba->w; x += 7)
+            colours.insert(*reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(rgba->pixels) +
+                                                              y * rgba->pitch + x * 4));
+    EXPECT_GT(colours.size(), 20u);
+    SDL_FreeSurface(rgba);
+    SDL_FreeSurface(image);
+}
+
+TEST_F(ProgramTest, WithoutADisplayItPlaysAFewSecondsHeadless) {
+    Result r = Run("");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(Has(r, "No display: running headless.")) << r.output;
+    EXPECT_TRUE(Has(r, "seed ")) << r.output;
+    // Five seconds of the menu at 60 frames a second; the data go to the
+    // per-user folder.
+    EXPECT_TRUE(Has(r, "Headless run: scene 0, 300 frames, 5.000 s of game time")) << r.output;
+    EXPECT_TRUE(std::filesystem::exists(dir_ + "/xdg/slowmo/slowmo-arena/progress.db"));
+}
+
+TEST_F(ProgramTest, UnusableDataFolderStopsTheGameBeforeItPlays) {
+    std::ofstream(dir_ + "/a-file") << "not a folder";
+    Result r = Run("--headless --frames 3 --data-dir '" + dir_ + "/a-file'");
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_TRUE(Has(r, "cannot be used")) << r.output;
+    Result scene = Run("--headless --frames 3 --scene 9 --data-dir '" + dir_ + "/data'");
+    EXPECT_EQ(scene.exitCode, 1) << scene.output;
+    EXPECT_TRUE(Has(scene, "There is no scene 9")) << scene.output;
+}
