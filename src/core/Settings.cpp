@@ -124,7 +124,7 @@ bool Settings::Load(const fs::path& dataDir) {
 
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(s.path_, ec))) {
-        if (!WriteOwnerOnlyFile(s.path_, s.ToJson().dump(2) + "\n", error)) {
+        if (!WriteOwnerOnlyFile(s.path_, s.Serialized(), error)) {
             Say(shown + " is missing and cannot be created (" + error + "); using the defaults.");
             return false;
         }
@@ -150,7 +150,7 @@ bool Settings::Load(const fs::path& dataDir) {
                 "; using the defaults and leaving the file as it is.");
             return false;
         }
-        s.writable_ = WriteOwnerOnlyFile(s.path_, s.ToJson().dump(2) + "\n", error);
+        s.writable_ = WriteOwnerOnlyFile(s.path_, s.Serialized(), error);
         Say(shown + " is not valid (" + why + "); moved it to " + aside.string() + " and using the defaults" +
             (s.writable_ ? "." : ", but a new file cannot be written (" + error + ")."));
         return s.writable_;
@@ -168,12 +168,10 @@ bool Settings::Save() {
         return false;
     }
     std::string error;
-    if (WriteOwnerOnlyFile(s.path_, s.ToJson().dump(2) + "\n", error)) return true;
+    if (WriteOwnerOnlyFile(s.path_, s.Serialized(), error)) return true;
     Say("cannot save (" + error + ").");
     return false;
 }
-
-fs::path Settings::FilePath() { return Instance().path_; }
 
 std::string Settings::Get(Text key) {
     const Settings& s = Instance();
@@ -236,14 +234,15 @@ void Settings::ReadValues(const Json& file) {
         Say(path_.string() + ": " + wrongKind + " hold values of the wrong kind; using their defaults.");
 }
 
-Json Settings::ToJson() const {
+std::string Settings::Serialized() const {
     Json out = Json::object();
     out["format"] = kFormat;
     for (int i = 0; i < kTextCount; ++i) out[kTexts[i].key] = texts_[i];
     for (int i = 0; i < kNumberCount; ++i) out[kNumbers[i].key] = numbers_[i];
     for (int i = 0; i < kFlagCount; ++i) out[kFlags[i].key] = flags_[i];
     for (const auto& [key, value] : unknown_.items()) out[key] = value;
-    return out;
+    // A text that is not valid UTF-8 is saved with replacement characters rather than not at all.
+    return out.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
 }  // namespace core

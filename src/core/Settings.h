@@ -50,7 +50,6 @@ public:
     static bool Save();
     // The defaults, no file, no overrides (tests).
     static void Reset();
-    static std::filesystem::path FilePath();
 
     // The override when one is set, else the stored value.
     static std::string Get(Text key);
@@ -72,7 +71,8 @@ private:
     // Takes the known keys from a parsed file; keys of the wrong kind keep
     // their defaults and are named in one log line.
     void ReadValues(const nlohmann::ordered_json& file);
-    nlohmann::ordered_json ToJson() const;
+    // The file's contents: the stored values and the unknown keys.
+    std::string Serialized() const;
 
     static constexpr int kTextCount = int(Text::PlayerName) + 1;
     static constexpr int kNumberCount = int(Number::JoystickOpacity) + 1;

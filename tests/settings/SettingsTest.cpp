@@ -123,6 +123,12 @@ TEST_F(SettingsTest, SavedValuesComeBackAndUnknownKeysAreKept) {
     EXPECT_EQ(OnDisk()["fromANewerVersion"], nlohmann::json::array({1, 2}));
     EXPECT_EQ(FilesIn(folder), std::vector<fs::path>{"settings.json"});
     EXPECT_TRUE(log.lines().empty());
+
+    // A name that is not valid UTF-8 is still saved, not thrown on.
+    Settings::Set(Text::PlayerName, "bad \xff name");
+    ASSERT_TRUE(Settings::Save());
+    ASSERT_TRUE(Settings::Load(folder));
+    EXPECT_EQ(Settings::Get(Text::PlayerName), "bad \xEF\xBF\xBD name");
 }
 
 TEST_F(SettingsTest, AnExistingFileOpenToOthersIsMadeOwnerOnly) {
