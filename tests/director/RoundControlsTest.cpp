@@ -115,7 +115,8 @@ TEST_F(RoundControls, RestartReloadsTheRunningArenaAndMainMenuLoadsTheMenu) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.from);
         Launch(c.from);
-        (arena.director->*c.operation)();
+        GameController* director = arena.director;
+        (director->*c.operation)();
         EXPECT_EQ(Clicks(), 1u);
         EXPECT_EQ(loads.back(), c.from) << "nothing loads before the end of the frame";
         Frame();
