@@ -118,6 +118,7 @@ bool Settings::Load(const fs::path& dataDir) {
     Reset();
     Settings& s = Instance();
     s.ReadOverrides();
+    if (dataDir.empty()) return false;
     s.path_ = dataDir / kFileName;
     const std::string shown = s.path_.string();
     std::string error;

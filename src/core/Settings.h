@@ -43,7 +43,8 @@ public:
 
     // Reads "settings.json" in `dataDir`, creating it when missing. Returns
     // false when no file could be used (the values then are the defaults
-    // with the overrides, and Save() writes nothing).
+    // with the overrides, and Save() writes nothing). An empty `dataDir`
+    // means no file, quietly: the app has said why already.
     static bool Load(const std::filesystem::path& dataDir);
     // Writes the stored values (not the overrides) to the file. False when
     // there is no usable file or the write failed (the log says why).

@@ -255,6 +255,10 @@ TEST_F(SettingsTest, AnUnusableFolderKeepsTheDefaultsAndSavesNothing) {
     EXPECT_FALSE(Settings::Save());
     EXPECT_FALSE(fs::exists(folder / "missing"));
     ExpectLogWithout({"env-secret-1"});
+
+    // Without a data folder at all the overrides still count.
+    EXPECT_FALSE(Settings::Load({}));
+    EXPECT_EQ(Settings::Get(Text::MailPassword), "env-secret-1");
 }
 
 }  // namespace
