@@ -5,6 +5,7 @@
 // Game services and the progress store are replaced by test doubles.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
