@@ -185,13 +185,11 @@ void ContractRun::NeedsBinding(int button, int within, std::string_view kind, st
     });
     if (found) return;
     std::string call = std::string(kind) + "." + std::string(operation) +
-                       (argument ? "(" + std::to_string(*argument) + ")" : std::string());
-    if (button >= 0)
-        Problem(Scene(button), what + " must be bound to " + call + " on " + scene_.nodes[size_t(target)].path);
-    else if (within >= 0)
-        Problem(Scene(within), "no button here is bound to " + call + " (" + what + ")");
-    else
-        Problem("no button is bound to " + call + " (" + what + ")");
+                       (argument ? "(" + std::to_string(*argument) + ")" : std::string()) + " on " +
+                       scene_.nodes[size_t(target)].path;
+    if (button >= 0) Problem(Scene(button), what + " must be bound to " + call);
+    else if (within >= 0) Problem(Scene(within), "no button here is bound to " + call + " (" + what + ")");
+    else Problem("no button is bound to " + call + " (" + what + ")");
 }
 
 void ContractRun::NeedsPriceLabel(int node, const std::string& role) {

@@ -73,12 +73,17 @@ std::vector<engine::SceneObject*> SceneBuilder::Build(engine::Engine& engine, co
         for (size_t k = 0; k < node.components.size(); ++k) {
             const ComponentDesc& c = node.components[k];
             engine::Component& target = *components[i][k];
-            for (auto& f : c.fields)
-                if (auto error = f.spec->set(target, ValueOf(f, built)); !error.empty())
-                    problems.At(desc.Where(int(i)), "field '" + f.spec->name + "' of " + c.type->name + ": " + error);
+            auto report = [&](const std::string& field, std::string error) {
+                // A field's own message may start by naming the field again.
+                if (error.rfind(field + ": ", 0) == 0) error.erase(0, field.size() + 2);
+                problems.At(desc.Where(int(i)), "field '" + field + "' of " + c.type->name + ": " + error);
+            };
+            for (auto& f : c.fields) {
+                if (!f.resolved) continue;  // reported when the file was read
+                if (auto error = f.spec->set(target, ValueOf(f, built)); !error.empty()) report(f.spec->name, error);
+            }
             for (auto& f : c.custom)
-                if (auto error = f.spec->parse(target, f.value, context); !error.empty())
-                    problems.At(desc.Where(int(i)), "field '" + f.spec->name + "' of " + c.type->name + ": " + error);
+                if (auto error = f.spec->parse(target, f.value, context); !error.empty()) report(f.spec->name, error);
         }
     }
 

@@ -23,6 +23,7 @@ struct FieldSetting {
     engine::FieldValue value;
     std::vector<int> targets;        // objects referred to, by node index
     std::vector<std::string> names;  // template, picture and layer names as written
+    bool resolved = true;            // false when a path named no object
 };
 
 // A field that reads its own JSON shape; parsed when a copy is built.

@@ -49,14 +49,19 @@ bool SceneLibrary::Build(engine::Engine& engine, int index, std::vector<std::str
         fs::path path = fs::path(assetsDir_) / SceneFile(index);
         SceneDescription desc;
         desc.file = ShownPath(path);
+        bool readable = false;
         if (auto json = ReadJsonFile(path, desc.file, problems)) {
             SceneParser parser(registry_, *templates_, *pictures_, problems);
             parser.ReadScene(*json, index, desc);
+            readable = true;
         }
         // A test build in an engine of its own lets the components judge the
-        // values only they can, and shows what the contract check reads from
-        // built components, without leaving anything in the real engine.
-        if (problems.empty()) {
+        // values only they can (also when the file has other faults, so that
+        // every fault is reported at once), and shows what the contract check
+        // reads from built components, without leaving anything in the real
+        // engine. The contract is checked once the files themselves are
+        // sound, so that a fault is not reported twice over.
+        if (readable) {
             engine::Engine scratch;
             auto built = SceneBuilder::Build(scratch, desc, registry_, problems);
             if (problems.empty())

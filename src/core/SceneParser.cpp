@@ -242,10 +242,12 @@ void SceneParser::ResolvePaths(SceneDescription& desc) {
         for (auto& path : p.paths) {
             std::string error;
             int target = desc.Resolve(path, &error);
-            if (target < 0)
+            if (target < 0) {
                 problems_.At(desc.Where(p.node), "field '" + setting.spec->name + "' of " + component.type->name + ": " + error);
-            else
+                setting.resolved = false;
+            } else {
                 setting.targets.push_back(target);
+            }
         }
     }
     pending_.clear();

@@ -51,11 +51,12 @@ const TemplateEntry* TemplateLibrary::Find(std::string_view name) const {
 void TemplateLibrary::Read(TemplateEntry& entry) {
     ++filesRead_;
     LoadProblems problems;
-    if (auto json = ReadJsonFile(dir_ / (entry.name + ".json"), entry.desc->file, problems)) {
+    auto json = ReadJsonFile(dir_ / (entry.name + ".json"), entry.desc->file, problems);
+    if (json) {
         SceneParser parser(registry_, *this, pictures_, problems);
         parser.ReadTemplate(*json, entry.name, *entry.desc);
     }
-    if (problems.empty()) {
+    if (json && !entry.desc->roots.empty()) {
         // What only the components can judge (fields with their own shape,
         // references to components) is judged on one test copy, in an engine
         // of its own, so that copies made later can be trusted.

@@ -1,0 +1,199 @@
+// The shipped scene and template files, against the game's own components:
+// every scene builds and runs, and the contract check catches the faults a
+// scene author is likely to make in them.
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "core/PictureCatalog.h"
+#include "core/ProgressStore.h"
+#include "core/SceneLibrary.h"
+#include "core/TemplateLibrary.h"
+#include "game/GameComponents.h"
+#include "loader/LoaderKit.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/render/Animator.h"
+
+namespace {
+
+using nlohmann::json;
+using loadertest::AssetsFolder;
+
+const std::filesystem::path kAssets = SLOWMO_SOURCE_ASSETS;
+
+json ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    return json::parse(in);
+}
+
+// The object at a path of names in a scene file ("HUD/RiseScreen") or a
+// template file ("Coin/Value/Text").
+json& Find(json& file, const std::string& path) {
+    std::stringstream names(path);
+    std::string name;
+    json* object = nullptr;
+    while (std::getline(names, name, '/')) {
+        json* next = nullptr;
+        if (!object && file.contains("object")) {
+            if (file["object"]["name"] == name) next = &file["object"];
+        } else {
+            json& among = object ? (*object)["children"] : file["objects"];
+            for (auto& o : among)
+                if (o["name"] == name) next = &o;
+        }
+        if (!next) throw std::runtime_error("no object " + path);
+        object = next;
+    }
+    if (!object) throw std::runtime_error("no object " + path);
+    return *object;
+}
+
+json& Component(json& object, const std::string& kind) {
+    for (auto& c : object["components"])
+        if (c["kind"] == kind) return c;
+    throw std::runtime_error("no component " + kind);
+}
+
+class ShippedScenes : public ::testing::Test {
+protected:
+    ShippedScenes() {
+        game::RegisterAllComponents(registry);
+        core::ProgressStore::Reset();
+    }
+    ~ShippedScenes() override { core::ProgressStore::Reset(); }
+    engine::ComponentRegistry registry;
+};
+
+TEST_F(ShippedScenes, EverySceneBuildsAndRuns) {
+    core::SceneLibrary library(registry, kAssets.string());
+    for (int index = 0; index < core::SceneLibrary::SceneCount(); ++index) {
+        SCOPED_TRACE("scene " + std::to_string(index));
+        engine::Engine engine;
+        engine::Log::Capture log;
+        library.InstallInto(engine);
+        ASSERT_TRUE(engine.LoadSceneNow(index)) << ::testing::PrintToString(log.lines());
+        engine.RunFrames(120);
+        EXPECT_EQ(engine.ActiveSceneIndex(), index);
+    }
+}
+
+TEST_F(ShippedScenes, EveryTemplateFileReadsCleanly) {
+    core::PictureCatalog pictures(kAssets / "pictures");
+    core::TemplateLibrary templates(registry, kAssets / "templates", pictures);
+    size_t count = 0;
+    for (auto& file : std::filesystem::directory_iterator(kAssets / "templates")) {
+        std::string name = file.path().stem().string();
+        SCOPED_TRACE(name);
+        const core::TemplateEntry* t = templates.Get(name);
+        ASSERT_TRUE(t);
+        EXPECT_TRUE(t->problems.empty()) << ::testing::PrintToString(t->problems.lines());
+        ++count;
+    }
+    EXPECT_GE(count, 18u);
+}
+
+TEST_F(ShippedScenes, ArenasHaveASkinTriggerForEverySkinOfTheShop) {
+    json menu = ReadFile(kAssets / "scenes/menu.json");
+    size_t skins = Component(Find(menu, "MenuController"), "MainMenuController")["skinsButton"].size();
+    ASSERT_GE(skins, 4u);
+    core::SceneLibrary library(registry, kAssets.string());
+    for (int arena = 1; arena <= 3; ++arena) {
+        SCOPED_TRACE("arena " + std::to_string(arena));
+        engine::Engine engine;
+        ASSERT_TRUE(library.Build(engine, arena));
+        auto* animator = engine.FindWithTag("Player")->Get<engine::Animator>();
+        ASSERT_TRUE(animator);
+        for (size_t i = 1; i < skins; ++i) EXPECT_TRUE(animator->anyState.count("skinTrigger" + std::to_string(i))) << i;
+        EXPECT_FALSE(animator->anyState.count("skinTrigger" + std::to_string(skins)));
+    }
+}
+
+struct ContractFault {
+    const char* name;
+    const char* file;         // the file changed
+    std::function<void(json&)> change;
+    int scene;                // the scene built
+    const char* reportedIn;   // the file the line names
+    std::string line;         // after "<file>: "
+};
+
+const ContractFault kFaults[] = {
+    {"player without its fifth sound source", "scenes/arena1.json",
+     [](json& s) { Find(s, "Player")["components"].erase(8); }, 1, "scenes/arena1.json",
+     "Player: the player needs at least 5 SoundSource components, has 4"},
+    {"gun without its laser origin", "scenes/arena1.json", [](json& s) { Find(s, "Gun")["children"].erase(1); }, 1,
+     "scenes/arena1.json", "Gun: the gun needs a child 1 (the laser origin)"},
+    {"aim ray that stops at the player", "scenes/arena1.json",
+     [](json& s) { Component(Find(s, "Player"), "PlayerController")["layer"].push_back("Player"); }, 1,
+     "scenes/arena1.json", "Player: field 'layer' of PlayerController must not contain the player's own layer Player"},
+    {"no jump from a skin", "scenes/arena1.json",
+     [](json& s) { Component(Find(s, "Player"), "Animator")["transitions"].erase("skin2"); }, 1, "scenes/arena1.json",
+     "Player: the player's Animator has no 'jumpTrigger' from skin state 'skin2'"},
+    {"revive screen hidden at the start", "scenes/arena2.json",
+     [](json& s) { Find(s, "HUD/RiseScreen")["active"] = false; }, 2, "scenes/arena2.json",
+     "HUD/RiseScreen: tagged 'RiseScreen' but hidden at the start, and look-ups by tag find only shown objects "
+     "(PlayerController looks it up at start-up)"},
+    {"decline bound to the advert", "scenes/arena2.json",
+     [](json& s) { Component(Find(s, "HUD/RiseScreen/Decline"), "Button")["onClick"]["operation"] = "RiseWithAd"; },
+     2, "scenes/arena2.json",
+     "HUD/RiseScreen: no button here is bound to PlayerController.Death on Player (a revive screen control)"},
+    {"one spawn point", "scenes/arena3.json",
+     [](json& s) { Component(Find(s, "Director"), "GameController")["enemieTransforms"] = {"SpawnPoints/Spawn1"}; },
+     3, "scenes/arena3.json", "Director: field 'enemieTransforms' of GameController needs at least 2 entries, has 1"},
+    {"menu without the feedback screen's tag", "scenes/menu.json",
+     [](json& s) { Find(s, "UI/BugScreen").erase("tag"); }, 0, "scenes/menu.json",
+     "no object tagged 'BugScreen' (MainMenuController looks it up at start-up)"},
+    {"one price label short", "scenes/menu.json",
+     [](json& s) { Component(Find(s, "MenuController"), "MainMenuController")["weaponsText"].erase(7); }, 0,
+     "scenes/menu.json",
+     "MenuController: fields 'weaponsButton' and 'weaponsText' of MainMenuController need equal lengths, have 8 and 7"},
+    {"weapon button passing another id", "scenes/menu.json",
+     [](json& s) { Component(Find(s, "UI/ShopScreen/GunsTab/Weapon3"), "Button")["onClick"]["argument"] = 2; }, 0,
+     "scenes/menu.json",
+     "UI/ShopScreen/GunsTab/Weapon3: entry 3 of weaponsButton must be bound to MainMenuController.WeaponsShop(3) on "
+     "MenuController"},
+    {"price that is no number", "scenes/menu.json",
+     [](json& s) { Component(Find(s, "UI/ShopScreen/GunsTab/Weapon2/Price"), "Label")["text"] = "cheap"; }, 0,
+     "scenes/menu.json",
+     "UI/ShopScreen/GunsTab/Weapon2/Price: a price label of weaponsText shows \"cheap\"; a price is a whole number, "
+     "or empty once owned"},
+    {"coin without its value label", "templates/coin.json",
+     [](json& t) { Find(t, "Coin/Value/Text").erase("components"); }, 1, "templates/coin.json",
+     "Coin/Value/Text: template 'coin' (coin of EnemieController)'s value label needs a Label"},
+    {"enemy that cannot see the player", "templates/enemy_b.json",
+     [](json& t) { Component(Find(t, "EnemyB"), "EnemieControllerB")["layer"] = {"Environment"}; }, 2,
+     "templates/enemy_b.json", "EnemyB: field 'layer' of EnemieControllerB must contain the player's layer Player"},
+    {"kind A with four guns", "templates/enemy_a.json",
+     [](json& t) { Component(Find(t, "EnemyA"), "EnemieController")["guns"].erase(4); }, 3, "templates/enemy_a.json",
+     "EnemyA: field 'guns' of EnemieController needs 5 entries, has 4"},
+    {"enemy bullet without a trail", "templates/enemy_bullet.json",
+     [](json& t) { Find(t, "EnemyBullet")["components"].erase(3); }, 1, "templates/enemy_bullet.json",
+     "EnemyBullet: template 'enemy_bullet' (bullet of EnemieController) needs a TrailRenderer"},
+    {"explosion that is solid", "templates/explosion.json",
+     [](json& t) { Component(Find(t, "Explosion"), "CircleCollider")["isTrigger"] = false; }, 1,
+     "templates/explosion.json",
+     "Explosion: template 'explosion' (explosion of BulletController) needs a trigger collider (isTrigger true)"},
+};
+
+TEST_F(ShippedScenes, ContractCheckNamesEachFault) {
+    for (const ContractFault& fault : kFaults) {
+        SCOPED_TRACE(fault.name);
+        AssetsFolder assets;
+        for (auto folder : {"scenes", "templates", "pictures"}) assets.CopyFrom(kAssets, folder);
+        json j = ReadFile(kAssets / fault.file);
+        fault.change(j);
+        assets.Write(fault.file, j);
+
+        core::SceneLibrary library(registry, assets.dir());
+        engine::Engine engine;
+        std::vector<std::string> lines;
+        EXPECT_FALSE(library.Build(engine, fault.scene, &lines));
+        EXPECT_EQ(engine.ObjectCount(), 0u);
+        EXPECT_EQ(lines, std::vector<std::string>{assets.Shown(fault.reportedIn) + ": " + fault.line});
+    }
+}
+
+}  // namespace
