@@ -70,6 +70,7 @@ void SdlRenderer::DrawWorld(const Engine& engine, const WorldView& view) {
 void SdlRenderer::DrawSprite(const SpriteRenderer& sprite, const WorldView& view) {
     if (sprite.picture.empty()) return;
     const PictureImage& image = pictures_.Image(sprite.picture.name);
+    if (image.empty()) return;
     float ppu = sprite.pixelsPerUnit > 0 ? sprite.pixelsPerUnit : 16;
     Vec2 natural{image.width / ppu, image.height / ppu};
     bool sized = sprite.size.x > 0 && sprite.size.y > 0;
