@@ -112,6 +112,8 @@ TEST(Renderer, SpritesLandWhereTheCameraShowsThem) {
         {"mirrored and turned", {0, 0, 0}, {-1, 1, 1}, 90, {1, 1, 1}, {}, {{160, 72, kRed}, {160, 108, kBlue}}},
         {"moved up and right", {2, 1, 0}, {1, 1, 1}, 0, {1, 1, 1}, {}, {{178, 72, kRed}, {214, 72, kBlue}}},
         {"scaled twice as wide", {0, 0, 0}, {2, 1, 1}, 0, {1, 1, 1}, {}, {{100, 90, kRed}, {215, 90, kBlue}, {80, 90, kBackground}}},
+        // 232..376: its blue half is mostly off the screen.
+        {"mostly off to the right", {8, 0, 0}, {2, 1, 1}, 0, {1, 1, 1}, {}, {{240, 90, kRed}, {300, 90, kRed}, {308, 90, kBlue}, {319, 90, kBlue}}},
         {"seen by a camera moved left", {0, 0, 0}, {1, 1, 1}, 0, {1, 1, 1}, {-2, 0, -10}, {{178, 90, kRed}, {214, 90, kBlue}}},
     };
     for (const auto& c : cases) {
@@ -127,6 +129,32 @@ TEST(Renderer, SpritesLandWhereTheCameraShowsThem) {
         for (const auto& p : c.probes)
             EXPECT_TRUE(Near(f.At(p.x, p.y), p.color))
                 << c.name << " at (" << p.x << ", " << p.y << "): " << Describe(f.At(p.x, p.y));
+    }
+}
+
+TEST(Renderer, SpriteWiderThanTheScreenShowsTheSamePixels) {
+    // Red, green, blue, white, 180 screen pixels each, the strip's centre 36
+    // pixels right of the screen's: -164..16, 16..196, 196..376, 376..556.
+    PictureImage strip = Solid(4, 1, kRed);
+    const uint8_t rest[] = {0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    std::copy(std::begin(rest), std::end(rest), strip.rgba.begin() + 4);
+    struct Case {
+        const char* name;
+        float scaleX;
+        Color left, middle, right;
+    } cases[] = {
+        {"as drawn", 5, kRed, kGreen, kBlue},
+        {"mirrored", -5, kWhite, kBlue, kGreen},
+    };
+    for (const auto& c : cases) {
+        Frame f;
+        f.pictures.Add("strip", strip);
+        auto& s = f.Sprite("strip", "strip", {2, 0, 0});
+        s.object().SetScale({c.scaleX, 1, 1});
+        f.Draw();
+        EXPECT_TRUE(Near(f.At(8, 90), c.left)) << c.name << ": " << Describe(f.At(8, 90));
+        EXPECT_TRUE(Near(f.At(100, 90), c.middle)) << c.name << ": " << Describe(f.At(100, 90));
+        EXPECT_TRUE(Near(f.At(250, 90), c.right)) << c.name << ": " << Describe(f.At(250, 90));
     }
 }
 

@@ -62,7 +62,15 @@ SdlRendererPictures::Texture SdlRendererPictures::Make(const PictureImage& image
     SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
     t.width = image.width;
     t.height = image.height;
+    t.opaque = true;
+    for (size_t i = 3; i < image.rgba.size() && t.opaque; i += 4) t.opaque = image.rgba[i] == 255;
     return t;
+}
+
+void SdlRendererPictures::Prepare(const Texture& t, Uint8 r, Uint8 g, Uint8 b, Uint8 a) {
+    SDL_SetTextureColorMod(t.texture, r, g, b);
+    SDL_SetTextureAlphaMod(t.texture, a);
+    SDL_SetTextureBlendMode(t.texture, t.opaque && a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
 }
 
 }  // namespace engine

@@ -19,7 +19,13 @@ public:
         SDL_Texture* texture = nullptr;
         int width = 0;
         int height = 0;
+        bool opaque = false;  // no pixel lets anything through
     };
+    // Sets the tint and the blending for the next copy of `t`: an opaque
+    // picture drawn untinted is copied without blending, which a software
+    // renderer does far faster (full-screen backgrounds).
+    static void Prepare(const Texture& t, Uint8 r, Uint8 g, Uint8 b, Uint8 a);
+
     SdlRendererPictures(SDL_Renderer* renderer, const PictureLibrary& pictures);
     ~SdlRendererPictures();
     SdlRendererPictures(const SdlRendererPictures&) = delete;

@@ -148,8 +148,7 @@ void SdlRenderer::DrawText(const std::string& text, float pixelSize, Color color
 void SdlRenderer::DrawPicture(const std::string& name, const SDL_FRect& rect, Color tint) {
     const auto& t = pictures_.Get(name);
     if (!t.texture) return;
-    SDL_SetTextureColorMod(t.texture, Byte(tint.r), Byte(tint.g), Byte(tint.b));
-    SDL_SetTextureAlphaMod(t.texture, Byte(tint.a));
+    SdlRendererPictures::Prepare(t, Byte(tint.r), Byte(tint.g), Byte(tint.b), Byte(tint.a));
     SDL_RenderCopyF(renderer_, t.texture, nullptr, &rect);
 }
 

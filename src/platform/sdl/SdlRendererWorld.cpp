@@ -38,6 +38,25 @@ Placement PlaceOf(const SceneObject& o) {
     return {c, o.LocalToWorld({1, 0}) - c, o.LocalToWorld({0, 1}) - c};
 }
 
+// Keeps only the whole picture pixels that reach into the view: a software
+// renderer otherwise scales the entire picture (a background several screens
+// wide) on every frame. Each kept pixel lands exactly where it did.
+void ClipToView(SDL_Rect& source, SDL_FRect& dst, bool mirrored, const WorldView& view) {
+    float kx = dst.w / source.w, ky = dst.h / source.h;
+    auto visible = [](float start, float k, int count, int limit, int& first, int& end) {
+        first = std::clamp(int(std::floor((0 - start) / k)), 0, count);
+        end = std::clamp(int(std::ceil((limit - start) / k)), first, count);
+    };
+    int c0, c1, r0, r1;
+    visible(dst.x, kx, source.w, view.pixelWidth, c0, c1);
+    visible(dst.y, ky, source.h, view.pixelHeight, r0, r1);
+    if (c0 == 0 && c1 == source.w && r0 == 0 && r1 == source.h) return;
+    // Mirrored, the screen's first column shows the picture's last.
+    int s0 = mirrored ? source.w - c1 : c0;
+    source = {source.x + s0, source.y + r0, std::max(c1 - c0, 1), std::max(r1 - r0, 1)};
+    dst = {dst.x + c0 * kx, dst.y + r0 * ky, source.w * kx, source.h * ky};
+}
+
 }  // namespace
 
 void SdlRenderer::DrawWorld(const Engine& engine, const WorldView& view) {
@@ -106,9 +125,10 @@ void SdlRenderer::DrawSprite(const SpriteRenderer& sprite, const WorldView& view
     float ppx = view.PixelsPerUnit();
     Vec2 p = view.ToPixels(at.center);
     SDL_FRect dst{p.x - width * ppx * 0.5f, p.y - height * ppx * 0.5f, width * ppx, height * ppx};
+    if (std::abs(degrees) < 1e-3f) ClipToView(source, dst, mirrored, view);
 
-    SDL_SetTextureColorMod(texture->texture, Byte(sprite.color.r), Byte(sprite.color.g), Byte(sprite.color.b));
-    SDL_SetTextureAlphaMod(texture->texture, Byte(sprite.color.a));
+    SdlRendererPictures::Prepare(*texture, Byte(sprite.color.r), Byte(sprite.color.g), Byte(sprite.color.b),
+                                 Byte(sprite.color.a));
     // The screen's y runs down, so a turn to the left is clockwise there.
     SDL_RenderCopyExF(renderer_, texture->texture, &source, &dst, -degrees, nullptr,
                       mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
