@@ -49,7 +49,8 @@ void ContractRun::CheckPlayer(const NodeRef& player) {
     if (NodeRef laser = FieldTarget(player, *controller, "laserPoint"))
         NeedsChild(laser, 0, "the laser point", "its position gives the laser's direction");
     NeedsLength(player, *controller, "gunSprites", size_t(count::kWeapons), size_t(count::kWeapons));
-    for (auto label : {"scoreText", "scoreText2", "highscorecoreText", "coinText", "newHıghscoreText", "bulletCountText"})
+    for (auto label :
+         {"scoreText", "scoreText2", "highscorecoreText", "coinText", "newHıghscoreText", "bulletCountText"})
         NeedsField(player, *controller, label);
     CheckPlayerMasks(player, *controller);
 
@@ -65,12 +66,17 @@ void ContractRun::CheckPlayerMasks(const NodeRef& player, const ComponentDesc& c
     // The aim ray gives the point bullets fly to: it must stop at enemies
     // and walls, never at the player itself.
     if (auto aim = NeedsMask(player, controller, "layer")) {
-        if (aim->Contains(own)) Problem(player, "field 'layer' of PlayerController must not contain the player's own layer " + LayerName(own));
+        if (aim->Contains(own))
+            Problem(player,
+                    "field 'layer' of PlayerController must not contain the player's own layer " + LayerName(own));
         for (int l : EnvironmentLayers())
-            if (!aim->Contains(l)) Problem(player, "field 'layer' of PlayerController must contain the environment's layer " + LayerName(l));
+            if (!aim->Contains(l))
+                Problem(player,
+                        "field 'layer' of PlayerController must contain the environment's layer " + LayerName(l));
     }
     if (auto laser = NeedsMask(player, controller, "laserLayer"); laser && laser->Contains(own))
-        Problem(player, "field 'laserLayer' of PlayerController must not contain the player's own layer " + LayerName(own));
+        Problem(player,
+                "field 'laserLayer' of PlayerController must not contain the player's own layer " + LayerName(own));
 }
 
 void ContractRun::CheckGun(const NodeRef& gun) {
@@ -110,7 +116,8 @@ void ContractRun::CheckDirector(const NodeRef& player) {
     for (int n : scene_.WithTag(tag::RestartScreen)) restartScreen = n;
     if (restartScreen >= 0)
         for (auto op : {"Restart", "MainMenu"})
-            NeedsBinding(-1, restartScreen, "GameController", op, std::nullopt, director.node, "a results screen control");
+            NeedsBinding(-1, restartScreen, "GameController", op, std::nullopt, director.node,
+                         "a results screen control");
 }
 
 void ContractRun::CheckCamera() {

@@ -11,8 +11,10 @@ ContractCheck::ContractCheck(const engine::ComponentRegistry& registry, const Te
 std::vector<std::string> ContractCheck::Check(const SceneDescription& scene, int index,
                                               const std::vector<engine::SceneObject*>& built) const {
     ContractRun run(registry_, templates_, scene, built);
-    if (index == contract::kMenuScene) run.CheckMenu();
-    else if (index >= contract::kFirstArena && index <= contract::kLastArena) run.CheckArena();
+    if (index == contract::kMenuScene)
+        run.CheckMenu();
+    else if (index >= contract::kFirstArena && index <= contract::kLastArena)
+        run.CheckArena();
     return run.TakeProblems();
 }
 

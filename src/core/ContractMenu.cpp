@@ -24,7 +24,9 @@ struct TabButton {
     const char* operation;
 };
 constexpr TabButton kTabs[] = {
-    {"gunsButton", "GunsTab"}, {"bulletsButton", "BulletsTab"}, {"powerupsButton", "PowerupsTab"},
+    {"gunsButton", "GunsTab"},
+    {"bulletsButton", "BulletsTab"},
+    {"powerupsButton", "PowerupsTab"},
     {"skinsTabButton", "SkinsTab"},
 };
 
@@ -46,8 +48,8 @@ void ContractRun::CheckMenu() {
     NeedsAtLeast(menu, "SoundSource", 1, role);
 
     NeedsLength(menu, controller, "backgrounds", 1, kAny);
-    for (auto field : {"mainMenuBackground", "shopBackground", "highscoreText", "coinText", "coinText2", "bodyText",
-                       "thanksText"})
+    for (auto field :
+         {"mainMenuBackground", "shopBackground", "highscoreText", "coinText", "coinText2", "bodyText", "thanksText"})
         NeedsField(menu, controller, field);
     for (auto& tab : kTabs)
         if (NodeRef button = FieldTarget(menu, controller, tab.field))

@@ -75,12 +75,11 @@ void ContractRun::NeedsAtLeast(const NodeRef& at, std::string_view kind, int cou
     if (!at || !Known(kind)) return;
     int has = at.desc->Count(at.node, kind);
     if (has < count)
-        Problem(at, role + " needs at least " + std::to_string(count) + " " + std::string(kind) +
-                        " components, has " + std::to_string(has));
+        Problem(at, role + " needs at least " + std::to_string(count) + " " + std::string(kind) + " components, has " +
+                        std::to_string(has));
 }
 
-NodeRef ContractRun::NeedsChild(const NodeRef& at, size_t index, const std::string& role,
-                                const std::string& purpose) {
+NodeRef ContractRun::NeedsChild(const NodeRef& at, size_t index, const std::string& role, const std::string& purpose) {
     if (!at) return {};
     int child = at.desc->Child(at.node, index);
     if (child < 0) Problem(at, role + " needs a child " + std::to_string(index) + " (" + purpose + ")");
@@ -94,7 +93,8 @@ void ContractRun::NeedsCollider(const NodeRef& at, bool trigger, const std::stri
         for (auto& c : at.get().components)
             if (c.type->name == kind && c.BoolField("isTrigger", false) == trigger) return;
     }
-    Problem(at, role + (trigger ? " needs a trigger collider (isTrigger true)" : " needs a solid collider (isTrigger false)"));
+    Problem(at, role + (trigger ? " needs a trigger collider (isTrigger true)"
+                                : " needs a solid collider (isTrigger false)"));
 }
 
 const FieldSetting* ContractRun::NeedsField(const NodeRef& at, const ComponentDesc& c, std::string_view field) {
@@ -134,7 +134,7 @@ size_t ContractRun::NeedsLength(const NodeRef& at, const ComponentDesc& c, std::
     if (!f) return 0;
     size_t length = std::max(f->targets.size(), f->names.size());
     if (length >= min && length <= max) return length;
-    std::string wanted = min == max ? std::to_string(min)
+    std::string wanted = min == max    ? std::to_string(min)
                          : max == kAny ? "at least " + std::to_string(min)
                                        : std::to_string(min) + " to " + std::to_string(max);
     Problem(at, "field '" + std::string(field) + "' of " + c.type->name + " needs " + wanted + " entries, has " +
@@ -187,9 +187,12 @@ void ContractRun::NeedsBinding(int button, int within, std::string_view kind, st
     std::string call = std::string(kind) + "." + std::string(operation) +
                        (argument ? "(" + std::to_string(*argument) + ")" : std::string()) + " on " +
                        scene_.nodes[size_t(target)].path;
-    if (button >= 0) Problem(Scene(button), what + " must be bound to " + call);
-    else if (within >= 0) Problem(Scene(within), "no button here is bound to " + call + " (" + what + ")");
-    else Problem("no button is bound to " + call + " (" + what + ")");
+    if (button >= 0)
+        Problem(Scene(button), what + " must be bound to " + call);
+    else if (within >= 0)
+        Problem(Scene(within), "no button here is bound to " + call + " (" + what + ")");
+    else
+        Problem("no button is bound to " + call + " (" + what + ")");
 }
 
 void ContractRun::NeedsPriceLabel(int node, const std::string& role) {
@@ -228,7 +231,8 @@ void ContractRun::CheckAnimator(const NodeRef& at) {
                        std::all_of(number.begin(), number.end(), [](unsigned char c) { return c >= '0' && c <= '9'; });
         bool follows = counted && (number == "1" || a->anyState.count(skin + std::to_string(std::stoi(number) - 1)));
         if (!follows)
-            Problem(at, "skin trigger '" + trigger + "': skins are counted " + skin + "1, " + skin + "2, ... without gaps");
+            Problem(at,
+                    "skin trigger '" + trigger + "': skins are counted " + skin + "1, " + skin + "2, ... without gaps");
     }
 }
 

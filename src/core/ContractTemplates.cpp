@@ -41,8 +41,7 @@ void ContractRun::CheckBulletParts(const NodeRef& root, const ComponentDesc& bul
 void ContractRun::CheckExplosion(const TemplateEntry& t, const std::string& role) {
     if (!checkedTemplates_.insert("explosion " + t.name).second) return;
     NodeRef root = RootOf(t);
-    if (root.get().tag != tag::Explosion)
-        Problem(root, role + " must be tagged '" + std::string(tag::Explosion) + "'");
+    if (root.get().tag != tag::Explosion) Problem(root, role + " must be tagged '" + std::string(tag::Explosion) + "'");
     NeedsCollider(root, true, role);
 }
 
@@ -75,8 +74,10 @@ void ContractRun::CheckEnemy(const TemplateEntry& t, size_t kind, int playerLaye
     NeedsField(root, *enemy, "deathParticle");
     if (const TemplateEntry* coin = NeedsTemplate(root, *enemy, "coin"))
         CheckCoin(*coin, "template '" + coin->name + "' (coin of " + k.behaviour + ")");
-    if (k.gunCount > 1) NeedsLength(root, *enemy, k.gunField, k.gunCount, k.gunCount);
-    else NeedsField(root, *enemy, k.gunField);
+    if (k.gunCount > 1)
+        NeedsLength(root, *enemy, k.gunField, k.gunCount, k.gunCount);
+    else
+        NeedsField(root, *enemy, k.gunField);
 
     // The sight ray must meet the player, and the walls when the player is
     // out of reach, but never the enemy's own collider.

@@ -9,8 +9,8 @@ namespace core {
 
 namespace {
 
-using nlohmann::json;
 using engine::FieldKind;
+using nlohmann::json;
 
 std::string Expected(FieldKind kind, const json& value) {
     return std::string("expected ") + engine::FieldKindName(kind) + ", got " + Quote(value);
@@ -140,8 +140,7 @@ std::string FieldReader::Read(const engine::FieldSpec& spec, const json& value, 
             std::vector<engine::Picture> list;
             for (size_t i = 0; i < value.size(); ++i) {
                 engine::Picture p;
-                if (auto err = ReadPicture(value[i], p); !err.empty())
-                    return "entry " + std::to_string(i) + ": " + err;
+                if (auto err = ReadPicture(value[i], p); !err.empty()) return "entry " + std::to_string(i) + ": " + err;
                 out.names.push_back(p.name);
                 list.push_back(p);
             }

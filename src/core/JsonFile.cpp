@@ -40,8 +40,7 @@ Place PlaceOf(const std::string& text, size_t byte) {
 
 }  // namespace
 
-std::optional<json> ReadJsonFile(const std::filesystem::path& path, const std::string& shown,
-                                 LoadProblems& problems) {
+std::optional<json> ReadJsonFile(const std::filesystem::path& path, const std::string& shown, LoadProblems& problems) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         problems.At(shown, "cannot read the file");

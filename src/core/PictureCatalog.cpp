@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "core/JsonFile.h"
+
 namespace core {
 
 PictureCatalog::PictureCatalog(const std::filesystem::path& picturesDir) : dir_(picturesDir) {
@@ -16,14 +18,14 @@ PictureCatalog::PictureCatalog(const std::filesystem::path& picturesDir) : dir_(
 std::string PictureCatalog::Check(std::string_view name) const {
     if (!IsPlainName(name)) return "picture names are letters, digits, '_' and '-': '" + std::string(name) + "'";
     if (checking_ && !names_.count(name))
-        return "unknown picture '" + std::string(name) + "' (no file " + (dir_ / (std::string(name) + ".txt")).string() + ")";
+        return "unknown picture '" + std::string(name) + "' (no file " +
+               ShownPath(dir_ / (std::string(name) + ".txt")) + ")";
     return {};
 }
 
 bool IsPlainName(std::string_view name) {
-    return !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) {
-        return std::isalnum(c) || c == '_' || c == '-';
-    });
+    return !name.empty() && std::all_of(name.begin(), name.end(),
+                                        [](unsigned char c) { return std::isalnum(c) || c == '_' || c == '-'; });
 }
 
 }  // namespace core

@@ -17,8 +17,7 @@ public:
     // The built object of every node, in node order. A value that a component
     // refuses is a problem naming the file and the object.
     static std::vector<engine::SceneObject*> Build(engine::Engine& engine, const SceneDescription& desc,
-                                                   const engine::ComponentRegistry& registry,
-                                                   LoadProblems& problems);
+                                                   const engine::ComponentRegistry& registry, LoadProblems& problems);
 
     // One copy of a template's object, as a root of the running scene. The
     // template was test-built when it was read, so problems here are only

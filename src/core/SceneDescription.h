@@ -59,7 +59,7 @@ class SceneDescription {
 public:
     std::string file;  // as shown in messages
     std::string name;
-    int index = -1;    // build index of a scene; -1 for a template
+    int index = -1;  // build index of a scene; -1 for a template
     std::vector<NodeDesc> nodes;
     std::vector<int> roots;
 

@@ -53,15 +53,18 @@ SceneParser::SceneParser(const engine::ComponentRegistry& registry, TemplateLibr
 void SceneParser::ReadScene(const json& file, int expectedIndex, SceneDescription& desc) {
     const std::string& where = desc.file;
     if (!file.is_object()) {
-        problems_.At(where, "a scene file is an object {\"format\": 1, \"name\": ..., \"index\": N, \"objects\": [...]}");
+        problems_.At(where,
+                     "a scene file is an object {\"format\": 1, \"name\": ..., \"index\": N, \"objects\": [...]}");
         return;
     }
     UnknownKeys(file, {"format", "name", "index", "objects"}, "in a scene file", where, problems_);
     if (!ReadFormat(file, where)) return;
 
     auto name = file.find("name");
-    if (name == file.end() || !name->is_string()) problems_.At(where, "the scene needs a \"name\" text");
-    else desc.name = name->get<std::string>();
+    if (name == file.end() || !name->is_string())
+        problems_.At(where, "the scene needs a \"name\" text");
+    else
+        desc.name = name->get<std::string>();
 
     auto index = file.find("index");
     if (index == file.end() || !index->is_number_integer()) {
@@ -85,7 +88,8 @@ void SceneParser::ReadTemplate(const json& file, const std::string& expectedName
     const std::string& where = desc.file;
     desc.name = expectedName;
     if (!file.is_object()) {
-        problems_.At(where, "a template file is an object {\"format\": 1, \"template\": \"<name>\", \"object\": {...}}");
+        problems_.At(where,
+                     "a template file is an object {\"format\": 1, \"template\": \"<name>\", \"object\": {...}}");
         return;
     }
     UnknownKeys(file, {"format", "template", "object"}, "in a template file", where, problems_);
@@ -95,8 +99,8 @@ void SceneParser::ReadTemplate(const json& file, const std::string& expectedName
     if (name == file.end() || !name->is_string())
         problems_.At(where, "the template needs its \"template\" name");
     else if (name->get<std::string>() != expectedName)
-        problems_.At(where, "the template calls itself " + name->dump() + " but its file is named '" +
-                                expectedName + "'");
+        problems_.At(where,
+                     "the template calls itself " + name->dump() + " but its file is named '" + expectedName + "'");
 
     auto object = file.find("object");
     if (object == file.end() || !object->is_object()) {
@@ -125,8 +129,10 @@ void SceneParser::ReadObject(const json& j, int parent, size_t position, SceneDe
     int index = int(desc.nodes.size());
     desc.nodes.emplace_back();
     desc.nodes.back().parent = parent;
-    if (parent >= 0) desc.nodes[size_t(parent)].children.push_back(index);
-    else desc.roots.push_back(index);
+    if (parent >= 0)
+        desc.nodes[size_t(parent)].children.push_back(index);
+    else
+        desc.roots.push_back(index);
 
     // A nameless object still gets a path, so that its own problems can say
     // where it sits.
@@ -155,27 +161,35 @@ void SceneParser::ReadObject(const json& j, int parent, size_t position, SceneDe
                 "on an object", where, problems_);
 
     if (auto tag = j.find("tag"); tag != j.end()) {
-        if (tag->is_string()) desc.nodes[size_t(index)].tag = tag->get<std::string>();
-        else problems_.At(where, "\"tag\" must be a text, got " + Quote(*tag));
+        if (tag->is_string())
+            desc.nodes[size_t(index)].tag = tag->get<std::string>();
+        else
+            problems_.At(where, "\"tag\" must be a text, got " + Quote(*tag));
     }
     if (auto layer = j.find("layer"); layer != j.end()) {
         int found = layer->is_string() ? LayerByName(layer->get<std::string>()) : -1;
-        if (found < 0) problems_.At(where, "unknown layer " + Quote(*layer) + " (layers: " + LayerNameList() + ")");
-        else desc.nodes[size_t(index)].layer = found;
+        if (found < 0)
+            problems_.At(where, "unknown layer " + Quote(*layer) + " (layers: " + LayerNameList() + ")");
+        else
+            desc.nodes[size_t(index)].layer = found;
     }
     if (auto active = j.find("active"); active != j.end()) {
-        if (active->is_boolean()) desc.nodes[size_t(index)].active = active->get<bool>();
-        else problems_.At(where, "\"active\" must be true or false, got " + Quote(*active));
+        if (active->is_boolean())
+            desc.nodes[size_t(index)].active = active->get<bool>();
+        else
+            problems_.At(where, "\"active\" must be true or false, got " + Quote(*active));
     }
     ReadPlacement(j, desc.nodes[size_t(index)], where);
 
     if (auto components = j.find("components"); components != j.end()) {
-        if (!components->is_array()) problems_.At(where, "\"components\" must be a list, got " + Quote(*components));
+        if (!components->is_array())
+            problems_.At(where, "\"components\" must be a list, got " + Quote(*components));
         else
             for (auto& c : *components) ReadComponent(c, index, desc);
     }
     if (auto children = j.find("children"); children != j.end()) {
-        if (!children->is_array()) problems_.At(where, "\"children\" must be a list, got " + Quote(*children));
+        if (!children->is_array())
+            problems_.At(where, "\"children\" must be a list, got " + Quote(*children));
         else
             for (size_t i = 0; i < children->size(); ++i) ReadObject((*children)[i], index, i, desc);
     }
@@ -185,8 +199,10 @@ void SceneParser::ReadPlacement(const json& j, NodeDesc& node, const std::string
     if (auto p = j.find("position"); p != j.end() && !ReadVector(*p, node.position, 0))
         problems_.At(where, "\"position\" must be [x, y] or [x, y, z], got " + Quote(*p));
     if (auto r = j.find("rotation"); r != j.end()) {
-        if (r->is_number()) node.rotation = r->get<float>();
-        else problems_.At(where, "\"rotation\" must be a number of degrees, got " + Quote(*r));
+        if (r->is_number())
+            node.rotation = r->get<float>();
+        else
+            problems_.At(where, "\"rotation\" must be a number of degrees, got " + Quote(*r));
     }
     if (auto s = j.find("scale"); s != j.end() && !ReadVector(*s, node.scale, 1))
         problems_.At(where, "\"scale\" must be [x, y] or [x, y, z], got " + Quote(*s));
@@ -205,7 +221,8 @@ void SceneParser::ReadComponent(const json& j, int node, SceneDescription& desc)
     }
     const engine::ComponentType* type = registry_.Find(kind->get<std::string>());
     if (!type) {
-        problems_.At(where, "unknown component kind " + kind->dump() + DidYouMean(kind->get<std::string>(), registry_.Names()));
+        problems_.At(
+            where, "unknown component kind " + kind->dump() + DidYouMean(kind->get<std::string>(), registry_.Names()));
         return;
     }
 
@@ -243,7 +260,8 @@ void SceneParser::ResolvePaths(SceneDescription& desc) {
             std::string error;
             int target = desc.Resolve(path, &error);
             if (target < 0) {
-                problems_.At(desc.Where(p.node), "field '" + setting.spec->name + "' of " + component.type->name + ": " + error);
+                problems_.At(desc.Where(p.node),
+                             "field '" + setting.spec->name + "' of " + component.type->name + ": " + error);
                 setting.resolved = false;
             } else {
                 setting.targets.push_back(target);

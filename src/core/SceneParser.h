@@ -23,8 +23,8 @@ class SceneParser {
 public:
     static constexpr int kFormat = 1;
 
-    SceneParser(const engine::ComponentRegistry& registry, TemplateLibrary& templates,
-                const PictureCatalog& pictures, LoadProblems& problems);
+    SceneParser(const engine::ComponentRegistry& registry, TemplateLibrary& templates, const PictureCatalog& pictures,
+                LoadProblems& problems);
 
     // `desc.file` names the file in messages.
     void ReadScene(const nlohmann::json& file, int expectedIndex, SceneDescription& desc);

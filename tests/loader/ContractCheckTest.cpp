@@ -38,12 +38,17 @@ TEST(ContractCheck, LooksUpByTagFindOnlyShownObjects) {
     std::string file = assets.Shown("scenes/menu.json");
     const std::string lookedUp = " (MainMenuController looks it up at start-up)";
     EXPECT_TRUE(HasLine(lines, file + ": no object tagged 'BugScreen'" + lookedUp));
-    EXPECT_TRUE(HasLine(lines, file + ": UI/Shop: tagged 'ShopScreen' but hidden at the start, and look-ups by tag "
-                                      "find only shown objects" + lookedUp));
-    EXPECT_TRUE(HasLine(lines, file + ": UI/Shop/Guns: tagged 'GunsTab' but hidden at the start, and look-ups by "
-                                      "tag find only shown objects" + lookedUp));
+    EXPECT_TRUE(HasLine(lines, file +
+                                   ": UI/Shop: tagged 'ShopScreen' but hidden at the start, and look-ups by tag "
+                                   "find only shown objects" +
+                                   lookedUp));
+    EXPECT_TRUE(HasLine(lines, file +
+                                   ": UI/Shop/Guns: tagged 'GunsTab' but hidden at the start, and look-ups by "
+                                   "tag find only shown objects" +
+                                   lookedUp));
     EXPECT_TRUE(HasLine(lines, file + ": component kind 'AdController' is not registered, and the code needs it"));
-    EXPECT_TRUE(HasLine(lines, file + ": component kind 'MainMenuController' is not registered, and the code needs it"));
+    EXPECT_TRUE(
+        HasLine(lines, file + ": component kind 'MainMenuController' is not registered, and the code needs it"));
     for (auto& line : lines) EXPECT_EQ(line.find("'MainMenuScreen'"), std::string::npos) << line;
 }
 
@@ -60,7 +65,8 @@ TEST(ContractCheck, ArenaNeedsWhatThePlayerLooksUp) {
     EXPECT_FALSE(library.Build(engine, 1, &lines));
     std::string file = assets.Shown("scenes/arena1.json");
     EXPECT_TRUE(HasLine(lines, file + ": no object tagged 'Gun' (PlayerController looks it up at start-up)"));
-    EXPECT_TRUE(HasLine(lines, file + ": no shown object tagged 'Enviroment': the arena has no floor, walls or platforms"));
+    EXPECT_TRUE(
+        HasLine(lines, file + ": no shown object tagged 'Enviroment': the arena has no floor, walls or platforms"));
     EXPECT_TRUE(HasLine(lines, file + ": component kind 'PlayerController' is not registered, and the code needs it"));
     for (auto& line : lines) EXPECT_EQ(line.find("tagged 'Player'"), std::string::npos) << line;
 }

@@ -1,9 +1,9 @@
 #include "loader/LoaderKit.h"
 
+#include <unistd.h>
 #include <atomic>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 #include "core/JsonFile.h"
 #include "platform/ui/Button.h"
@@ -62,11 +62,6 @@ void AssetsFolder::Remove(const std::string& relative) const { std::filesystem::
 
 void AssetsFolder::CopyFrom(const std::filesystem::path& assets, const std::string& folder) const {
     std::filesystem::copy(assets / folder, dir_ / folder, std::filesystem::copy_options::recursive);
-}
-
-nlohmann::json AssetsFolder::Read(const std::string& relative) const {
-    std::ifstream in(dir_ / relative);
-    return nlohmann::json::parse(in);
 }
 
 std::string AssetsFolder::Shown(const std::string& relative) const { return core::ShownPath(dir_ / relative); }

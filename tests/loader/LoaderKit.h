@@ -60,7 +60,6 @@ public:
     void Remove(const std::string& relative) const;
     // Copies a folder of the real assets (scenes, templates) into this one.
     void CopyFrom(const std::filesystem::path& assets, const std::string& folder) const;
-    nlohmann::json Read(const std::string& relative) const;
     // The file as problem lines name it.
     std::string Shown(const std::string& relative) const;
     std::string dir() const { return dir_.string(); }

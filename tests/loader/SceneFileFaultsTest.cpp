@@ -146,8 +146,9 @@ TEST_F(SceneFileFaults, MissingSceneFileIsReported) {
 
 TEST_F(SceneFileFaults, FaultInATemplateNamesTheTemplateFile) {
     Change([](json& t) { t["object"]["components"][0]["speed"] = "fast"; }, "templates/puff.json");
-    EXPECT_EQ(FailingBuild(), std::vector<std::string>{assets.Shown("templates/puff.json") +
-                                                       ": Puff: field 'speed' of Probe: expected a number, got \"fast\""});
+    std::string line =
+        assets.Shown("templates/puff.json") + ": Puff: field 'speed' of Probe: expected a number, got \"fast\"";
+    EXPECT_EQ(FailingBuild(), std::vector<std::string>{line});
 }
 
 }  // namespace

@@ -106,7 +106,8 @@ TEST_F(ShippedScenes, ArenasHaveASkinTriggerForEverySkinOfTheShop) {
         ASSERT_TRUE(library.Build(engine, arena));
         auto* animator = engine.FindWithTag("Player")->Get<engine::Animator>();
         ASSERT_TRUE(animator);
-        for (size_t i = 1; i < skins; ++i) EXPECT_TRUE(animator->anyState.count("skinTrigger" + std::to_string(i))) << i;
+        for (size_t i = 1; i < skins; ++i)
+            EXPECT_TRUE(animator->anyState.count("skinTrigger" + std::to_string(i))) << i;
         EXPECT_FALSE(animator->anyState.count("skinTrigger" + std::to_string(skins)));
     }
 }
