@@ -1,5 +1,7 @@
 #include "app/App.h"
 
+#include <SDL.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -65,6 +67,9 @@ int App::Run() {
     // at the end is lost.
     engine_.reset();
     core::ProgressStore::Close();
+    // Every window, device and font is gone: SDL's own helpers (the desktop
+    // bus) go last.
+    SDL_Quit();
     return code;
 }
 
