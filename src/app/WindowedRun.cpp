@@ -19,6 +19,7 @@
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlRenderer.h"
 #include "platform/sdl/SdlWindow.h"
+#include "platform/sdl/SdlWindowEvents.h"
 
 namespace app {
 
@@ -87,31 +88,18 @@ int App::RunWindowed() {
         clock.Restart();
     };
     auto handle = [&](const SDL_Event& ev) {
-        switch (ev.type) {
-            case SDL_QUIT: running = false; return;
-            case SDL_APP_TERMINATING: core::ProgressStore::Commit(); running = false; return;
-            case SDL_APP_WILLENTERBACKGROUND: pause(); return;
-            case SDL_APP_DIDENTERFOREGROUND: resume(); return;
-            case SDL_WINDOWEVENT:
-                if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) pause();
-                else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) resume();
-                break;
-            case SDL_KEYDOWN: {
-                SDL_Keycode key = ev.key.keysym.sym;
-                bool altEnter = (key == SDLK_RETURN || key == SDLK_KP_ENTER) && (ev.key.keysym.mod & KMOD_ALT);
-                if (key == SDLK_F11 || altEnter) {
-                    if (!ev.key.repeat) window.ToggleFullscreen();
-                    return;
-                }
-                if (key == SDLK_F3) {
-                    if (!ev.key.repeat) renderer.SetDebugView(!renderer.debugView());
-                    return;
-                }
-                break;
-            }
-            default: break;
+        engine::WindowEvent what = engine::ReadWindowEvent(ev);
+        using Action = engine::WindowEvent::Action;
+        switch (what.action) {
+            case Action::Quit: running = false; break;
+            case Action::SaveAndQuit: core::ProgressStore::Commit(); running = false; break;
+            case Action::Pause: pause(); break;
+            case Action::Resume: resume(); break;
+            case Action::ToggleFullscreen: window.ToggleFullscreen(); break;
+            case Action::ToggleDebugView: renderer.SetDebugView(!renderer.debugView()); break;
+            case Action::None: break;
         }
-        input.Handle(ev);
+        if (what.forwardToInput) input.Handle(ev);
     };
 
     while (running && !(options_.frames && frames >= *options_.frames)) {
