@@ -37,7 +37,6 @@ public:
     bool Has(std::string_view name) const { return pictures_.find(name) != pictures_.end(); }
     // The picture, or the placeholder for a name without one.
     const PictureImage& Get(std::string_view name) const;
-    const std::map<std::string, PictureImage, std::less<>>& all() const { return pictures_; }
 
     // 8 x 8 opaque magenta: impossible to miss on screen.
     static const PictureImage& Placeholder();

@@ -19,11 +19,9 @@ class Image;
 class Joystick;
 class Label;
 class LineRenderer;
-class SceneObject;
 class SpriteRenderer;
 class TextField;
 class TrailRenderer;
-class UiElement;
 
 class SdlRenderer {
 public:
@@ -35,11 +33,9 @@ public:
 
     bool debugView() const { return debugView_; }
     void SetDebugView(bool on) { debugView_ = on; }
-    // What was drawn in the last frame (tests and the debug view).
+    // What the last frame drew and left out (tests, benchmarks).
     int drawnSprites() const { return drawnSprites_; }
     int culledSprites() const { return culledSprites_; }
-
-    SDL_Renderer* sdl() const { return renderer_; }
 
 private:
     // SdlRendererWorld.cpp

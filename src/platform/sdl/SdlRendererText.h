@@ -35,7 +35,6 @@ public:
                        Align align = Align::Center);
     // Drops the textures that no frame has asked for in a while.
     void EndFrame();
-    size_t cached() const { return cache_.size(); }
 
 private:
     using Key = std::tuple<std::string, int, uint32_t, int, int>;

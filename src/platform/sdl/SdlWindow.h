@@ -18,7 +18,6 @@ public:
     bool ok() const { return renderer_ != nullptr; }
     SDL_Window* window() const { return window_; }
     SDL_Renderer* renderer() const { return renderer_; }
-    Uint32 id() const { return window_ ? SDL_GetWindowID(window_) : 0; }
 
     // Desktop-sized fullscreen and back.
     void ToggleFullscreen();
