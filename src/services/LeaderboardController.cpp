@@ -1,12 +1,13 @@
 #include "services/LeaderboardController.h"
 
+#include "core/Settings.h"
 #include "platform/engine/Engine.h"
 #include "platform/sdk/GameServices.h"
 
-// The game's high-score leaderboard, issued by the game-services provider.
-#ifndef SLOWMO_LEADERBOARD_ID
-#define SLOWMO_LEADERBOARD_ID "slowmo_arena_highscore"
-#endif
+namespace {
+// Until the provider has issued one and the settings name it.
+constexpr const char* kDefaultLeaderboardId = "slowmo_arena_highscore";
+}  // namespace
 
 engine::Ref<LeaderboardController> LeaderboardController::leaderboardController;
 
@@ -22,7 +23,12 @@ void LeaderboardController::StartUp() {
 }
 
 void LeaderboardController::AddScore(int64_t score) {
-    sdk::GameServices::Instance().ReportScore(score, SLOWMO_LEADERBOARD_ID, [](bool) {});
+    sdk::GameServices::Instance().ReportScore(score, LeaderboardId(), [](bool) {});
+}
+
+std::string LeaderboardController::LeaderboardId() {
+    std::string id = core::Settings::Get(core::Settings::Text::LeaderboardId);
+    return id.empty() ? kDefaultLeaderboardId : id;
 }
 
 void LeaderboardController::ShowLeaderboard() { sdk::GameServices::Instance().ShowLeaderboardScreen(); }

@@ -3,6 +3,7 @@
 // menu start-up, reports the stored high score and opens the leaderboard
 // screen. Lives with the menu scene; each menu load brings a new one.
 #include <cstdint>
+#include <string>
 
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Fields.h"
@@ -14,6 +15,10 @@ public:
 
     void AddScore(int64_t score);
     void ShowLeaderboard();
+
+    // The game's high-score leaderboard as the settings name it, else the
+    // built-in one.
+    static std::string LeaderboardId();
 
     static void Declare(engine::Declaration<LeaderboardController>& d);
 

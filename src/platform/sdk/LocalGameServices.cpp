@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -30,24 +31,44 @@ std::string EnvOr(const char* name, std::string fallback) {
     return v && *v ? std::string(v) : fallback;
 }
 
+struct FileContents {
+    std::map<std::string, std::map<std::string, int64_t>> scores;
+    std::map<std::string, std::map<std::string, std::string>> dates;
+};
+
 // The scores of a file in the expected shape; nothing for any other content.
-std::optional<std::map<std::string, std::map<std::string, int64_t>>> Parse(const std::string& text) {
+// The days are only shown, so one of the wrong kind is dropped on its own.
+std::optional<FileContents> Parse(const std::string& text) {
     auto doc = nlohmann::json::parse(text, nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) return std::nullopt;
     auto format = doc.find("format");
     auto scores = doc.find("scores");
     if (format == doc.end() || *format != kFormat || scores == doc.end() || !scores->is_object())
         return std::nullopt;
-    std::map<std::string, std::map<std::string, int64_t>> out;
+    FileContents out;
     for (auto& [board, users] : scores->items()) {
         if (!users.is_object()) return std::nullopt;
         for (auto& [user, best] : users.items()) {
             if (!best.is_number_integer()) return std::nullopt;
             if (best.is_number_unsigned() && best.get<uint64_t>() > uint64_t(INT64_MAX)) return std::nullopt;
-            out[board][user] = best.get<int64_t>();
+            out.scores[board][user] = best.get<int64_t>();
         }
     }
+    if (auto dates = doc.find("dates"); dates != doc.end() && dates->is_object())
+        for (auto& [board, users] : dates->items())
+            if (users.is_object())
+                for (auto& [user, day] : users.items())
+                    if (day.is_string()) out.dates[board][user] = day.get<std::string>();
     return out;
+}
+
+// Today in local time, "YYYY-MM-DD".
+std::string Today() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    char text[16] = "";
+    if (localtime_r(&now, &local)) std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+    return text;
 }
 
 bool WriteDurably(const std::string& path, const std::string& text) {
@@ -74,7 +95,8 @@ LocalGameServices::Settings LocalGameServices::FromEnvironment(std::string dataF
 }
 
 LocalGameServices::LocalGameServices(Settings settings)
-    : user_(settings.userName.empty() ? EnvOr("USER", "player") : settings.userName) {
+    : user_(settings.userName.empty() ? EnvOr("USER", "player") : settings.userName),
+      leaderboardId_(std::move(settings.leaderboardId)) {
     if (!settings.dataFolder.empty()) path_ = (fs::path(settings.dataFolder) / kFileName).string();
     Load();
 }
@@ -97,14 +119,49 @@ void LocalGameServices::ReportScore(int64_t score, const std::string& leaderboar
     bool ok = true;
     if (best == users.end() || score > best->second) {
         users[user_] = score;
+        dates_[leaderboardId][user_] = Today();
         ok = Save();
     }
     Later(std::move(done), ok);
 }
 
 void LocalGameServices::ShowLeaderboardScreen() {
-    if (!signedIn_) return;
-    engine::Log::Write("Leaderboard screen: not drawn in this build.");
+    if (!signedIn_ || screen()) return;
+    if (!screenEngine_) {
+        engine::Log::Write("Leaderboard screen: there is no window to show it in.");
+        return;
+    }
+    LeaderboardScreen& screen =
+        LeaderboardScreen::Open(*screenEngine_, TopScores(leaderboardId_, LeaderboardScreen::kRowCount));
+    screen_ = screen.RefTo(&screen);
+}
+
+LeaderboardScreen* LocalGameServices::screen() const {
+    LeaderboardScreen* s = screen_.get();
+    return s && !s->closed() ? s : nullptr;
+}
+
+std::vector<LeaderboardScreen::Row> LocalGameServices::TopScores(const std::string& leaderboardId,
+                                                                  size_t count) const {
+    std::vector<LeaderboardScreen::Row> rows;
+    auto board = scores_.find(leaderboardId);
+    if (board == scores_.end()) return rows;
+    auto days = dates_.find(leaderboardId);
+    for (auto& [user, best] : board->second) {
+        std::string day;
+        if (days != dates_.end())
+            if (auto d = days->second.find(user); d != days->second.end()) day = d->second;
+        rows.push_back({user, best, std::move(day)});
+    }
+    // An unknown day sorts after every known one.
+    auto dayKey = [](const std::string& d) { return d.empty() ? std::string("~") : d; };
+    std::sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) {
+        if (a.score != b.score) return a.score > b.score;
+        if (a.date != b.date) return dayKey(a.date) < dayKey(b.date);
+        return a.name < b.name;
+    });
+    if (rows.size() > count) rows.resize(count);
+    return rows;
 }
 
 void LocalGameServices::DispatchPending() {
@@ -135,7 +192,8 @@ void LocalGameServices::Load() {
     text << in.rdbuf();
     in.close();
     if (auto parsed = Parse(text.str())) {
-        scores_ = std::move(*parsed);
+        scores_ = std::move(parsed->scores);
+        dates_ = std::move(parsed->dates);
         return;
     }
     std::string aside = path_ + ".corrupt-" + std::to_string(std::time(nullptr));
@@ -150,6 +208,7 @@ bool LocalGameServices::Save() const {
     nlohmann::json doc{{"format", kFormat}, {"scores", nlohmann::json::object()}};
     for (auto& [board, users] : scores_)
         for (auto& [user, best] : users) doc["scores"][board][user] = best;
+    if (!dates_.empty()) doc["dates"] = dates_;
     std::error_code ec;
     fs::create_directories(fs::path(path_).parent_path(), ec);
     std::string temp = path_ + ".tmp";

@@ -1,0 +1,94 @@
+#include "ads/AdsWorld.h"
+
+#include <chrono>
+#include <cmath>
+
+#include "core/ProgressStore.h"
+#include "core/Settings.h"
+#include "game/GameComponents.h"
+#include "platform/ui/Button.h"
+
+namespace adstest {
+
+namespace {
+constexpr double kFrame = 1.0 / 60;
+const engine::Vec2 kScreen{640, 360};
+// Only a stuck worker ever gets near this.
+constexpr std::chrono::seconds kWorkerBound{10};
+}  // namespace
+
+Config Instant() {
+    Config c;
+    c.loadDelaySeconds = 0;
+    return c;
+}
+
+int FramesOf(double seconds) { return int(std::lround(seconds / kFrame)); }
+
+AdsWorld::AdsWorld(Config config) {
+    core::ProgressStore::Reset();
+    core::Settings::Reset();
+    game::RegisterAllComponents(registry);
+    scenes = std::make_unique<core::SceneLibrary>(registry, SLOWMO_SOURCE_ASSETS);
+    scenes->InstallInto(engine);
+    input.Install(engine);
+    ads = std::make_shared<sdk::SimulatedAdNetwork>(engine, config);
+    sdk::UseAdNetwork(ads, kUnits);
+}
+
+AdsWorld::~AdsWorld() {
+    sdk::ResetAdNetwork();
+    core::ProgressStore::Reset();
+}
+
+void AdsWorld::Load(int scene) {
+    EXPECT_TRUE(engine.LoadSceneNow(scene)) << ::testing::PrintToString(log.lines());
+    Frame();
+}
+
+void AdsWorld::Frame(int count) { engine.RunFrames(count, kFrame); }
+
+void AdsWorld::Settle() {
+    EXPECT_TRUE(ads->WaitUntilSettled(kWorkerBound)) << "the network's worker is stuck";
+    Frame();
+}
+
+engine::SceneObject* AdsWorld::Find(const std::string& path) const {
+    for (engine::SceneObject* o : engine.AllObjects())
+        if (o->Path() == path) return o;
+    return nullptr;
+}
+
+void AdsWorld::ClickAt(engine::Vec2 at) {
+    input.MouseDown(at);
+    input.MouseUp(at);
+    Frame();
+}
+
+void AdsWorld::Click(const std::string& path) {
+    engine::SceneObject* o = Find(path);
+    ASSERT_NE(o, nullptr) << path;
+    auto* button = o->Get<engine::Button>();
+    ASSERT_NE(button, nullptr) << path;
+    ClickAt(button->CenterOn(kScreen));
+}
+
+void AdsWorld::ClickCloseOnAdvert() {
+    ASSERT_NE(advert(), nullptr);
+    ClickAt(advert()->closeButton().CenterOn(kScreen));
+}
+
+void AdsWorld::WatchToEnd() {
+    ASSERT_NE(advert(), nullptr);
+    Frame(FramesOf(advert()->remainingSeconds()));
+    Settle();
+}
+
+PlayerController* AdsWorld::player() const {
+    engine::SceneObject* o = engine.FindWithTag("Player");
+    return o ? o->Get<PlayerController>() : nullptr;
+}
+
+int AdsWorld::Coins() const { return core::ProgressStore::ReadInt("Coin"); }
+
+}  // namespace adstest
