@@ -10,9 +10,13 @@
 
 #include "app/DataFolder.h"
 #include "core/ProgressStore.h"
+#include "core/Settings.h"
 #include "game/GameComponents.h"
 #include "platform/engine/Log.h"
 #include "platform/render/RenderUpdate.h"
+#include "platform/sdk/GameServices.h"
+#include "platform/sdk/LocalGameServices.h"
+#include "services/SmtpFeedbackMail.h"
 
 namespace app {
 
@@ -59,6 +63,7 @@ int App::Run() {
     scenes_ = std::make_unique<core::SceneLibrary>(registry_, assets_);
     engine_->SetSceneBuilder([this](engine::Engine& e, int index) { return BuildScene(e, index); });
     engine_->AddFrameEndHook(engine::UpdateRenderState);
+    sdk::DispatchGameServicesEachFrame(*engine_);
     // One transaction per frame: a crash loses at most the frame being played.
     engine_->AddFrameEndHook([](engine::Engine&) { core::ProgressStore::Commit(); });
 
@@ -73,8 +78,21 @@ int App::Run() {
     return code;
 }
 
+// The settings, the mail account and the game services all live beside the
+// progress store; without a usable folder they run from the defaults and the
+// environment, in memory.
+void App::StartServices(const std::string& dataFolder) {
+    core::Settings::Load(dataFolder);
+    FeedbackMail::Install(std::make_unique<SmtpFeedbackMail>(SmtpFeedbackMail::FromSettings()));
+    sdk::LocalGameServices::Settings services = sdk::LocalGameServices::FromEnvironment(dataFolder);
+    if (auto name = core::Settings::Get(core::Settings::Text::PlayerName); !name.empty()) services.userName = name;
+    if (auto id = core::Settings::Get(core::Settings::Text::LeaderboardId); !id.empty()) services.leaderboardId = id;
+    sdk::GameServices::Install(std::make_unique<sdk::LocalGameServices>(services));
+}
+
 bool App::OpenStore() {
     DataFolder folder = ChooseDataFolder(options_.dataDir);
+    StartServices(folder.error.empty() ? folder.path : std::string());
     if (!folder.error.empty()) {
         std::fprintf(stderr, "%s\n", folder.error.c_str());
         // A folder asked for by name must be usable; the default one may

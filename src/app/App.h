@@ -21,10 +21,9 @@ public:
     int Run();
 
     static constexpr double kHeadlessFrameTime = 1.0 / 60.0;
-    // A headless run without --frames plays this much game time.
-    static constexpr double kHeadlessSeconds = 5.0;
 
 private:
+    void StartServices(const std::string& dataFolder);
     bool OpenStore();
     bool StartScenes();
     bool BuildScene(engine::Engine& engine, int index);

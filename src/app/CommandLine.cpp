@@ -39,6 +39,8 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
         };
         if (arg == "--headless") {
             r.options.headless = true;
+        } else if (arg == "--autopilot") {
+            r.options.autopilot = true;
         } else if (arg == "--help" || arg == "-h") {
             r.options.help = true;
         } else if (arg == "--version") {
@@ -70,7 +72,9 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
 
 std::string Usage(const std::string& program) {
     return "Usage: " + program + " [options]\n"
-           "  --headless           no window and no sound device\n"
+           "  --headless           no window and no sound device; without --frames, one autopilot\n"
+           "                       round of two minutes of game time, then a summary\n"
+           "  --autopilot          the game plays itself through the on-screen controls\n"
            "  --frames N           stop after N frames\n"
            "  --seed N             seed of the random numbers (default: from the clock, printed)\n"
            "  --data-dir DIR       folder of progress.db (default: the per-user data folder)\n"

@@ -1,7 +1,14 @@
-// A run without a window or a sound device, on a fixed frame time.
+// A run without a window or a sound device, on a fixed frame time. Without a
+// frame count it is one autopilot round of two minutes of game time.
 #include <SDL.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
 #include "app/App.h"
+#include "game/Autopilot.h"
+#include "game/RoundReport.h"
 #include "platform/render/PictureLibrary.h"
 #include "platform/sdl/Screenshot.h"
 #include "platform/sdl/SdlRenderer.h"
@@ -10,22 +17,52 @@ namespace app {
 
 namespace {
 
-// With the time scale at 0 game time stands still; this many frames end
-// the run anyway (one minute of frames).
-constexpr uint64_t kFrameLimit = 60 * 60;
+// A round ends at the results screen or after this much game time in the arena.
+constexpr double kRoundSeconds = 120.0;
+// Enough frames for a round in slow motion, and an end when the time scale
+// is 0 and game time stands still.
+constexpr uint64_t kFrameLimit = 60 * 60 * 10;
 
 }  // namespace
 
 int App::RunHeadless() {
     if (!StartScenes()) return 1;
     engine::Engine& e = *engine_;
+
+    bool autopilot = options_.autopilot || !options_.frames;
+    std::unique_ptr<game::Autopilot> pilot;
+    if (autopilot) {
+        pilot = std::make_unique<game::Autopilot>(seed_);
+        e.SetInputHook([p = pilot.get()](engine::Engine& en) { p->Drive(en); });
+    }
+
+    game::RoundReport report;
+    double totalMs = 0, worstMs = 0;
+    uint64_t frames = 0;
+    auto runFrame = [&] {
+        auto t0 = std::chrono::steady_clock::now();
+        e.RunFrame(kHeadlessFrameTime);
+        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        totalMs += ms;
+        worstMs = std::max(worstMs, ms);
+        ++frames;
+        report.Observe(e);
+    };
+
     if (options_.frames) {
-        e.RunFrames(*options_.frames, kHeadlessFrameTime);
+        for (int i = 0; i < *options_.frames; ++i) runFrame();
     } else {
-        double end = e.Time() + kHeadlessSeconds - 1e-6;
-        for (uint64_t n = 0; e.Time() < end && n < kFrameLimit; ++n) e.RunFrame(kHeadlessFrameTime);
+        for (uint64_t n = 0; n < kFrameLimit; ++n) {
+            runFrame();
+            const game::RoundSummary* r = report.current();
+            if (r && (r->ended || r->gameTime >= kRoundSeconds - 1e-6)) break;
+        }
     }
     PrintSummary("Headless run");
+    for (const auto& r : report.rounds()) std::printf("Round: %s\n", report.Describe(r).c_str());
+    std::printf("Simulation per frame: mean %.3f ms, worst %.3f ms over %llu frames\n",
+                frames ? totalMs / double(frames) : 0.0, worstMs, static_cast<unsigned long long>(frames));
+    std::fflush(stdout);
     if (!options_.screenshot.empty() && !SaveHeadlessScreenshot()) return 1;
     return 0;
 }
