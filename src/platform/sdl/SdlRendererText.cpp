@@ -24,19 +24,22 @@ SdlRendererText::~SdlRendererText() {
     for (auto& [_, e] : cache_)
         if (e.texture.texture) SDL_DestroyTexture(e.texture.texture);
     for (auto& [_, f] : fonts_)
-        if (f) TTF_CloseFont(f);
+        if (f.font) TTF_CloseFont(f.font);
     if (ready_) TTF_Quit();
 }
 
 TTF_Font* SdlRendererText::Font(int pixelSize) {
     if (!ready_) return nullptr;
-    if (auto it = fonts_.find(pixelSize); it != fonts_.end()) return it->second;
+    if (auto it = fonts_.find(pixelSize); it != fonts_.end()) {
+        it->second.lastUsed = frame_;
+        return it->second.font;
+    }
     TTF_Font* font = TTF_OpenFont(fontPath_.c_str(), pixelSize);
     if (!font && !reportedFont_) {
         reportedFont_ = true;
         Log::Write("Text: font '" + fontPath_ + "' cannot be opened: " + TTF_GetError());
     }
-    fonts_[pixelSize] = font;
+    fonts_[pixelSize] = {font, frame_};
     return font;
 }
 
@@ -76,14 +79,16 @@ const SdlRendererText::Texture& SdlRendererText::Get(const std::string& text, in
 
 void SdlRendererText::EndFrame() {
     ++frame_;
-    for (auto it = cache_.begin(); it != cache_.end();) {
-        if (frame_ - it->second.lastUsed > kKeepFrames) {
-            if (it->second.texture.texture) SDL_DestroyTexture(it->second.texture.texture);
-            it = cache_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    std::erase_if(cache_, [&](auto& entry) {
+        if (frame_ - entry.second.lastUsed <= kKeepFrames) return false;
+        if (entry.second.texture.texture) SDL_DestroyTexture(entry.second.texture.texture);
+        return true;
+    });
+    std::erase_if(fonts_, [&](auto& entry) {
+        if (frame_ - entry.second.lastUsed <= kKeepFrames) return false;
+        if (entry.second.font) TTF_CloseFont(entry.second.font);
+        return true;
+    });
 }
 
 }  // namespace engine

@@ -33,13 +33,18 @@ public:
     // or a missing font gives no texture.
     const Texture& Get(const std::string& text, int pixelSize, Color color, int wrapWidth = 0,
                        Align align = Align::Center);
-    // Drops the textures that no frame has asked for in a while.
+    // Drops the textures and font sizes that no frame has asked for in a
+    // while (resizing the window asks for every size on the way).
     void EndFrame();
 
 private:
     using Key = std::tuple<std::string, int, uint32_t, int, int>;
     struct Entry {
         Texture texture;
+        uint64_t lastUsed = 0;
+    };
+    struct SizedFont {
+        TTF_Font* font = nullptr;  // null: the font could not be opened
         uint64_t lastUsed = 0;
     };
     TTF_Font* Font(int pixelSize);
@@ -49,7 +54,7 @@ private:
     bool ready_ = false;
     bool reportedFont_ = false;
     uint64_t frame_ = 0;
-    std::map<int, TTF_Font*> fonts_;
+    std::map<int, SizedFont> fonts_;
     std::map<Key, Entry> cache_;
 };
 
