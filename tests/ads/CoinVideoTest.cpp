@@ -54,9 +54,8 @@ TEST(CoinVideo, EarnCoinsDoesNothingUntilTheVideoHasLoadedThenShowsIt) {
 
     // While the advert covers the menu, a click meant for the menu's button
     // lands on the advert and starts nothing.
-    w.Click(kEarnCoins);
-    w.Settle();
-    EXPECT_EQ(w.log.Count("Coin ad started."), 1u);
+    w.Click("UI/MainMenuScreen/Play");
+    EXPECT_EQ(w.engine.ActiveSceneIndex(), 0);
 }
 
 TEST(CoinVideo, AWatchedVideoPaysTheConfiguredAmountRoundedHalfToEven) {

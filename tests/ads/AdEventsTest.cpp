@@ -1,0 +1,153 @@
+// The simulated network as a network: events raised on its worker reach only
+// their placement's handlers, on the main thread, in the order raised; the
+// countdown runs on the real frame clock; one advert shows at a time; the ads
+// service stays single across menu reloads; shutting down mid-advert is safe.
+#include <chrono>
+#include <thread>
+
+#include "ads/AdsWorld.h"
+#include "core/ProgressStore.h"
+#include "services/AdController.h"
+
+using namespace adstest;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A bare engine with the network and recording handlers on two placements.
+struct Recorder {
+    engine::Engine engine;
+    std::shared_ptr<sdk::SimulatedAdNetwork> net = std::make_shared<sdk::SimulatedAdNetwork>(engine, Instant());
+    std::vector<std::string> seen;
+    std::vector<std::thread::id> threads;
+
+    Recorder() {
+        sdk::DrainAdEventsEachFrame(engine, net);
+        for (std::string unit : {"a", "b"}) {
+            sdk::RewardedVideoService::Handlers h;
+            h.started = [this, unit] { Note(unit + " started"); };
+            h.rewarded = [this, unit](const sdk::AdReward& r) {
+                Note(unit + " rewarded " + r.type + " " + std::to_string(int(r.amount)));
+            };
+            h.closed = [this, unit] { Note(unit + " closed"); };
+            net->RewardedVideos().SetHandlers(unit, std::move(h));
+        }
+    }
+    void Note(std::string what) {
+        seen.push_back(std::move(what));
+        threads.push_back(std::this_thread::get_id());
+    }
+    bool Settled() { return net->WaitUntilSettled(10s); }
+    void Frames(int n) { engine.RunFrames(n, 1.0 / 60); }
+};
+
+TEST(AdEvents, RunOnTheMainThreadInTheOrderRaisedEachForItsOwnPlacement) {
+    Recorder r;
+    auto& videos = r.net->RewardedVideos();
+    videos.Load({}, "a");
+    videos.Load({}, "b");
+    ASSERT_TRUE(r.Settled());
+    ASSERT_TRUE(videos.IsLoaded("a"));
+    ASSERT_TRUE(videos.IsLoaded("b"));
+
+    // A paused game neither stretches nor freezes the countdown.
+    r.engine.SetTimeScale(0);
+    videos.Show("a");
+    videos.Show("b");  // one advert at a time: "b" stays loaded for later
+    EXPECT_TRUE(videos.IsLoaded("b"));
+    ASSERT_TRUE(r.Settled());
+    EXPECT_EQ(r.net->events().PendingCount(), 1u) << "raised off the main thread, waiting for it";
+    EXPECT_TRUE(r.seen.empty());
+
+    r.Frames(FramesOf(5) - 1);
+    EXPECT_EQ(r.seen, (std::vector<std::string>{"a started"}));
+    EXPECT_FALSE(r.net->overlay()->countdownHasEnded());
+    r.Frames(1);
+    ASSERT_TRUE(r.Settled());
+    r.Frames(1);
+    EXPECT_EQ(r.seen, (std::vector<std::string>{"a started", "a rewarded coins 10"}));
+
+    r.net->overlay()->Close();
+    videos.Show("b");
+    ASSERT_NE(r.net->overlay(), nullptr) << "the closed advert no longer counts as on screen";
+    r.net->overlay()->Close();  // at once: started and closed, no reward
+    ASSERT_TRUE(r.Settled());
+    r.Frames(1);
+    EXPECT_EQ(r.seen, (std::vector<std::string>{"a started", "a rewarded coins 10", "a closed", "b started",
+                                                "b closed"}));
+    for (std::thread::id id : r.threads) EXPECT_EQ(id, std::this_thread::get_id());
+}
+
+TEST(AdEvents, AnInterstitialReportsItsCloseOnceAfterItsCountdown) {
+    Recorder r;
+    std::unique_ptr<sdk::Interstitial> ad = r.net->MakeInterstitial("i");
+    int closes = 0;
+    ad->SetClosedHandler([&] { ++closes; });
+    ad->Show();
+    EXPECT_EQ(r.net->overlay(), nullptr) << "not loaded yet";
+    ad->Load({});
+    ASSERT_TRUE(r.Settled());
+    ad->Show();
+    EXPECT_FALSE(ad->IsLoaded()) << "a shown advert is used up";
+    sdk::AdOverlay* overlay = r.net->overlay();
+    ASSERT_NE(overlay, nullptr);
+    overlay->Close();
+    r.Frames(FramesOf(5) - 1);
+    EXPECT_FALSE(overlay->closed());
+    r.Frames(1);
+    overlay->Close();
+    overlay->Close();
+    ASSERT_TRUE(r.Settled());
+    r.Frames(2);
+    EXPECT_EQ(closes, 1);
+    EXPECT_TRUE(r.seen.empty()) << "the rewarded placements heard nothing";
+}
+
+TEST(AdEvents, ShuttingDownWithAnAdvertOnScreenAndALoadWaitingIsSafe) {
+    engine::Engine e;
+    auto net = std::make_shared<sdk::SimulatedAdNetwork>(e, Instant());
+    auto& videos = net->RewardedVideos();
+    videos.Load({}, "a");
+    ASSERT_TRUE(net->WaitUntilSettled(10s));
+    videos.Show("a");
+    ASSERT_NE(net->overlay(), nullptr);
+    engine::Ref<sdk::AdOverlay> overlay = net->overlay()->RefTo(net->overlay());
+    std::unique_ptr<sdk::Interstitial> ad = net->MakeInterstitial("i");
+    net->SetLoadDelay(sdk::SimulatedAdNetwork::kMaxLoadDelaySeconds);
+    ad->Load({});
+    net.reset();  // the worker ends at once, the hour-long load notwithstanding
+
+    // The advert outlives its network: it counts down and closes, and what
+    // it would raise goes nowhere.
+    e.RunFrames(FramesOf(6), 1.0 / 60);
+    ASSERT_TRUE(overlay);
+    EXPECT_TRUE(overlay->countdownHasEnded());
+    overlay->Close();
+    e.RunFrame(1.0 / 60);
+    EXPECT_FALSE(overlay);
+    EXPECT_FALSE(ad->IsLoaded());
+}
+
+TEST(AdEvents, AMenuReloadKeepsOneServiceWithItsHandlers) {
+    AdsWorld w;
+    w.Load(0);
+    w.Settle();
+    AdController* service = AdController::LiveInstance();
+    ASSERT_NE(service, nullptr);
+    for (int scene : {1, 0, 2, 0, 0}) w.Load(scene);
+    w.Settle();
+    int services = 0;
+    for (engine::SceneObject* o : w.engine.AllObjects()) services += o->Get<AdController>() != nullptr;
+    EXPECT_EQ(services, 1);
+    EXPECT_EQ(AdController::LiveInstance(), service);
+
+    core::ProgressStore::WriteInt("Coin", 5);
+    w.Click("UI/MainMenuScreen/EarnCoins");
+    w.WatchToEnd();
+    w.ClickCloseOnAdvert();
+    w.Settle();
+    EXPECT_EQ(w.Coins(), 15);
+    EXPECT_EQ(w.log.Count("Coin ad started."), 1u);
+}
+
+}  // namespace
