@@ -103,14 +103,15 @@ TEST_F(ProgramTest, HeadlessRunSavesProgressAndAScreenshot) {
     SDL_FreeSurface(image);
 }
 
-TEST_F(ProgramTest, WithoutADisplayItPlaysAFewSecondsHeadless) {
-    Result r = Run("");
+TEST_F(ProgramTest, WithoutADisplayItPlaysARoundHeadless) {
+    Result r = Run("--seed 11");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_TRUE(Has(r, "No display: running headless.")) << r.output;
-    EXPECT_TRUE(Has(r, "seed ")) << r.output;
-    // Five seconds of the menu at 60 frames a second; the data go to the
+    EXPECT_TRUE(Has(r, "seed 11")) << r.output;
+    // The autopilot's round in an arena, summed up; the data go to the
     // per-user folder.
-    EXPECT_TRUE(Has(r, "Headless run: scene 0, 300 frames, 5.000 s of game time")) << r.output;
+    EXPECT_TRUE(Has(r, "Headless run: scene ")) << r.output;
+    EXPECT_TRUE(Has(r, "Round: arena ")) << r.output;
     EXPECT_TRUE(std::filesystem::exists(dir_ + "/xdg/slowmo/slowmo-arena/progress.db"));
 }
 
