@@ -101,7 +101,9 @@ TEST(PlayerFiring, EachWeaponHasItsDelayBulletsMagazineAndKnockBack) {
             EXPECT_GT(gap, c.delay - 1e-4);
             EXPECT_LE(gap, c.delay + 1.0 / 60 + 1e-4);
         }
-        if (c.id != 7) EXPECT_EQ(triggers[0].label, std::to_string(rounds - 1) + " / " + std::to_string(rounds));
+        if (c.id != 7) {
+            EXPECT_EQ(triggers[0].label, std::to_string(rounds - 1) + " / " + std::to_string(rounds));
+        }
         // Empty: the pistol's values and image, over the old magazine size.
         EXPECT_EQ(ProgressStore::ReadInt("WeaponID"), 0);
         EXPECT_EQ(s.controller->bulletCount, 1);
@@ -121,7 +123,9 @@ TEST(PlayerFiring, ThePistolNeverRunsDry) {
         EXPECT_EQ(triggers[i].bullets, 1u);
         EXPECT_EQ(triggers[i].label, "∞ / ∞");
         EXPECT_NEAR(triggers[i].push.x, -500, 1e-2f);
-        if (i > 0) EXPECT_NEAR(triggers[i].time - triggers[i - 1].time, 0.5, 1.0 / 60 + 1e-4);
+        if (i > 0) {
+            EXPECT_NEAR(triggers[i].time - triggers[i - 1].time, 0.5, 1.0 / 60 + 1e-4);
+        }
     }
     EXPECT_EQ(ProgressStore::ReadInt("WeaponID"), 0);
 }
