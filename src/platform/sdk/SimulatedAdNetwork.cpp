@@ -24,6 +24,21 @@ Clock::duration ToDuration(double seconds) {
     return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
 }
 
+constexpr double kLongestCountdownSeconds = 600;
+
+double Within(double value, double lo, double hi, double fallback) {
+    return std::isnan(value) ? fallback : std::clamp(value, lo, hi);
+}
+
+// Settings made in code are held to the same ranges as those read from the
+// environment.
+SimulatedAdNetwork::Config Sanitized(SimulatedAdNetwork::Config c) {
+    c.loadDelaySeconds = Within(c.loadDelaySeconds, 0, SimulatedAdNetwork::kMaxLoadDelaySeconds, 0);
+    c.fillRate = Within(c.fillRate, 0, 1, 1);
+    c.countdownSeconds = Within(c.countdownSeconds, 0, kLongestCountdownSeconds, SimulatedAdNetwork::Config{}.countdownSeconds);
+    return c;
+}
+
 }  // namespace
 
 // What the worker, the placements and the adverts on screen share. The worker
@@ -36,7 +51,7 @@ struct SimulatedAdNetwork::Shared {
         Clock::time_point requestedAt{};
     };
 
-    Shared(engine::Engine& e, Config c) : engine(e), config(std::move(c)), random(config.seed) {}
+    Shared(engine::Engine& e, Config c) : engine(e), config(Sanitized(std::move(c))), random(config.seed) {}
 
     // Main thread only.
     engine::Engine& engine;
@@ -286,7 +301,7 @@ RewardedVideoService& SimulatedAdNetwork::RewardedVideos() { return *videos_; }
 void SimulatedAdNetwork::SetLoadDelay(double seconds) {
     {
         std::lock_guard lock(shared_->mutex);
-        shared_->config.loadDelaySeconds = std::isfinite(seconds) ? std::clamp(seconds, 0.0, kMaxLoadDelaySeconds) : 0.0;
+        shared_->config.loadDelaySeconds = Within(seconds, 0, kMaxLoadDelaySeconds, 0);
     }
     shared_->wake.notify_all();
 }
