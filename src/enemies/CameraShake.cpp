@@ -1,5 +1,6 @@
 #include "enemies/CameraShake.h"
 
+#include "core/Settings.h"
 #include "platform/audio/SoundSource.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
@@ -20,7 +21,10 @@ void CameraShake::Explosion() {
 
 void CameraShake::Shake() { StartRoutine(ShakeEnumerator()); }
 
+// With the player's screen-shake setting off the camera keeps still; the
+// slowed time and the depth reset still happen.
 void CameraShake::Move(float offset) {
+    if (!core::Settings::Get(core::Settings::Flag::ScreenShake)) return;
     engine::Vec3 p = object().Position();
     engine::Vec3 target{p.x + offset, p.y + offset, 0};
     object().SetPosition(p + (target - p) * kMoveFraction);

@@ -9,6 +9,9 @@
 #include "enemies/EnemieControllerB.h"
 #include "enemies/EnemieDController.h"
 #include "enemies/GunBoxController.h"
+#include "game/JoystickSettings.h"
+#include "game/PauseMenu.h"
+#include "game/SettingsScreen.h"
 #include "menu/MainMenuController.h"
 #include "platform/audio/SoundSource.h"
 #include "platform/physics/Collider.h"
@@ -62,6 +65,9 @@ void RegisterAllComponents(engine::ComponentRegistry& r) {
     r.Add<CameraShake>("CameraShake");
     r.Add<GameController>("GameController");
     r.Add<MainMenuController>("MainMenuController");
+    r.Add<game::SettingsScreen>("SettingsScreen");
+    r.Add<game::PauseMenu>("PauseMenu");
+    r.Add<game::JoystickSettings>("JoystickSettings");
 }
 
 }  // namespace game

@@ -29,7 +29,9 @@ void SdlRenderer::Draw(const Engine& engine) {
         DrawWorld(engine, view);
         if (debugView_) DrawDebugLines(engine, view);
     }
-    DrawUi(engine, UiScreen::ForWindow(width, height), camera ? &view : nullptr);
+    UiScreen screen = UiScreen::ForWindow(width, height);
+    DrawUi(engine, screen, camera ? &view : nullptr);
+    if (frameRate_ >= 0) DrawFrameRate(screen);
     text_.EndFrame();
 }
 

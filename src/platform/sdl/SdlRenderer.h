@@ -33,6 +33,11 @@ public:
 
     bool debugView() const { return debugView_; }
     void SetDebugView(bool on) { debugView_ = on; }
+    // The button that keyboard or gamepad focus is on gets a bright outline;
+    // null draws none.
+    void SetFocusedButton(const Button* button) { focused_ = button; }
+    // Frames per second shown in the top left corner; below 0 shows none.
+    void SetFrameRate(float framesPerSecond) { frameRate_ = framesPerSecond; }
     // What the last frame drew and left out (tests, benchmarks).
     int drawnSprites() const { return drawnSprites_; }
     int culledSprites() const { return culledSprites_; }
@@ -54,6 +59,7 @@ private:
     void DrawLabel(const Label& label, const SDL_FRect& rect, float scale);
     void DrawTextField(const TextField& field, const SDL_FRect& rect, float scale);
     void DrawJoystick(const Joystick& stick, const SDL_FRect& rect, float scale);
+    void DrawFrameRate(const UiScreen& screen);
     void DrawText(const std::string& text, float pixelSize, Color color, const SDL_FRect& rect,
                   SdlRendererText::Align align, bool wrap, bool top = false);
     void DrawPicture(const std::string& name, const SDL_FRect& rect, Color tint);
@@ -64,6 +70,8 @@ private:
     SdlRendererPictures pictures_;
     SdlRendererText text_;
     bool debugView_ = false;
+    const Button* focused_ = nullptr;
+    float frameRate_ = -1;
     int drawnSprites_ = 0;
     int culledSprites_ = 0;
 };

@@ -2,6 +2,7 @@
 // reference screen, by order, over the world.
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "platform/engine/Engine.h"
@@ -23,6 +24,10 @@ namespace {
 // dimmed, with a gold outline and a check mark, so it reads as "current"
 // rather than as broken.
 const Color kChosenOutline{1.f, 0.82f, 0.2f, 1};
+// The keyboard and gamepad focus: white on a dark rim, outside the button,
+// so it reads on any button colour and never hides the chosen outline.
+const Color kFocusOutline = Color::White();
+const Color kFocusRim{0.05f, 0.05f, 0.08f, 0.9f};
 
 Color Dim(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
 
@@ -99,6 +104,13 @@ void SdlRenderer::DrawButton(const Button& button, const SDL_FRect& rect, float 
         SDL_FRect corner{rect.x + rect.w - mark * 1.1f, rect.y + mark * 0.05f, mark, mark};
         DrawText("\u2713", mark, kChosenOutline, corner, SdlRendererText::Align::Center, false);
     }
+    if (&button == focused_) {
+        float t = std::max(4.f * px, 2.f);
+        SDL_FRect rim{rect.x - 3 * t, rect.y - 3 * t, rect.w + 6 * t, rect.h + 6 * t};
+        SDL_FRect ring{rect.x - 2 * t, rect.y - 2 * t, rect.w + 4 * t, rect.h + 4 * t};
+        OutlineRect(rim, kFocusRim, t);
+        OutlineRect(ring, kFocusOutline, t);
+    }
 }
 
 void SdlRenderer::DrawLabel(const Label& label, const SDL_FRect& rect, float scale) {
@@ -124,12 +136,21 @@ void SdlRenderer::DrawTextField(const TextField& field, const SDL_FRect& rect, f
 }
 
 void SdlRenderer::DrawJoystick(const Joystick& stick, const SDL_FRect& rect, float scale) {
-    DrawPicture("joystick_base", rect, Color::White());
+    Color tint{1, 1, 1, std::clamp(stick.opacity, 0.f, 1.f)};
+    DrawPicture("joystick_base", rect, tint);
     Vec2 v = stick.value();
     float knob = std::min(rect.w, rect.h) * 0.45f;
     float cx = rect.x + rect.w * 0.5f + v.x * stick.radius * scale;
     float cy = rect.y + rect.h * 0.5f - v.y * stick.radius * scale;
-    DrawPicture("joystick_knob", {cx - knob * 0.5f, cy - knob * 0.5f, knob, knob}, Color::White());
+    DrawPicture("joystick_knob", {cx - knob * 0.5f, cy - knob * 0.5f, knob, knob}, tint);
+}
+
+void SdlRenderer::DrawFrameRate(const UiScreen& screen) {
+    float s = screen.scale;
+    SDL_FRect box{4 * s, 4 * s, 96 * s, 24 * s};
+    FillRect(box, {0, 0, 0, 0.55f});
+    DrawText(std::to_string(std::lround(frameRate_)) + " FPS", 16 * s, Color::White(), box,
+             SdlRendererText::Align::Center, false);
 }
 
 void SdlRenderer::DrawText(const std::string& text, float pixelSize, Color color, const SDL_FRect& rect,

@@ -13,6 +13,7 @@ void Joystick::SetValue(Vec2 v) {
 void Joystick::Declare(Declaration<Joystick>& d) {
     DeclareElement(d);
     d.Field("radius", &Joystick::radius);
+    d.Field("opacity", &Joystick::opacity);
 }
 
 }  // namespace engine

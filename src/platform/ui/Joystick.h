@@ -13,6 +13,7 @@ public:
     // Clamped to the unit circle.
     void SetValue(Vec2 v);
     float radius = 110;  // reference units the knob travels
+    float opacity = 1;   // 0 invisible .. 1 opaque, a player's setting
     static void Declare(Declaration<Joystick>& d);
 
 private:
