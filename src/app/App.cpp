@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <random>
 
+#include "app/Balance.h"
+#include "app/BalanceLoadout.h"
 #include "app/DataFolder.h"
 #include "core/ProgressStore.h"
 #include "core/Settings.h"
@@ -49,6 +51,7 @@ int App::Run() {
     seed_ = options_.seed ? *options_.seed : SeedFromClock();
     std::printf("Slowmo Arena %s, seed %llu\n", SLOWMO_VERSION, static_cast<unsigned long long>(seed_));
     std::fflush(stdout);
+    if (options_.balance) return RunBalance(options_, seed_);
 
     bool headless = options_.headless;
     if (!headless && !HasDisplay()) {
@@ -56,10 +59,12 @@ int App::Run() {
         headless = true;
     }
     if (!OpenStore()) return 1;
+    if (const BalanceLoadout* loadout = BalanceLoadout::Find(options_.loadout)) loadout->WriteToStore();
 
     engine_ = std::make_unique<engine::Engine>(seed_);
     game::RegisterAllComponents(registry_);
     assets_ = core::FindAssetsDir();
+    std::printf("Assets: %s\n", assets_.c_str());
     scenes_ = std::make_unique<core::SceneLibrary>(registry_, assets_);
     engine_->SetSceneBuilder([this](engine::Engine& e, int index) { return BuildScene(e, index); });
     engine_->AddFrameEndHook(engine::UpdateRenderState);

@@ -3,6 +3,9 @@
 #include <charconv>
 #include <string_view>
 
+#include "app/Balance.h"
+#include "app/BalanceLoadout.h"
+
 namespace app {
 
 namespace {
@@ -60,6 +63,17 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
         } else if (arg == "--data-dir") {
             if (!next() || value.empty()) return fail("--data-dir needs a folder");
             r.options.dataDir = std::string(value);
+        } else if (arg == "--loadout") {
+            if (!next() || !BalanceLoadout::Find(value))
+                return fail("--loadout needs one of " + BalanceLoadout::Names());
+            r.options.loadout = std::string(value);
+        } else if (arg == "--balance") {
+            int n = 0;
+            if (!next() || !ParseNumber(value, n) || n < 1) return fail("--balance needs a whole number of at least 1");
+            r.options.balance = n;
+        } else if (arg == "--balance-out") {
+            if (!next() || value.empty()) return fail("--balance-out needs a folder");
+            r.options.balanceOut = std::string(value);
         } else if (arg == "--screenshot") {
             if (!next() || value.empty()) return fail("--screenshot needs a file name");
             r.options.screenshot = std::string(value);
@@ -67,6 +81,7 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
             return fail("unknown option '" + std::string(argv[i]) + "'");
         }
     }
+    if (auto why = BalanceConflicts(r.options); !why.empty()) return fail(why);
     return r;
 }
 
@@ -79,6 +94,12 @@ std::string Usage(const std::string& program) {
            "  --seed N             seed of the random numbers (default: from the clock, printed)\n"
            "  --data-dir DIR       folder of progress.db (default: the per-user data folder)\n"
            "  --scene N            start in arena N, after the menu's start-up\n"
+           "  --loadout NAME       choose the power-ups before the run: none, doubleJump, regen,\n"
+           "                       explosionBullet, doubleJump+regen or doubleJump+explosionBullet\n"
+           "  --balance N          play N headless autopilot rounds of every loadout in every arena\n"
+           "                       (only --scene N, only --loadout NAME when given), each in a\n"
+           "                       process of its own, seeds derived from --seed, and write a report\n"
+           "  --balance-out DIR    folder of the balance report (default: ./balance-report)\n"
            "  --screenshot FILE    write a PNG of the last frame (also headless)\n"
            "  --version            print the version\n"
            "  --help               print this help\n"

@@ -16,6 +16,9 @@ struct Options {
     bool autopilot = false;      // the game plays itself
     bool help = false;
     bool version = false;
+    std::string loadout;         // power-ups to choose before the run
+    std::optional<int> balance;  // rounds of each loadout in each arena
+    std::string balanceOut;      // folder of the balance report
 };
 
 struct ParseResult {

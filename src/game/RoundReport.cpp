@@ -13,6 +13,8 @@ namespace contract = core::contract;
 namespace {
 constexpr std::string_view kEnemyTags[] = {contract::tag::Enemie, contract::tag::EnemieB,
                                            contract::tag::EnemieC, contract::tag::EnemieD};
+// Below this height the player has left the arena.
+constexpr float kFallOutHeight = -10;
 }  // namespace
 
 void RoundReport::Observe(engine::Engine& e) {
@@ -32,6 +34,7 @@ void RoundReport::Observe(engine::Engine& e) {
         r.coinsAtStart = player->coin;
         rounds_.push_back(r);
         for (auto& s : enemiesSeen_) s.clear();
+        wasUp_ = true;
     }
     lastScene_ = scene;
     lastPlayerId_ = playerObject->id();
@@ -44,6 +47,11 @@ void RoundReport::Observe(engine::Engine& e) {
     r.coins = player->coin;
     r.ended = e.FindWithTag(contract::tag::RestartScreen) != nullptr;
     r.state = r.ended ? "dead" : up ? "alive" : "down";
+    if (wasUp_ && !up) {
+        r.downs++;
+        r.lastDown = playerObject->Position().y < kFallOutHeight ? "fell out" : "hit";
+    }
+    wasUp_ = up;
 
     // An enemy that vanished while the player stayed up was killed; going down
     // clears the arena without kills.
@@ -61,9 +69,10 @@ std::string RoundReport::Describe(const RoundSummary& r) const {
     char line[256];
     std::snprintf(line, sizeof line,
                   "arena %d, score %d, kills A %d B %d C %d D %d, coins %d (%+d), time alive %.1f s of %.1f s, "
-                  "%llu frames, player %s",
+                  "%llu frames, player %s, downs %d, last down %s",
                   r.arena, r.score, r.kills[0], r.kills[1], r.kills[2], r.kills[3], r.coins, r.coins - r.coinsAtStart,
-                  r.timeAlive, r.gameTime, static_cast<unsigned long long>(r.frames), r.state.c_str());
+                  r.timeAlive, r.gameTime, static_cast<unsigned long long>(r.frames), r.state.c_str(), r.downs,
+                  r.lastDown.c_str());
     return line;
 }
 

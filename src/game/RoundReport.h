@@ -22,6 +22,8 @@ struct RoundSummary {
     uint64_t frames = 0;
     bool ended = false;      // the results screen showed
     std::string state = "alive";  // alive, down or dead
+    int downs = 0;           // times the player went down
+    std::string lastDown = "none";  // what put it down last: none, hit or fell out
 };
 
 class RoundReport {
@@ -37,6 +39,7 @@ private:
     std::array<std::set<uint64_t>, 4> enemiesSeen_;
     int lastScene_ = -1;
     uint64_t lastPlayerId_ = 0;
+    bool wasUp_ = false;
 };
 
 }  // namespace game

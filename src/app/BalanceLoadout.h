@@ -1,0 +1,31 @@
+#pragma once
+// The power-up loadouts the shop allows: double jump, regeneration and the
+// exploding bullet each take part of the player's starting health, within a
+// budget of 100, so regeneration and the exploding bullet exclude each other.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace app {
+
+struct BalanceLoadout {
+    std::string_view name;
+    bool doubleJump = false;
+    bool regen = false;
+    bool explosionBullet = false;
+
+    // What the shop's budget holds for these choices.
+    int32_t HealthCost() const;
+    // Writes the choices as the shop would, and marks the first run as done
+    // so that the menu's first start-up does not take regeneration back.
+    void WriteToStore() const;
+
+    // Every allowed loadout, "none" first.
+    static std::span<const BalanceLoadout> All();
+    static const BalanceLoadout* Find(std::string_view name);
+    // "none, doubleJump, ..." for messages and the help.
+    static std::string Names();
+};
+
+}  // namespace app

@@ -1,0 +1,29 @@
+#pragma once
+// Plots of a balance run as self-contained SVG pictures: horizontal rows, one
+// per loadout, grouped in panels, one per arena. Every panel of a picture
+// shares one scale, so arenas compare at a glance too.
+#include <string>
+#include <vector>
+
+namespace app {
+
+class BalancePlot {
+public:
+    struct Row {
+        std::string label;
+        std::vector<double> values;
+    };
+    struct Panel {
+        std::string title;
+        std::vector<Row> rows;
+    };
+
+    // A box plot of each row's values with every value drawn as a dot.
+    static std::string Boxes(const std::string& title, const std::string& unit, const std::vector<Panel>& panels);
+    // A bar per row made of one piece per series: row value i belongs to
+    // series i. The bar's total is written at its end.
+    static std::string StackedBars(const std::string& title, const std::string& unit,
+                                   const std::vector<std::string>& series, const std::vector<Panel>& panels);
+};
+
+}  // namespace app
