@@ -50,6 +50,7 @@ App::~App() = default;
 int App::Run() {
     seed_ = options_.seed ? *options_.seed : SeedFromClock();
     std::printf("Slowmo Arena %s, seed %llu\n", SLOWMO_VERSION, static_cast<unsigned long long>(seed_));
+    if (!options_.replay.empty() && !LoadReplay()) return 1;
     std::fflush(stdout);
     if (options_.balance) return RunBalance(options_, seed_);
 
@@ -107,6 +108,7 @@ bool App::OpenStore() {
         return true;
     }
     std::string path = (std::filesystem::path(folder.path) / "progress.db").string();
+    if (replay_) return OpenReplayStore();
     if (!core::ProgressStore::Open(path)) {
         std::fprintf(stderr, "The progress store '%s' cannot be used; progress will not be saved.\n", path.c_str());
         return options_.dataDir.empty();

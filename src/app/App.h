@@ -2,12 +2,16 @@
 // The program: opens the progress store, registers the components, builds
 // the scenes and runs the frames, in a window or headless.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/CommandLine.h"
 #include "core/SceneLibrary.h"
+#include "game/Replay.h"
+#include "game/ReplayPlayer.h"
+#include "game/ReplayRecorder.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
 
@@ -33,6 +37,19 @@ private:
     bool SaveHeadlessScreenshot();
     void PrintSummary(const char* how) const;
 
+    // Replays and recordings (ReplayRun.cpp).
+    bool LoadReplay();
+    bool OpenReplayStore();
+    // The engine's input: the replay when one plays, else `live`, recorded.
+    // Call before StartScenes; the frames StartScenes runs are not input.
+    void StartInput(std::function<void(engine::Engine&)> live);
+    // The frame time for the next frame: the replay's, else `measured`.
+    double NextFrameTime(double measured) const;
+    // The replay has played every frame, or stopped on a fault.
+    bool InputOver() const;
+    // Closes the recording, writes the state dump; the run's exit code.
+    int FinishRun();
+
     Options options_;
     uint64_t seed_ = 0;
     std::string assets_;
@@ -41,6 +58,9 @@ private:
     std::unique_ptr<engine::Engine> engine_;
     std::vector<std::string> sceneErrors_;
     bool started_ = false;  // the first scenes are in
+    std::unique_ptr<game::Replay> replay_;
+    std::unique_ptr<game::ReplayPlayer> replayPlayer_;
+    std::unique_ptr<game::ReplayRecorder> recorder_;
 };
 
 // Whether a window can be opened at all: a display to open it on.

@@ -77,9 +77,21 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
         } else if (arg == "--screenshot") {
             if (!next() || value.empty()) return fail("--screenshot needs a file name");
             r.options.screenshot = std::string(value);
+        } else if (arg == "--replay") {
+            if (!next() || value.empty()) return fail("--replay needs a file name");
+            r.options.replay = std::string(value);
+        } else if (arg == "--dump-state") {
+            if (!next() || value.empty()) return fail("--dump-state needs a file name");
+            r.options.dumpState = std::string(value);
         } else {
             return fail("unknown option '" + std::string(argv[i]) + "'");
         }
+    }
+    // A replay brings its own seed, start scene and input.
+    if (!r.options.replay.empty()) {
+        if (r.options.seed) return fail("--replay takes the seed from the file; leave out --seed");
+        if (r.options.scene) return fail("--replay takes the start scene from the file; leave out --scene");
+        if (r.options.autopilot) return fail("--replay is the only input; leave out --autopilot");
     }
     if (auto why = BalanceConflicts(r.options); !why.empty()) return fail(why);
     return r;
@@ -87,8 +99,8 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
 
 std::string Usage(const std::string& program) {
     return "Usage: " + program + " [options]\n"
-           "  --headless           no window and no sound device; without --frames, one autopilot\n"
-           "                       round of two minutes of game time, then a summary\n"
+           "  --headless           no window and no sound device; without --frames or --replay,\n"
+           "                       one autopilot round of two minutes of game time, then a summary\n"
            "  --autopilot          the game plays itself through the on-screen controls\n"
            "  --frames N           stop after N frames\n"
            "  --seed N             seed of the random numbers (default: from the clock, printed)\n"
@@ -101,6 +113,10 @@ std::string Usage(const std::string& program) {
            "                       process of its own, seeds derived from --seed, and write a report\n"
            "  --balance-out DIR    folder of the balance report (default: ./balance-report)\n"
            "  --screenshot FILE    write a PNG of the last frame (also headless)\n"
+           "  --replay FILE        play a recording or an input script (docs/replay-format.md)\n"
+           "                       with its seed and start scene; every other run is recorded\n"
+           "                       in <data-dir>/replays (the last ten are kept)\n"
+           "  --dump-state FILE    when the run ends, write its state as JSON\n"
            "  --version            print the version\n"
            "  --help               print this help\n"
            "Without a display the game runs headless.\n";

@@ -1,9 +1,12 @@
 // A run without a window or a sound device, on a fixed frame time. Without a
-// frame count it is one autopilot round of two minutes of game time.
+// frame count or a replay it is one autopilot round of two minutes of game
+// time. An interrupt ends it as the last frame would: the recording, the
+// summary and the state dump are still written.
 #include <SDL.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 
 #include "app/App.h"
@@ -23,25 +26,48 @@ constexpr double kRoundSeconds = 120.0;
 // is 0 and game time stands still.
 constexpr uint64_t kFrameLimit = 60 * 60 * 10;
 
+volatile std::sig_atomic_t interrupted = 0;
+
+void Interrupt(int) { interrupted = 1; }
+
+// Catches an interrupt or a termination request for the life of the run.
+class InterruptGuard {
+public:
+    InterruptGuard() {
+        interrupted = 0;
+        previousInt_ = std::signal(SIGINT, Interrupt);
+        previousTerm_ = std::signal(SIGTERM, Interrupt);
+    }
+    ~InterruptGuard() {
+        std::signal(SIGINT, previousInt_);
+        std::signal(SIGTERM, previousTerm_);
+    }
+    InterruptGuard(const InterruptGuard&) = delete;
+    InterruptGuard& operator=(const InterruptGuard&) = delete;
+
+private:
+    void (*previousInt_)(int);
+    void (*previousTerm_)(int);
+};
+
 }  // namespace
 
 int App::RunHeadless() {
-    if (!StartScenes()) return 1;
     engine::Engine& e = *engine_;
-
-    bool autopilot = options_.autopilot || !options_.frames;
+    bool autopilot = !replay_ && (options_.autopilot || !options_.frames);
     std::unique_ptr<game::Autopilot> pilot;
-    if (autopilot) {
-        pilot = std::make_unique<game::Autopilot>(seed_);
-        e.SetInputHook([p = pilot.get()](engine::Engine& en) { p->Drive(en); });
-    }
+    if (autopilot) pilot = std::make_unique<game::Autopilot>(seed_);
+    StartInput(pilot ? std::function<void(engine::Engine&)>([p = pilot.get()](engine::Engine& en) { p->Drive(en); })
+                     : nullptr);
+    if (!StartScenes()) return 1;
+    InterruptGuard guard;
 
     game::RoundReport report;
     double totalMs = 0, worstMs = 0;
     uint64_t frames = 0;
     auto runFrame = [&] {
         auto t0 = std::chrono::steady_clock::now();
-        e.RunFrame(kHeadlessFrameTime);
+        e.RunFrame(NextFrameTime(kHeadlessFrameTime));
         double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         totalMs += ms;
         worstMs = std::max(worstMs, ms);
@@ -49,22 +75,25 @@ int App::RunHeadless() {
         report.Observe(e);
     };
 
-    if (options_.frames) {
-        for (int i = 0; i < *options_.frames; ++i) runFrame();
+    if (options_.frames || replay_) {
+        for (uint64_t i = 0; !interrupted && !InputOver() && (!options_.frames || i < uint64_t(*options_.frames)); ++i)
+            runFrame();
     } else {
-        for (uint64_t n = 0; n < kFrameLimit; ++n) {
+        for (uint64_t n = 0; n < kFrameLimit && !interrupted; ++n) {
             runFrame();
             const game::RoundSummary* r = report.current();
             if (r && (r->ended || r->gameTime >= kRoundSeconds - 1e-6)) break;
         }
     }
+    if (interrupted) std::printf("Interrupted.\n");
     PrintSummary("Headless run");
     for (const auto& r : report.rounds()) std::printf("Round: %s\n", report.Describe(r).c_str());
     std::printf("Simulation per frame: mean %.3f ms, worst %.3f ms over %llu frames\n",
                 frames ? totalMs / double(frames) : 0.0, worstMs, static_cast<unsigned long long>(frames));
     std::fflush(stdout);
+    int code = FinishRun();
     if (!options_.screenshot.empty() && !SaveHeadlessScreenshot()) return 1;
-    return 0;
+    return code;
 }
 
 bool App::SaveHeadlessScreenshot() {

@@ -4,7 +4,19 @@
 
 namespace engine {
 
+namespace {
+
+Button::PressObserver& Observer() {
+    static Button::PressObserver observer;
+    return observer;
+}
+
+}  // namespace
+
+void Button::SetPressObserver(PressObserver observer) { Observer() = std::move(observer); }
+
 void Button::Press() {
+    if (Observer()) Observer()(*this);
     if (!interactable || !onClick.operation) return;
     Component* target = onClick.target.get();
     if (!target) return;

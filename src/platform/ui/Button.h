@@ -1,6 +1,7 @@
 #pragma once
 // A button: when pressed while interactable it calls its bound operation.
 // A button that is not interactable shows the current or owned choice.
+#include <functional>
 #include <string>
 
 #include "platform/ui/UiElement.h"
@@ -23,6 +24,10 @@ public:
 
     // A tap, click or confirm: calls the operation when interactable.
     void Press();
+    // Told of every press, before it acts, so that a run's input can be
+    // recorded. One observer at a time; an empty one stops observing.
+    using PressObserver = std::function<void(Button&)>;
+    static void SetPressObserver(PressObserver observer);
     static void Declare(Declaration<Button>& d);
 };
 
