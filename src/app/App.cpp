@@ -18,6 +18,8 @@
 #include "platform/render/RenderUpdate.h"
 #include "platform/sdk/GameServices.h"
 #include "platform/sdk/LocalGameServices.h"
+#include "platform/sdk/SimulatedAdNetwork.h"
+#include "services/LeaderboardController.h"
 #include "services/SmtpFeedbackMail.h"
 
 namespace app {
@@ -70,10 +72,19 @@ int App::Run() {
     engine_->SetSceneBuilder([this](engine::Engine& e, int index) { return BuildScene(e, index); });
     engine_->AddFrameEndHook(engine::UpdateRenderState);
     sdk::DispatchGameServicesEachFrame(*engine_);
+    // Adverts load on the wall clock; headless runs keep the network that never
+    // fills, so the same seed repeats the same run.
+    if (!headless)
+        sdk::UseAdNetwork(std::make_shared<sdk::SimulatedAdNetwork>(*engine_),
+                          sdk::SimulatedAdNetwork::WithDesktopIds(core::Settings::Ads()));
+    auto* localServices = dynamic_cast<sdk::LocalGameServices*>(&sdk::GameServices::Instance());
+    if (localServices) localServices->ShowScreensIn(engine_.get());
     // One transaction per frame: a crash loses at most the frame being played.
     engine_->AddFrameEndHook([](engine::Engine&) { core::ProgressStore::Commit(); });
 
     int code = headless ? RunHeadless() : RunWindowed();
+    sdk::ResetAdNetwork();
+    if (localServices) localServices->ShowScreensIn(nullptr);
     // The scene's objects end before the store closes, so nothing they write
     // at the end is lost.
     engine_.reset();
