@@ -1,0 +1,257 @@
+// The menus without a mouse: on the real menu scene, moves in the four
+// directions from the first focus reach every button a press can reach, on
+// every screen and shop page and on any window shape, and Back finds the
+// screen's way back; on a small screen, the focus follows what is shown.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/ProgressStore.h"
+#include "core/SceneLibrary.h"
+#include "core/Settings.h"
+#include "game/GameComponents.h"
+#include "platform/engine/Behaviour.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/input/ButtonFocus.h"
+#include "platform/ui/Button.h"
+
+namespace {
+
+using engine::Button;
+using engine::ButtonFocus;
+using Direction = ButtonFocus::Direction;
+using Route = std::vector<Direction>;
+
+constexpr Direction kDirections[] = {Direction::Up, Direction::Down, Direction::Left, Direction::Right};
+
+engine::SceneObject* ObjectAt(const engine::Engine& e, const std::string& path) {
+    for (engine::SceneObject* o : e.AllObjects())
+        if (o->Path() == path) return o;
+    return nullptr;
+}
+
+// Where the focus goes from the first one, each button with the moves that
+// reach it.
+std::map<Button*, Route> Walk(const engine::Engine& e, ButtonFocus& focus) {
+    focus.Hide();
+    focus.Focus(nullptr);
+    focus.Move(e, Direction::Down);  // shows the first focus
+    std::map<Button*, Route> routes;
+    Button* first = focus.Current(e);
+    if (!first) return routes;
+    routes[first] = {};
+    std::deque<Button*> next{first};
+    while (!next.empty()) {
+        Button* from = next.front();
+        next.pop_front();
+        for (Direction d : kDirections) {
+            focus.Focus(from);
+            focus.Move(e, d);
+            Button* to = focus.Current(e);
+            if (routes.count(to)) continue;
+            routes[to] = routes[from];
+            routes[to].push_back(d);
+            next.push_back(to);
+        }
+    }
+    return routes;
+}
+
+std::set<std::string> Paths(const std::map<Button*, Route>& routes) {
+    std::set<std::string> out;
+    for (auto& [button, route] : routes) out.insert(button->object().Path());
+    return out;
+}
+
+// What a player could press under a screen's root: shown, interactable and
+// bound to an operation (a shield only swallows presses).
+std::set<std::string> PressableUnder(const engine::Engine& e, const std::string& root) {
+    std::set<std::string> out;
+    for (engine::SceneObject* o : e.AllObjects()) {
+        Button* b = o->Get<Button>();
+        if (b && b->interactable && b->onClick.operation && b->IsActiveAndEnabled() &&
+            o->Path().rfind(root + "/", 0) == 0)
+            out.insert(o->Path());
+    }
+    return out;
+}
+
+class MenuNavigation : public ::testing::Test {
+protected:
+    MenuNavigation() : library(registry, SLOWMO_SOURCE_ASSETS) {
+        core::ProgressStore::Reset();
+        core::Settings::Reset();
+        game::RegisterAllComponents(registry);
+        library.InstallInto(engine);
+    }
+    ~MenuNavigation() override {
+        core::ProgressStore::Reset();
+        core::Settings::Reset();
+    }
+
+    void StartMenu() {
+        ASSERT_TRUE(engine.LoadSceneNow(0));
+        engine.RunFrame(1.0 / 60);
+    }
+
+    // Walks to the button by keys alone, confirms it and lets a frame run.
+    void PressByKeys(const std::string& path) {
+        std::map<Button*, Route> routes = Walk(engine, focus);
+        Button* target = nullptr;
+        for (auto& [b, route] : routes)
+            if (b->object().Path() == path) target = b;
+        ASSERT_TRUE(target) << path << " cannot be reached; reached " << ::testing::PrintToString(Paths(routes));
+        focus.Hide();
+        focus.Focus(nullptr);
+        focus.Move(engine, Direction::Down);
+        for (Direction d : routes[target]) focus.Move(engine, d);
+        ASSERT_EQ(focus.Current(engine), target);
+        target->Press();
+        engine.RunFrame(1.0 / 60);
+    }
+
+    engine::Log::Capture log;  // the menu's start-up lines stay off the output
+    engine::ComponentRegistry registry;
+    core::SceneLibrary library;
+    engine::Engine engine;
+    ButtonFocus focus;
+};
+
+struct ScreenCase {
+    const char* name;
+    std::vector<std::string> pressed;  // from the main menu, by keys
+    const char* root;                  // the screen shown at the end
+    size_t buttons;                    // pressable on it at first launch
+    const char* back;                  // what Back presses, "" for nothing
+};
+
+const ScreenCase kScreens[] = {
+    {"main menu", {}, "UI/MainMenuScreen", 7, ""},
+    {"shop, weapons", {"UI/MainMenuScreen/Shop"}, "UI/ShopScreen", 11, "UI/ShopScreen/Back"},
+    {"shop, bullets", {"UI/MainMenuScreen/Shop", "UI/ShopScreen/Tabs/Bullets"}, "UI/ShopScreen", 5,
+     "UI/ShopScreen/Back"},
+    {"shop, power-ups", {"UI/MainMenuScreen/Shop", "UI/ShopScreen/Tabs/Powerups"}, "UI/ShopScreen", 6,
+     "UI/ShopScreen/Back"},
+    {"shop, skins", {"UI/MainMenuScreen/Shop", "UI/ShopScreen/Tabs/Skins"}, "UI/ShopScreen", 7,
+     "UI/ShopScreen/Back"},
+    {"shop, back on weapons",
+     {"UI/MainMenuScreen/Shop", "UI/ShopScreen/Tabs/Skins", "UI/ShopScreen/Tabs/Guns"}, "UI/ShopScreen", 11,
+     "UI/ShopScreen/Back"},
+    {"how to play", {"UI/MainMenuScreen/HowToPlay"}, "UI/HowToPlayScreen", 1, "UI/HowToPlayScreen/Back"},
+    {"feedback", {"UI/MainMenuScreen/Feedback"}, "UI/BugScreen", 2, "UI/BugScreen/Back"},
+    {"settings", {"UI/MainMenuScreen/OpenSettings"}, "Settings/Screen", 12, "Settings/Screen/Close"},
+};
+
+// Half extents of a 16:9 window, a wide phone held sideways and a 4:3 one.
+const engine::Vec2 kWindowShapes[] = {{640, 360}, {840, 360}, {640, 480}};
+
+TEST_F(MenuNavigation, KeysReachEveryButtonOfEveryScreenAndBackFindsTheWayBack) {
+    for (engine::Vec2 shape : kWindowShapes) {
+        for (const ScreenCase& c : kScreens) {
+            SCOPED_TRACE(std::string(c.name) + ", half extents " + std::to_string(int(shape.x)) + " x " +
+                         std::to_string(int(shape.y)));
+            focus.SetScreenHalfExtents(shape);
+            StartMenu();
+            for (const std::string& path : c.pressed) PressByKeys(path);
+            if (HasFatalFailure()) return;
+
+            std::set<std::string> reached = Paths(Walk(engine, focus));
+            EXPECT_EQ(reached, PressableUnder(engine, c.root));
+            EXPECT_EQ(reached.size(), c.buttons) << ::testing::PrintToString(reached);
+            Button* back = focus.BoundTo(engine, {"Back", "Close"});
+            EXPECT_EQ(back ? back->object().Path() : "", c.back);
+        }
+    }
+}
+
+TEST_F(MenuNavigation, BackLeavesEachScreenForTheMainMenu) {
+    for (const ScreenCase& c : kScreens) {
+        if (!*c.back) continue;
+        SCOPED_TRACE(c.name);
+        StartMenu();
+        for (const std::string& path : c.pressed) PressByKeys(path);
+        if (HasFatalFailure()) return;
+        focus.BoundTo(engine, {"Back", "Close"})->Press();
+        engine.RunFrame(1.0 / 60);
+        EXPECT_EQ(Paths(Walk(engine, focus)), PressableUnder(engine, "UI/MainMenuScreen"));
+    }
+}
+
+// A small screen: a row of three buttons, a world-space one, an unbound one,
+// and an overlay with its own button above a full-screen shield.
+struct Hits : engine::Behaviour {
+    void Hit(int) {}
+    static void Declare(engine::Declaration<Hits>& d) { d.Operation("Hit", &Hits::Hit); }
+};
+
+class SmallScreen : public ::testing::Test {
+protected:
+    SmallScreen() {
+        registry.Add<Hits>("Hits");
+        target = &engine.CreateObject("Target").Add<Hits>();
+        left = &Make("Left", {-300, 0});
+        middle = &Make("Middle", {0, 0});
+        right = &Make("Right", {300, 0});
+        Make("InTheWorld", {0, 200}).worldSpace = true;
+        Make("Unbound", {0, -200}).onClick = {};
+        overlay = &engine.CreateObject("Overlay");
+        Button& shield = engine.CreateObject("Shield", overlay).Add<Button>();
+        shield.size = {4000, 4000};
+        shield.order = 50;
+        closeButton = &Make("Close", {0, 100}, overlay);
+        closeButton->order = 51;
+        overlay->SetActive(false);
+    }
+
+    Button& Make(const char* name, engine::Vec2 at, engine::SceneObject* parent = nullptr) {
+        engine::SceneObject& o = engine.CreateObject(name, parent);
+        o.SetLocalPosition({at.x, at.y, 0});
+        Button& b = o.Add<Button>();
+        b.size = {200, 80};
+        b.onClick = {target->RefTo(target), registry.Find("Hits")->FindOperation("Hit"), 0};
+        return b;
+    }
+
+    engine::ComponentRegistry registry;
+    engine::Engine engine;
+    Hits* target = nullptr;
+    Button *left = nullptr, *middle = nullptr, *right = nullptr, *closeButton = nullptr;
+    engine::SceneObject* overlay = nullptr;
+    ButtonFocus focus;
+};
+
+TEST_F(SmallScreen, FocusFollowsWhatIsShown) {
+    EXPECT_EQ(focus.Current(engine), nullptr) << "no focus before the first key";
+    EXPECT_EQ(focus.Reachable(engine), (std::vector<Button*>{left, middle, right}))
+        << "world-space and unbound buttons never take the focus";
+
+    focus.Move(engine, Direction::Right);
+    EXPECT_EQ(focus.Current(engine), left) << "the first key only shows the focus";
+    focus.Move(engine, Direction::Right);
+    EXPECT_EQ(focus.Current(engine), middle);
+
+    middle->interactable = false;  // pressed: now the current choice
+    EXPECT_EQ(focus.Current(engine), middle) << "the focus stays on a choice just made";
+    focus.Move(engine, Direction::Right);
+    EXPECT_EQ(focus.Current(engine), right);
+    focus.Move(engine, Direction::Left);
+    EXPECT_EQ(focus.Current(engine), left) << "a button that cannot be pressed is passed over";
+
+    overlay->SetActive(true);
+    EXPECT_EQ(focus.Current(engine), closeButton) << "the shield keeps the focus on the overlay";
+    EXPECT_EQ(focus.Reachable(engine), std::vector<Button*>{closeButton});
+    EXPECT_EQ(focus.At(engine, {-300, 0}), nullptr) << "a press beside the overlay's button reaches nothing";
+    EXPECT_EQ(focus.At(engine, {0, 100}), closeButton);
+
+    overlay->SetActive(false);
+    EXPECT_EQ(focus.Current(engine), left) << "a hidden button hands the focus to the first one shown";
+    focus.Hide();
+    EXPECT_EQ(focus.Current(engine), nullptr);
+}
+
+}  // namespace
