@@ -1,0 +1,39 @@
+# Installation under a prefix P: the program in P/bin, its assets in
+# P/share/slowmo-arena/assets (where the program looks first, beside its own
+# folder), a desktop entry and icons in the places desktops search.
+
+if(TARGET slowmo-arena)
+  install(TARGETS slowmo-arena RUNTIME DESTINATION bin)
+endif()
+install(DIRECTORY assets/ DESTINATION share/slowmo-arena/assets PATTERN desktop EXCLUDE)
+install(FILES assets/desktop/slowmo-arena.desktop DESTINATION share/applications)
+
+# The icons are the player's default look, made at build time from its
+# pixel-art picture: no image file is kept in the tree.
+add_executable(slowmo-picture-icon tools/picture-icon.cpp)
+target_link_libraries(slowmo-picture-icon PRIVATE slowmo_platform PkgConfig::SDL2)
+set(slowmo_icon_picture ${CMAKE_SOURCE_DIR}/assets/pictures/player_skin0.txt)
+set(slowmo_icons)
+foreach(size 32 48 64 128 256)
+  set(icon ${CMAKE_BINARY_DIR}/icons/${size}x${size}/slowmo-arena.png)
+  add_custom_command(OUTPUT ${icon}
+    COMMAND slowmo-picture-icon ${slowmo_icon_picture} ${size} ${icon}
+    DEPENDS slowmo-picture-icon ${slowmo_icon_picture}
+    COMMENT "Icon ${size}x${size}")
+  list(APPEND slowmo_icons ${icon})
+  install(FILES ${icon} DESTINATION share/icons/hicolor/${size}x${size}/apps)
+endforeach()
+add_custom_target(slowmo-icons ALL DEPENDS ${slowmo_icons})
+
+# The installation test installs this build; the balance test runs the
+# program and drives the balance runner directly.
+if(TARGET test_install)
+  add_dependencies(test_install slowmo-arena slowmo-icons)
+  target_compile_definitions(test_install PRIVATE
+    SLOWMO_BUILD_DIR="${CMAKE_BINARY_DIR}" SLOWMO_CMAKE="${CMAKE_COMMAND}")
+endif()
+if(TARGET test_balance)
+  add_dependencies(test_balance slowmo-arena)
+  file(GLOB balance_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/app/Balance*.cpp)
+  target_sources(test_balance PRIVATE ${balance_sources})
+endif()

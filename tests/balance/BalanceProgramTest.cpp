@@ -1,0 +1,141 @@
+// The program's balance run and power-up choice as a designer starts them:
+// a report that lists every loadout and comes out the same for the same
+// seeds, rounds that replay from their listed command line, and the shop's
+// keys written before a run.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <string>
+
+#include "balance/BalanceTestTools.h"
+#include "core/ProgressStore.h"
+
+using namespace balance_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kLoadouts[] = {"none",  "doubleJump", "regen", "explosionBullet", "doubleJump+regen",
+                                     "doubleJump+explosionBullet"};
+constexpr const char* kFiles[] = {"report.md", "rounds.csv", "scores.svg", "survival.svg", "kills.svg"};
+
+std::string Program() { return std::string("'") + SLOWMO_BINARY + "'"; }
+
+}  // namespace
+
+TEST(BalanceProgram, SameSeedsGiveTheSameReportOfEveryLoadout) {
+    TempFolder t;
+    fs::create_directories(t.path() + "/first");
+    fs::create_directories(t.path() + "/second");
+    // One run names its folder, the other writes the default one where it starts.
+    Result first = Shell("cd '" + t.path() + "/first' && " + Program() +
+                         " --balance 1 --scene 1 --seed 7 --balance-out '" + t.path() + "/first/named'", t.path());
+    Result second = Shell("cd '" + t.path() + "/second' && " + Program() + " --balance 1 --scene 1 --seed 7",
+                          t.path());
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    ASSERT_EQ(second.exitCode, 0) << second.output;
+    EXPECT_TRUE(Has(first.output, "base seed 7")) << first.output;
+    EXPECT_TRUE(Has(first.output, "6 rounds played, 0 did not")) << first.output;
+    for (const char* file : kFiles) {
+        std::string a = ReadFile(t.path() + "/first/named/" + file);
+        EXPECT_FALSE(a.empty()) << file;
+        EXPECT_EQ(a, ReadFile(t.path() + "/second/balance-report/" + file)) << file;
+    }
+
+    std::string report = ReadFile(t.path() + "/first/named/report.md");
+    EXPECT_TRUE(Has(report, "Every round played out.")) << report;
+    for (const char* picture : {"scores.svg", "survival.svg", "kills.svg"}) {
+        EXPECT_TRUE(Has(report, std::string("](") + picture + ")")) << picture;
+        std::string svg = ReadFile(t.path() + "/first/named/" + picture);
+        EXPECT_EQ(svg.rfind("<svg xmlns=\"http://www.w3.org/2000/svg\"", 0), 0u) << picture;
+        EXPECT_TRUE(svg.ends_with("</svg>\n")) << picture;
+    }
+    // Every loadout has its row in the arena's table, with the health it leaves.
+    const std::pair<const char*, int> health[] = {{"none", 100},           {"doubleJump", 80},
+                                                  {"regen", 50},           {"explosionBullet", 50},
+                                                  {"doubleJump+regen", 30}, {"doubleJump+explosionBullet", 30}};
+    for (const auto& [name, hp] : health)
+        EXPECT_TRUE(Has(report, "| " + std::string(name) + " | " + std::to_string(hp) + " | 1 | ")) << name;
+    // Round 1 of an arena starts from the same seed whatever the loadout.
+    std::smatch seeds;
+    std::string rows = report.substr(report.find("## Every round"));
+    std::regex row(R"(\| (\S+) \| 1 \| 1 \| (\d+) \| played \| (\d+) \| [^|]+ \| [^|]+ \| `([^`]+)` \|)");
+    std::set<std::string> seen, seedsSeen;
+    for (auto it = std::sregex_iterator(rows.begin(), rows.end(), row); it != std::sregex_iterator(); ++it) {
+        seen.insert((*it)[1]);
+        seedsSeen.insert((*it)[2]);
+    }
+    EXPECT_EQ(seen.size(), std::size(kLoadouts)) << rows;
+    EXPECT_EQ(seedsSeen.size(), 1u) << rows;
+
+    // The listed command plays the round again: same score.
+    ASSERT_TRUE(std::regex_search(rows, seeds, std::regex(R"(\| regen \| 1 \| 1 \| \d+ \| played \| (\d+) \|[^`]+`([^`]+)`)")));
+    std::string score = seeds[1], command = seeds[2];
+    std::string fresh = "\"$(mktemp -d)\"";
+    ASSERT_NE(command.find(fresh), std::string::npos) << command;
+    command.replace(command.find(fresh), fresh.size(), "'" + t.path() + "/again'");
+    Result again = Shell(command, t.path());
+    EXPECT_EQ(again.exitCode, 0) << again.output;
+    EXPECT_TRUE(Has(again.output, "Round: arena 1, score " + score + ",")) << score << "\n" << again.output;
+}
+
+TEST(BalanceProgram, LoadoutIsInTheStoreWhenTheArenaStarts) {
+    struct Case {
+        const char* name;
+        int doubleJump, regen;
+        const char* bullet;
+        int shop;
+    } cases[] = {
+        {"none", 0, 0, "bullet", 0},
+        {"doubleJump", 1, 0, "bullet", 20},
+        {"regen", 0, 1, "bullet", 50},
+        {"explosionBullet", 0, 0, "explosionBullet", 50},
+        {"doubleJump+regen", 1, 1, "bullet", 70},
+        {"doubleJump+explosionBullet", 1, 0, "explosionBullet", 70},
+    };
+    TempFolder t;
+    for (const auto& c : cases) {
+        std::string data = t.path() + "/" + c.name;
+        // The menu starts up first, as on a first run, then the arena.
+        Result run = Shell(Program() + " --headless --frames 5 --scene 1 --loadout " + c.name + " --data-dir '" +
+                               data + "'",
+                           t.path());
+        ASSERT_EQ(run.exitCode, 0) << c.name << "\n" << run.output;
+        ASSERT_TRUE(core::ProgressStore::Open(data + "/progress.db")) << c.name;
+        EXPECT_EQ(core::ProgressStore::ReadInt("doubleJump"), c.doubleJump) << c.name;
+        EXPECT_EQ(core::ProgressStore::ReadInt("regen"), c.regen) << c.name;
+        EXPECT_EQ(core::ProgressStore::ReadText("CurrentBullet"), c.bullet) << c.name;
+        EXPECT_EQ(core::ProgressStore::ReadInt("shop"), c.shop) << c.name;
+        EXPECT_EQ(core::ProgressStore::ReadInt("NewPlayer"), 1) << c.name;
+        core::ProgressStore::Reset();
+    }
+}
+
+TEST(BalanceProgram, MistakesAreExplainedBeforeAnyRound) {
+    struct Case {
+        const char* args;
+        const char* message;
+    } cases[] = {
+        {"--loadout", "--loadout needs one of none, doubleJump, regen, explosionBullet"},
+        {"--loadout regen+explosionBullet", "--loadout needs one of"},
+        {"--balance 0", "--balance needs a whole number of at least 1"},
+        {"--balance x", "--balance needs a whole number"},
+        {"--balance 1 --frames 10", "takes no --frames"},
+        {"--balance 1 --data-dir /tmp", "takes no --data-dir"},
+        {"--balance 1 --scene 0", "--scene must be 1 or more"},
+        {"--balance-out here", "--balance-out needs --balance"},
+    };
+    TempFolder t;
+    for (const auto& c : cases) {
+        Result r = Shell("cd '" + t.path() + "' && " + Program() + " " + c.args, t.path());
+        EXPECT_EQ(r.exitCode, 2) << c.args << "\n" << r.output;
+        EXPECT_TRUE(Has(r.output, c.message)) << c.args << "\n" << r.output;
+        EXPECT_TRUE(Has(r.output, "Usage:")) << c.args;
+    }
+    Result noArena = Shell("cd '" + t.path() + "' && " + Program() + " --balance 1 --scene 9", t.path());
+    EXPECT_EQ(noArena.exitCode, 1) << noArena.output;
+    EXPECT_TRUE(Has(noArena.output, "There is no arena 9")) << noArena.output;
+    EXPECT_FALSE(fs::exists(t.path() + "/balance-report/report.md"));
+}
