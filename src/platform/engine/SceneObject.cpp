@@ -144,6 +144,7 @@ void SceneObject::Attach(std::unique_ptr<Component> c) {
 
 void SceneObject::TransformChanged() {
     ++transformVersion_;
+    if (physicsLink_) engine_->physics().NoteMoved(*this);
     for (auto* child : children_) child->TransformChanged();
 }
 

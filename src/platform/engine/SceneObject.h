@@ -14,6 +14,7 @@
 namespace engine {
 
 class Engine;
+struct PhysicsLink;
 
 class SceneObject : public std::enable_shared_from_this<SceneObject> {
 public:
@@ -101,6 +102,10 @@ public:
 
     // Bumped on every transform write, so the physics layer knows what moved.
     uint64_t transformVersion() const { return transformVersion_; }
+    // Set by the physics world while the object has a body or a collider in
+    // it: transform writes are then reported there, so that a ray cast brings
+    // in line only what moved instead of every body.
+    PhysicsLink* physicsLink_ = nullptr;
 
 private:
     friend class Engine;

@@ -30,6 +30,7 @@ public:
     PhysicsWorld* world_ = nullptr; // set while attached
     bool live_ = false;             // enabled and on an active object
     int syncedLayer_ = -1;
+    int listedLayer_ = -1;          // the layer list it is on, for rays
     Vec2 builtExtent_{};            // box size or circle radius (x), scaled
     Vec2 builtOffset_{};            // offset, scaled
     bool circle_ = false;           // a CircleCollider (found once, at attach)

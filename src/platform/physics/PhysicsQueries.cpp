@@ -15,9 +15,7 @@ void PhysicsWorld::Impl::BeginContact(b2Contact* contact) {
 
 // Box2D's own category bits hold only 16 layers; the scene has 32.
 bool PhysicsWorld::Impl::ShouldCollide(b2Fixture* a, b2Fixture* b) {
-    int la = ColliderOf(a)->object().layer() & 31;
-    int lb = ColliderOf(b)->object().layer() & 31;
-    return (meets[la] >> lb) & 1u;
+    return (meets[FixtureLayer(*a)] >> FixtureLayer(*b)) & 1u;
 }
 
 void PhysicsWorld::Impl::SayGoodbye(b2Fixture* fixture) {
@@ -26,6 +24,7 @@ void PhysicsWorld::Impl::SayGoodbye(b2Fixture* fixture) {
     Collider* c = ColliderOf(fixture);
     c->fixture_ = nullptr;
     c->shapeDirty_ = true;
+    if (PhysicsLink* link = c->object().physicsLink_) Touch(*link);
 }
 
 namespace {
@@ -37,7 +36,7 @@ public:
     float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal,
                         float fraction) override {
         Collider* c = ColliderOf(fixture);
-        if (!mask_.Contains(c->object().layer() & 31)) return -1.0f;
+        if (!mask_.Contains(LayerSlot(c->object().layer()))) return -1.0f;
         // Reports come in no particular order: keep the nearest, and clip the
         // ray there so that farther ones stop coming.
         if (!best || fraction < bestFraction) {
@@ -54,9 +53,42 @@ public:
     b2Vec2 bestPoint{0, 0};
     b2Vec2 bestNormal{0, 0};
 
+    // Box2D's own test of one fixture against the ray, clipped at the nearest
+    // hit so far, as the world's ray cast does it.
+    float Test(b2Fixture& fixture, int child, const b2RayCastInput& ray) {
+        b2RayCastInput clipped = ray;
+        if (best) clipped.maxFraction = bestFraction;
+        b2RayCastOutput out;
+        if (!fixture.RayCast(&out, clipped, child)) return clipped.maxFraction;
+        b2Vec2 point = (1.0f - out.fraction) * ray.p1 + out.fraction * ray.p2;
+        return ReportFixture(&fixture, point, out.normal, out.fraction);
+    }
+
+    LayerMask mask() const { return mask_; }
+
 private:
     LayerMask mask_;
 };
+
+// The broad phase's walk along the ray, passing over fixtures on other
+// layers before any shape test.
+class MaskedWalk {
+public:
+    MaskedWalk(const b2BroadPhase& broadPhase, NearestHit& nearest) : broadPhase_(broadPhase), nearest_(nearest) {}
+    float RayCastCallback(const b2RayCastInput& input, int32 proxyId) {
+        auto* proxy = static_cast<b2FixtureProxy*>(broadPhase_.GetUserData(proxyId));
+        b2Fixture& f = *proxy->fixture;
+        if (!nearest_.mask().Contains(ColliderOf(&f)->listedLayer_)) return input.maxFraction;
+        return nearest_.Test(f, proxy->childIndex, input);
+    }
+
+private:
+    const b2BroadPhase& broadPhase_;
+    NearestHit& nearest_;
+};
+
+// Up to this many colliders on a ray's layers are tested one by one.
+constexpr size_t kDirectRayLimit = 48;
 
 class WakeBodies : public b2QueryCallback {
 public:
@@ -78,10 +110,29 @@ RayHit PhysicsWorld::Impl::Raycast(Vec2 origin, Vec2 direction, float length, La
     if ((d.x == 0 && d.y == 0) || !(length > 1e-6f) || !std::isfinite(length) ||
         !std::isfinite(origin.x) || !std::isfinite(origin.y))
         return hit;
-    Sync(false);
+    SyncTouched();
     NearestHit nearest(mask);
-    b2Vec2 from = ToB2(origin);
-    world.RayCast(&nearest, from, from + length * ToB2(d));
+    b2RayCastInput ray;
+    ray.p1 = ToB2(origin);
+    ray.p2 = ray.p1 + length * ToB2(d);
+    ray.maxFraction = 1;
+    size_t candidates = 0;
+    for (int layer = 0; layer < 32; ++layer)
+        if (mask.Contains(layer)) candidates += byLayer[layer].size();
+    if (candidates <= kDirectRayLimit) {
+        for (int layer = 0; layer < 32; ++layer) {
+            if (!mask.Contains(layer)) continue;
+            for (Collider* c : byLayer[layer]) {
+                b2Fixture* f = FixtureOf(*c);
+                // A switched-off body keeps its fixtures out of the broad phase.
+                if (!f || !f->GetBody()->IsEnabled()) continue;
+                for (int child = 0; child < f->GetShape()->GetChildCount(); ++child) nearest.Test(*f, child, ray);
+            }
+        }
+    } else {
+        MaskedWalk walk(world.GetContactManager().m_broadPhase, nearest);
+        world.GetContactManager().m_broadPhase.RayCast(&walk, ray);
+    }
     if (!nearest.best) return hit;
     hit.point = FromB2(nearest.bestPoint);
     hit.normal = FromB2(nearest.bestNormal);
@@ -106,9 +157,29 @@ void PhysicsWorld::Impl::WakeNeighbours(b2Fixture& fixture) {
 // A pair that the layers allow again needs one side awake to be checked.
 void PhysicsWorld::Impl::Refilter(Collider& c) {
     b2Fixture* f = FixtureOf(c);
-    f->Refilter();
+    b2Filter filter = f->GetFilterData();
+    filter.groupIndex = int16_t(LayerSlot(c.syncedLayer_));
+    f->SetFilterData(filter);  // refilters its contacts
     if (c.ownBody_) WakeNeighbours(*f);
     else f->GetBody()->SetAwake(true);
+}
+
+}  // namespace engine
+
+namespace engine {
+
+void PhysicsWorld::Impl::FileByLayer(Collider& c) {
+    int layer = LayerSlot(c.object().layer());
+    if (layer == c.listedLayer_) return;
+    Unfile(c);
+    byLayer[layer].push_back(&c);
+    c.listedLayer_ = layer;
+}
+
+void PhysicsWorld::Impl::Unfile(Collider& c) {
+    if (c.listedLayer_ < 0) return;
+    std::erase(byLayer[c.listedLayer_], &c);
+    c.listedLayer_ = -1;
 }
 
 }  // namespace engine

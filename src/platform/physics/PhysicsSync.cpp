@@ -85,16 +85,53 @@ void ApplyMass(b2Body& body, float mass) {
     body.SetMassData(&md);
 }
 
-void PhysicsWorld::Impl::Sync(bool settings) {
+void PhysicsWorld::Impl::Sync() {
     for (RigidBody* rb : bodies) {
         if (!rb->body_) {
             CreateBody(*rb);
             continue;
         }
-        if (settings) ApplySettings(*rb);
+        ApplySettings(*rb);
         PushMove(*rb);
     }
-    for (Collider* c : colliders) SyncCollider(*c, settings);
+    for (Collider* c : colliders) SyncCollider(*c, true);
+    for (PhysicsLink* link : touched) link->touched = false;
+    touched.clear();
+}
+
+// Bodies before colliders, as the whole sync does, so that a new collider
+// finds its new body.
+void PhysicsWorld::Impl::SyncTouched() {
+    for (PhysicsLink* link : touched) {
+        RigidBody* rb = link->body;
+        if (!rb) continue;
+        if (rb->body_) PushMove(*rb);
+        else CreateBody(*rb);
+    }
+    for (PhysicsLink* link : touched) {
+        for (Collider* c : link->colliders) SyncCollider(*c, false);
+        link->touched = false;
+    }
+    touched.clear();
+}
+
+PhysicsLink& PhysicsWorld::Impl::LinkOf(SceneObject& object) {
+    if (!object.physicsLink_) object.physicsLink_ = new PhysicsLink;
+    return *object.physicsLink_;
+}
+
+void PhysicsWorld::Impl::Touch(PhysicsLink& link) {
+    if (link.touched) return;
+    link.touched = true;
+    touched.push_back(&link);
+}
+
+void PhysicsWorld::Impl::UnlinkIfEmpty(SceneObject& object) {
+    PhysicsLink* link = object.physicsLink_;
+    if (!link || link->body || !link->colliders.empty()) return;
+    if (link->touched) std::erase(touched, link);
+    delete link;
+    object.physicsLink_ = nullptr;
 }
 
 void PhysicsWorld::Impl::CreateBody(RigidBody& rb) {
@@ -235,6 +272,7 @@ void PhysicsWorld::Impl::BuildFixture(Collider& c) {
     def.restitution = c.bounciness;
     def.density = NonNegative(c.density);
     def.isSensor = c.isTrigger;
+    def.filter.groupIndex = int16_t(LayerSlot(o.layer()));
     def.userData.pointer = reinterpret_cast<uintptr_t>(&c);
     b2Fixture* f = home->CreateFixture(&def);
 
@@ -289,6 +327,7 @@ void PhysicsWorld::Impl::WriteBack() {
         bool turned = !rb->fixedRotation && angle != rb->writtenAngle_;
         if (!moved && !turned) continue;
         SceneObject& o = rb->object();
+        writingBack = &o;
         if (moved) {
             // A root's depth is its own: no need to work out its world transform.
             float z = o.parent() ? o.Position().z : o.LocalPosition().z;
@@ -299,6 +338,7 @@ void PhysicsWorld::Impl::WriteBack() {
             o.SetRotation(Rotation::FromDegrees(angle * kRadToDeg));
             rb->writtenAngle_ = angle;
         }
+        writingBack = nullptr;
         rb->syncedVersion_ = o.transformVersion();
     }
 }

@@ -40,6 +40,12 @@ PhysicsWorld::~PhysicsWorld() {
         c->fixture_ = nullptr;
         c->ownBody_ = nullptr;
     }
+    auto unlink = [](SceneObject& o) {
+        delete o.physicsLink_;
+        o.physicsLink_ = nullptr;
+    };
+    for (RigidBody* rb : impl_->bodies) unlink(rb->object());
+    for (Collider* c : impl_->colliders) unlink(c->object());
 }
 
 void PhysicsWorld::SetGravity(Vec2 g) { impl_->world.SetGravity(ToB2(g)); }
@@ -69,7 +75,7 @@ bool PhysicsWorld::LayersCollide(int a, int b) const {
 }
 
 void PhysicsWorld::Step(float dt) {
-    impl_->Sync(true);
+    impl_->Sync();
     impl_->ApplyForces();
     impl_->world.Step(dt, kVelocityIterations, kPositionIterations);
     impl_->WriteBack();
@@ -86,6 +92,9 @@ void PhysicsWorld::Attach(RigidBody& rb) {
     rb.world_ = this;
     rb.live_ = rb.IsActiveAndEnabled();
     impl_->bodies.push_back(&rb);
+    PhysicsLink& link = impl_->LinkOf(rb.object());
+    link.body = &rb;
+    impl_->Touch(link);
     // Colliders already on the object move from their fixed bodies onto this one.
     for (Collider* c : rb.object().GetAll<Collider>()) c->shapeDirty_ = true;
 }
@@ -97,6 +106,10 @@ void PhysicsWorld::Attach(Collider& c) {
     c.live_ = c.IsActiveAndEnabled();
     c.shapeDirty_ = true;
     impl_->colliders.push_back(&c);
+    PhysicsLink& link = impl_->LinkOf(c.object());
+    link.colliders.push_back(&c);
+    impl_->Touch(link);
+    impl_->FileByLayer(c);
 }
 
 void PhysicsWorld::Detach(RigidBody& rb) {
@@ -108,6 +121,8 @@ void PhysicsWorld::Detach(RigidBody& rb) {
     }
     std::erase(impl_->bodies, &rb);
     rb.world_ = nullptr;
+    if (PhysicsLink* link = rb.object().physicsLink_) link->body = nullptr;
+    impl_->UnlinkIfEmpty(rb.object());
 }
 
 void PhysicsWorld::Detach(Collider& c) {
@@ -116,14 +131,19 @@ void PhysicsWorld::Detach(Collider& c) {
     std::erase(impl_->colliders, &c);
     std::erase_if(impl_->begun, [&c](const BegunContact& k) { return k.a == &c || k.b == &c; });
     c.world_ = nullptr;
+    impl_->Unfile(c);
+    if (PhysicsLink* link = c.object().physicsLink_) std::erase(link->colliders, &c);
+    impl_->UnlinkIfEmpty(c.object());
 }
 
 void PhysicsWorld::Refresh(Collider& c) {
     if (c.world_ != this) return;
     c.live_ = c.IsActiveAndEnabled();
+    impl_->FileByLayer(c);  // a layer change comes here too
     // Switched off at once, so that rays cast right after miss it; switched
     // on at the next sync.
     if (!c.live_) impl_->DropFixture(c);
+    else if (PhysicsLink* link = c.object().physicsLink_) impl_->Touch(*link);
 }
 
 void PhysicsWorld::Refresh(RigidBody& rb) {
@@ -134,6 +154,11 @@ void PhysicsWorld::Refresh(RigidBody& rb) {
     b->SetEnabled(rb.live_);
     // Asleep, it would not look for the contacts it now has.
     if (rb.live_) b->SetAwake(true);
+}
+
+void PhysicsWorld::NoteMoved(SceneObject& object) {
+    if (&object == impl_->writingBack || !object.physicsLink_) return;
+    impl_->Touch(*object.physicsLink_);
 }
 
 RayHit PhysicsWorld::Raycast(Vec2 origin, Vec2 direction, float length, LayerMask mask) const {

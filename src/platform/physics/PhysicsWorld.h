@@ -50,6 +50,9 @@ public:
 
     // A ray from `origin` along `direction` (any length), at most `length`
     // long, meeting only colliders on layers of `mask`. The nearest hit wins.
+    // It sees at once what was created, moved, scaled, switched on or off
+    // since the last step; a size, radius or offset changed by code on an
+    // object that did not move shows from the next step.
     RayHit Raycast(Vec2 origin, Vec2 direction, float length, LayerMask mask) const;
 
     // Engine hooks.
@@ -59,6 +62,8 @@ public:
     void Detach(Collider& collider);
     void Refresh(Collider& collider);   // enabled/active changed
     void Refresh(RigidBody& body);
+    // A transform write on an object that has a body or collider here.
+    void NoteMoved(SceneObject& object);
 
     size_t BodyCount() const;
     // The raw world, for benchmarks comparing against Box2D directly.

@@ -12,6 +12,15 @@
 
 namespace engine {
 
+// What the world knows of one scene object: its body and colliders, and
+// whether they wait to be brought in line (new, to build again, or moved by
+// code since the last sync).
+struct PhysicsLink {
+    RigidBody* body = nullptr;
+    std::vector<Collider*> colliders;
+    bool touched = false;
+};
+
 struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2DestructionListener {
     explicit Impl(PhysicsWorld& owner);
 
@@ -21,11 +30,25 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2DestructionLis
     std::vector<RigidBody*> bodies;
     std::vector<Collider*> colliders;
     std::vector<BegunContact> begun;
+    std::vector<PhysicsLink*> touched;
+    // Colliders by their object's layer: a ray tests the few on its layers
+    // one by one instead of walking a crowd it cannot see.
+    std::vector<Collider*> byLayer[32];
+    // The object whose pose is being copied back from its body: that write
+    // needs no sync.
+    const SceneObject* writingBack = nullptr;
 
-    // Brings Box2D in line with the scene: creates what is missing, carries
-    // code moves and shape changes over, and before a step (`settings`) also
-    // re-applies changed body and contact settings. Never inside a step.
-    void Sync(bool settings);
+    // Brings Box2D in line with the scene before a step: creates what is
+    // missing, carries code moves and shape changes over and re-applies
+    // changed body and contact settings. Never inside a step.
+    void Sync();
+    // Before a ray: the same for the touched objects only (no settings), so a
+    // ray costs nothing per body that stayed where it was.
+    void SyncTouched();
+    PhysicsLink& LinkOf(SceneObject& object);
+    void Touch(PhysicsLink& link);
+    // Forgets the link once the object has neither body nor collider here.
+    void UnlinkIfEmpty(SceneObject& object);
     void ApplyForces();
     // Copies where the bodies went back onto their objects.
     void WriteBack();
@@ -40,6 +63,9 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2DestructionLis
     void WakeNeighbours(b2Fixture& fixture);
     // Checks the collider's contacts against the layers again.
     void Refilter(Collider& c);
+    // Keeps the collider on the list of its object's layer.
+    void FileByLayer(Collider& c);
+    void Unfile(Collider& c);
 
     // Rays see the objects where they are now: the world is synced first.
     RayHit Raycast(Vec2 origin, Vec2 direction, float length, LayerMask mask);
@@ -60,6 +86,10 @@ inline RigidBody* RigidBodyOf(b2Body* b) {
 }
 inline b2Body* BodyOf(const RigidBody& rb) { return static_cast<b2Body*>(rb.body_); }
 inline b2Fixture* FixtureOf(const Collider& c) { return static_cast<b2Fixture*>(c.fixture_); }
+// The collider's layer as of the last sync, kept in the fixture's filter
+// (which the pair filter replaces) so that the pair filter needs no lookup.
+inline int FixtureLayer(const b2Fixture& f) { return f.GetFilterData().groupIndex; }
+inline int LayerSlot(int layer) { return layer & 31; }
 inline b2Vec2 ToB2(Vec2 v) { return {v.x, v.y}; }
 inline Vec2 FromB2(b2Vec2 v) { return {v.x, v.y}; }
 
