@@ -21,7 +21,7 @@ constexpr double kRowHeight = 28;
 constexpr double kAxisHeight = 30;
 constexpr double kPanelGap = 14;
 constexpr double kLegendHeight = 26;
-constexpr int kTicks = 5;
+constexpr int kMaxTicks = 6;
 
 // One colour per loadout row and one per enemy kind; distinct for most kinds of colour vision.
 constexpr const char* kRowColours[] = {"#4d4d4d", "#1b9e77", "#d95f02", "#7570b3", "#e7298a", "#66a61e"};
@@ -47,14 +47,23 @@ std::string Number(double v) {
     return text;
 }
 
-// The smallest of 1, 2, 2.5 and 5 times a power of ten that is at least `v`.
-double NiceCeiling(double v) {
-    if (!(v > 0)) return 1;
-    double power = std::pow(10.0, std::floor(std::log10(v)));
-    for (double m : {1.0, 2.0, 2.5, 5.0, 10.0})
-        if (m * power >= v * (1 - 1e-12)) return m * power;
-    return 10 * power;
-}
+// An axis from 0 in a few round steps that reaches past every value.
+struct Scale {
+    double step = 1;
+    int ticks = 1;
+    double max() const { return step * ticks; }
+
+    static Scale Covering(double highest) {
+        if (!(highest > 0)) return {};
+        double power = std::pow(10.0, std::floor(std::log10(highest / kMaxTicks)));
+        for (double m : {1.0, 2.0, 2.5, 5.0, 10.0, 20.0}) {
+            double step = m * power;
+            int ticks = int(std::ceil(highest / step - 1e-9));
+            if (ticks <= kMaxTicks) return {step, std::max(ticks, 1)};
+        }
+        return {20 * power, kMaxTicks};
+    }
+};
 
 // A spread of dots over a row that is the same on every run.
 double Jitter(size_t i) {
@@ -106,14 +115,14 @@ double PictureHeight(const std::vector<BalancePlot::Panel>& panels, double extra
 // Draws a panel's title, grid and axis around rows drawn by `row`; returns
 // the top of the next panel.
 template <class DrawRow>
-double DrawPanel(Svg& svg, double top, const BalancePlot::Panel& panel, double scaleMax, const std::string& unit,
+double DrawPanel(Svg& svg, double top, const BalancePlot::Panel& panel, Scale scale, const std::string& unit,
                  DrawRow row) {
     svg.Text(8, top + 18, panel.title, "start", " font-weight=\"bold\" font-size=\"14\"");
     double rowsTop = top + kPanelTitleHeight;
     double rowsBottom = rowsTop + kRowHeight * double(panel.rows.size());
-    for (int t = 0; t <= kTicks; ++t) {
-        double value = scaleMax * t / kTicks;
-        double x = kLabelWidth + kPlotWidth * t / kTicks;
+    for (int t = 0; t <= scale.ticks; ++t) {
+        double value = scale.step * t;
+        double x = kLabelWidth + kPlotWidth * t / scale.ticks;
         svg.Line(x, rowsTop, x, rowsBottom, t == 0 ? "#888888" : "#e3e3e3");
         svg.Text(x, rowsBottom + 14, Number(value), "middle", " fill=\"#555555\"");
     }
@@ -135,14 +144,14 @@ std::string BalancePlot::Boxes(const std::string& title, const std::string& unit
     for (const auto& p : panels)
         for (const auto& r : p.rows)
             for (double v : r.values) highest = std::max(highest, v);
-    double scaleMax = NiceCeiling(highest);
-    auto X = [&](double v) { return kLabelWidth + kPlotWidth * std::clamp(v / scaleMax, 0.0, 1.0); };
+    Scale scale = Scale::Covering(highest);
+    auto X = [&](double v) { return kLabelWidth + kPlotWidth * std::clamp(v / scale.max(), 0.0, 1.0); };
 
     Svg svg(PictureHeight(panels, 0));
     svg.Text(8, 24, title, "start", " font-weight=\"bold\" font-size=\"16\"");
     double top = kTitleHeight;
     for (const auto& panel : panels) {
-        top = DrawPanel(svg, top, panel, scaleMax, unit, [&](size_t i, double middle) {
+        top = DrawPanel(svg, top, panel, scale, unit, [&](size_t i, double middle) {
             const Row& row = panel.rows[i];
             const char* colour = kRowColours[i % std::size(kRowColours)];
             BalanceStats s = BalanceStats::Of(row.values);
@@ -168,8 +177,8 @@ std::string BalancePlot::StackedBars(const std::string& title, const std::string
     double highest = 0;
     for (const auto& p : panels)
         for (const auto& r : p.rows) highest = std::max(highest, std::accumulate(r.values.begin(), r.values.end(), 0.0));
-    double scaleMax = NiceCeiling(highest);
-    auto W = [&](double v) { return kPlotWidth * std::clamp(v / scaleMax, 0.0, 1.0); };
+    Scale scale = Scale::Covering(highest);
+    auto W = [&](double v) { return kPlotWidth * std::clamp(v / scale.max(), 0.0, 1.0); };
 
     Svg svg(PictureHeight(panels, kLegendHeight));
     svg.Text(8, 24, title, "start", " font-weight=\"bold\" font-size=\"16\"");
@@ -181,7 +190,7 @@ std::string BalancePlot::StackedBars(const std::string& title, const std::string
     }
     double top = kTitleHeight + kLegendHeight;
     for (const auto& panel : panels) {
-        top = DrawPanel(svg, top, panel, scaleMax, unit, [&](size_t i, double middle) {
+        top = DrawPanel(svg, top, panel, scale, unit, [&](size_t i, double middle) {
             const Row& row = panel.rows[i];
             double left = kLabelWidth, half = kRowHeight * 0.32;
             for (size_t k = 0; k < row.values.size(); ++k) {

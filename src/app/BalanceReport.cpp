@@ -62,7 +62,10 @@ std::string BalanceReport::Table(int arena) const {
     for (const auto* l : plan_.loadouts) {
         auto played = Played(l, arena);
         double median = BalanceStats::Of(Values(played, ScoreOf)).median;
-        if (!played.empty() && (!best || median > bestMedian)) best = l, bestMedian = median;
+        if (!played.empty() && (!best || median > bestMedian)) {
+            best = l;
+            bestMedian = median;
+        }
     }
 
     std::string out = "## " + ArenaTitle(arena) + "\n\n";
