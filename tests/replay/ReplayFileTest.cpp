@@ -1,0 +1,357 @@
+// The replay file on its own: what a recorder writes reads back as exactly
+// the input the run had, a script's shorthands mean what they say, every
+// fault names its line, and only the newest recordings stay.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <bit>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/Replay.h"
+#include "game/ReplayFolder.h"
+#include "game/ReplayPlayer.h"
+#include "game/ReplayRecorder.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Joystick.h"
+#include "platform/ui/Label.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::Vec2;
+using game::Replay;
+
+bool SameBits(Vec2 a, Vec2 b) {
+    return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
+           std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y);
+}
+
+// Both sticks and three buttons, as an arena's HUD has them: one shown, one
+// hidden, and the pause control bound to the pause overlay's object.
+struct Hud {
+    engine::Joystick* left;
+    engine::Joystick* right;
+    engine::Button* go;
+    engine::Button* pause;
+};
+
+Hud BuildHud(engine::Engine& e) {
+    auto& hud = e.CreateObject("HUD");
+    auto stick = [&](const char* name, const char* tag) {
+        auto& o = e.CreateObject(name, &hud);
+        o.SetTag(tag);
+        return &o.Add<engine::Joystick>();
+    };
+    Hud h{stick("Left", "JoyStick1"), stick("Right", "JoyStick2"), nullptr, nullptr};
+    h.go = &e.CreateObject("Go", &hud).Add<engine::Button>();
+    e.CreateObject("Hidden", &hud).Add<engine::Button>().object().SetActive(false);
+    auto& overlay = e.CreateObject("PauseOverlay");
+    overlay.SetTag("PauseMenu");
+    auto& overlayPart = overlay.Add<engine::Label>();
+    h.pause = &e.CreateObject("Pause", &hud).Add<engine::Button>();
+    h.pause->onClick.target = overlayPart.RefTo<engine::Component>(&overlayPart);
+    return h;
+}
+
+class TempDir {
+public:
+    TempDir() {
+        char pattern[] = "/tmp/slowmo-replay-XXXXXX";
+        path_ = mkdtemp(pattern) ? pattern : "";
+    }
+    ~TempDir() { fs::remove_all(path_); }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+std::vector<std::string> LinesOf(const fs::path& file) {
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::optional<Replay> Parse(const std::string& text, std::string& error) {
+    std::istringstream in(text);
+    return Replay::Read(in, "run.jsonl", error);
+}
+
+constexpr const char* kHeader = "{\"format\":1,\"seed\":1}\n";
+
+}  // namespace
+
+TEST(ReplayFile, FaultsNameTheirLine) {
+    struct Case {
+        std::string text;
+        const char* message;
+    };
+    const std::string h = kHeader;
+    const Case cases[] = {
+        {"", "run.jsonl: the header line is missing"},
+        {"[]", "line 1: the first line must be the header object"},
+        {"{\"seed\":1}", "line 1: the header has no \"format\""},
+        {"{\"format\":2,\"seed\":1}", "line 1: format 2 is not known (this game reads format 1)"},
+        {"{\"format\":1}", "line 1: the header has no \"seed\""},
+        {"{\"format\":1,\"seed\":-1}", "line 1: \"seed\" must be a whole number from 0"},
+        {"{\"format\":1,\"seed\":1,\"scene\":9}", "line 1: \"scene\" must be a whole number from 0 to 3"},
+        {"{\"format\":1,\"seed\":1,\"store\":{\"Coin\":3000000000}}",
+         "line 1: store key \"Coin\" must hold a text or a 32-bit whole number"},
+        {"{\"format\":1,\"seed\":1,\"speed\":2}", "line 1: unknown header key \"speed\""},
+        // Blank lines count: the broken line is the file's third.
+        {h + "\n{\"f\":1,\n", "line 3: not valid JSON at column"},
+        {h + "{\"press\":[\"\xff\"]}", "line 2: not valid JSON at column"},
+        {h + "[1,2]", "line 2: a frame line must be an object"},
+        {h + "{\"f\":1}\n{\"f\":3}", "line 3: frame 3 where frame 2 comes next"},
+        {h + "{\"repeat\":5}\n{\"f\":5}", "line 3: frame 5 where frame 6 comes next"},
+        {h + "{\"f\":1.0}", "line 2: \"f\" must be a whole number"},
+        {h + "{\"l\":[2,0]}", "line 2: \"l\" must be [horizontal, vertical], each from -1 to 1"},
+        {h + "{\"r\":[0.5]}", "line 2: \"r\" must be [horizontal, vertical]"},
+        {h + "{\"r\":[\"left\",0]}", "line 2: \"r\" must be [horizontal, vertical]"},
+        {h + "{\"dt\":-0.01}", "line 2: \"dt\" must be a frame time in seconds from 0 to 1/3"},
+        {h + "{\"dt\":0.5}", "line 2: \"dt\" must be a frame time"},
+        {h + "{\"repeat\":0}", "line 2: \"repeat\" must be a whole number from 1 to 100000000"},
+        {h + "{\"press\":\"HUD/Go\"}", "line 2: \"press\" must be a list of button paths"},
+        {h + "{\"press\":[\"\"]}", "line 2: \"press\" must be a list of button paths"},
+        {h + "{\"scene\":4}", "line 2: \"scene\" must be a whole number from 0 to 3"},
+        {h + "{\"jump\":true}", "line 2: unknown key \"jump\""},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(Parse(c.text, error)) << c.text;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.text << "\n  gave: " << error;
+        EXPECT_EQ(error.rfind("run.jsonl", 0), 0u) << error;
+    }
+    std::string error;
+    EXPECT_FALSE(Replay::Load("/nonexistent/run.jsonl", error));
+    EXPECT_NE(error.find("/nonexistent/run.jsonl: cannot be read"), std::string::npos) << error;
+}
+
+// A script's shorthands: "repeat" holds a line, presses happen once, a stick
+// left out keeps its value, "dt" defaults to 1/60, "f" may be left out.
+TEST(ReplayFile, ScriptLinesHoldTheirInputAndPressOnce) {
+    std::string error;
+    auto replay = Parse(
+        "{\"format\":1,\"seed\":9,\"scene\":2,\"version\":\"0.0.1\",\"store\":{\"Coin\":5,\"CurrentGun\":\"uzi\"}}\n"
+        "{\"l\":[0.5,0],\"repeat\":3}\n"
+        "\n"
+        "{\"f\":4,\"r\":[0,1],\"press\":[\"HUD/Go\",\"HUD/Go\"]}\n"
+        "{\"dt\":0.02}\n",
+        error);
+    ASSERT_TRUE(replay) << error;
+    EXPECT_EQ(replay->header.seed, 9u);
+    EXPECT_EQ(replay->header.scene, 2);
+    EXPECT_EQ(replay->header.version, "0.0.1");
+    EXPECT_EQ(replay->header.store.at("Coin"), core::ProgressStore::Value(int32_t(5)));
+    EXPECT_EQ(replay->header.store.at("CurrentGun"), core::ProgressStore::Value(std::string("uzi")));
+    EXPECT_EQ(replay->FrameCount(), 5u);
+
+    engine::Engine e;
+    Hud hud = BuildHud(e);
+    int presses = 0;
+    engine::Button::SetPressObserver([&](engine::Button&) { ++presses; });
+    game::ReplayPlayer player(*replay);
+    e.SetInputHook([&](engine::Engine& en) { player.Drive(en); });
+    struct Expected {
+        Vec2 left, right;
+        int presses;
+        double frameTime;
+    };
+    const Expected frames[] = {
+        {{0.5f, 0}, {0, 0}, 0, 1.0 / 60}, {{0.5f, 0}, {0, 0}, 0, 1.0 / 60}, {{0.5f, 0}, {0, 0}, 0, 1.0 / 60},
+        {{0.5f, 0}, {0, 1}, 2, 1.0 / 60}, {{0.5f, 0}, {0, 1}, 2, 0.02},
+    };
+    for (size_t i = 0; i < std::size(frames); ++i) {
+        ASSERT_FALSE(player.finished()) << "frame " << i + 1;
+        EXPECT_EQ(player.frameTime(), frames[i].frameTime) << "frame " << i + 1;
+        e.RunFrame(player.frameTime());
+        EXPECT_TRUE(SameBits(hud.left->value(), frames[i].left)) << "frame " << i + 1;
+        EXPECT_TRUE(SameBits(hud.right->value(), frames[i].right)) << "frame " << i + 1;
+        EXPECT_EQ(presses, frames[i].presses) << "frame " << i + 1;
+    }
+    EXPECT_TRUE(player.finished());
+    EXPECT_TRUE(player.error().empty()) << player.error();
+    engine::Button::SetPressObserver({});
+}
+
+TEST(ReplayFile, PressOnAButtonThatIsNotShownStopsThePlayer) {
+    std::string error;
+    auto replay = Parse(std::string(kHeader) + "{\"repeat\":2}\n{\"press\":[\"HUD/Hidden\"]}\n{\"repeat\":5}\n", error);
+    ASSERT_TRUE(replay) << error;
+    engine::Engine e;
+    BuildHud(e);
+    game::ReplayPlayer player(*replay);
+    e.SetInputHook([&](engine::Engine& en) { player.Drive(en); });
+    int frames = 0;
+    for (; !player.finished() && frames < 10; ++frames)
+        e.RunFrame(player.frameTime());
+    EXPECT_EQ(frames, 3);
+    EXPECT_EQ(player.error(),
+              "run.jsonl line 3: frame 3 presses 'HUD/Hidden', but no shown button in scene -1 has that path");
+}
+
+// The values that matter are the ones that do not print neatly: clamped
+// directions, -0, a tenth, and frame times the window measured.
+TEST(ReplayFile, RecordingReadsBackAsExactlyTheInputThatRan) {
+    TempDir dir;
+    engine::Engine e;
+    e.SetSceneBuilder([](engine::Engine& en, int) {
+        BuildHud(en);
+        return true;
+    });
+    ASSERT_TRUE(e.LoadSceneNow(1));
+
+    struct Frame {
+        double dt;
+        Vec2 left, right;
+        bool pressGo = false, pressPause = false;
+    };
+    std::vector<Frame> script = {
+        {1.0 / 60, {0, 0}, {0, 0}},
+        {0.0171, {0.4f, 0}, {-0.0f, 0.5f}, true, true},
+        {1.0 / 60, {0.4f, 0}, {-0.0f, 0.5f}},
+        {0.5, {0.1f, -0.1f}, {3, 4}},  // a frame longer than the engine takes, a stick pushed past its rim
+        {0, {0.1f, -0.1f}, {3, 4}, false, true},
+    };
+    uint32_t seed = 12345;
+    for (int i = 0; i < 400; ++i) {  // directions a little off the circle, as aiming gives them
+        seed = seed * 1664525u + 1013904223u;
+        float a = float(seed >> 8) / float(1 << 24) * 6.2831853f;
+        script.push_back({1.0 / 60, {std::cos(a) * 1.0000001f, std::sin(a)}, {std::sin(a), -std::cos(a)}});
+    }
+
+    std::vector<Frame> ran;  // what the engine had after each frame's input
+    {
+        game::ReplayRecorder recorder(dir.path().string(), {"0.1.0", 77, 1, {}});
+        size_t i = 0;
+        e.SetInputHook([&](engine::Engine& en) {
+            Hud hud{en.FindWithTag("JoyStick1")->Get<engine::Joystick>(),
+                    en.FindWithTag("JoyStick2")->Get<engine::Joystick>(), nullptr, nullptr};
+            hud.left->SetValue(script[i].left);
+            hud.right->SetValue(script[i].right);
+            if (script[i].pressPause) game::ReplayPlayer::FindButton(en, "HUD/Pause")->Press();
+            if (script[i].pressGo) game::ReplayPlayer::FindButton(en, "HUD/Go")->Press();
+            recorder.CaptureInput(en);
+            ran.push_back({0, hud.left->value(), hud.right->value(), script[i].pressGo, false});
+        });
+        e.AddFrameEndHook([&](engine::Engine& en) {
+            ran.back().dt = en.RealFrameTime();
+            recorder.EndFrame(en);
+        });
+        for (; i < script.size(); ++i) {
+            // The pause menu's way out: a scene load between two frames.
+            if (i == 3) ASSERT_TRUE(e.LoadSceneNow(2));
+            e.RunFrame(script[i].dt);
+        }
+        e.SetInputHook({});
+        ASSERT_TRUE(recorder.Finish()) << recorder.error();
+        EXPECT_EQ(recorder.frames(), script.size());
+    }
+
+    auto files = std::vector<fs::path>(fs::directory_iterator(dir.path()), fs::directory_iterator());
+    ASSERT_EQ(files.size(), 1u);
+    std::vector<std::string> text = LinesOf(files[0]);
+    ASSERT_EQ(text.size(), script.size() + 1);
+    EXPECT_EQ(text[0], "{\"format\":1,\"version\":\"0.1.0\",\"seed\":77,\"scene\":1,\"store\":{}}");
+    EXPECT_EQ(text[1], "{\"f\":1}");
+    EXPECT_EQ(text[2], "{\"f\":2,\"dt\":0.0171,\"l\":[0.4,0],\"r\":[-0.0,0.5],\"press\":[\"HUD/Go\"]}");
+    EXPECT_EQ(text[3], "{\"f\":3}");
+    EXPECT_EQ(text[4], "{\"f\":4,\"scene\":2,\"dt\":0.3333333333333333,\"l\":[0.1,-0.1],\"r\":[0.6,0.8]}");
+    EXPECT_EQ(text[5], "{\"f\":5,\"dt\":0}");
+
+    std::string error;
+    auto replay = Replay::Load(files[0].string(), error);
+    ASSERT_TRUE(replay) << error;
+    ASSERT_EQ(replay->FrameCount(), script.size());
+
+    // Played into a fresh engine it sets the same bits, frame by frame.
+    engine::Engine again;
+    again.SetSceneBuilder([](engine::Engine& en, int) {
+        BuildHud(en);
+        return true;
+    });
+    ASSERT_TRUE(again.LoadSceneNow(1));
+    int presses = 0;
+    engine::Button::SetPressObserver([&](engine::Button& b) { presses += b.object().name() == "Go"; });
+    game::ReplayPlayer player(*replay);
+    again.SetInputHook([&](engine::Engine& en) { player.Drive(en); });
+    for (size_t i = 0; i < ran.size(); ++i) {
+        int before = presses;
+        again.RunFrame(player.frameTime());
+        auto* left = again.FindWithTag("JoyStick1")->Get<engine::Joystick>();
+        auto* right = again.FindWithTag("JoyStick2")->Get<engine::Joystick>();
+        ASSERT_TRUE(SameBits(left->value(), ran[i].left)) << "frame " << i + 1 << ": " << text[i + 1];
+        ASSERT_TRUE(SameBits(right->value(), ran[i].right)) << "frame " << i + 1 << ": " << text[i + 1];
+        ASSERT_EQ(std::bit_cast<uint64_t>(again.RealFrameTime()), std::bit_cast<uint64_t>(ran[i].dt)) << i + 1;
+        ASSERT_EQ(presses - before, ran[i].pressGo ? 1 : 0) << "frame " << i + 1;
+        ASSERT_EQ(again.ActiveSceneIndex(), i >= 3 ? 2 : 1) << "frame " << i + 1;
+    }
+    EXPECT_TRUE(player.finished());
+    EXPECT_TRUE(player.error().empty()) << player.error();
+    engine::Button::SetPressObserver({});
+}
+
+// A clamped value set again must not move, or a replay setting the recorded
+// value would aim a hair off the run it recorded.
+TEST(ReplayFile, ClampedStickValueStaysWhenSetAgain) {
+    engine::Engine e;
+    auto& stick = e.CreateObject("stick").Add<engine::Joystick>();
+    uint32_t seed = 99;
+    for (int i = 0; i < 20000; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        float a = float(seed >> 8) / float(1 << 24) * 6.2831853f;
+        float length = 1 + float(seed & 0xff) / 64;
+        stick.SetValue(Vec2{std::cos(a), std::sin(a)} * length);
+        Vec2 once = stick.value();
+        ASSERT_LE(once.Length(), 1.0f) << i;
+        stick.SetValue(once);
+        ASSERT_TRUE(SameBits(stick.value(), once)) << i << ": " << once.x << ", " << once.y;
+    }
+}
+
+TEST(ReplayFile, OnlyTheTenNewestRecordingsStay) {
+    TempDir dir;
+    // Older recordings, written before this run, and files that are not recordings.
+    for (int i = 0; i < 12; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "replay-20240101-000000-%06d.jsonl", i);
+        std::ofstream(dir.path() / name) << kHeader;
+    }
+    for (const char* other : {"notes.txt", "replay-notes.txt", "saved.jsonl"})
+        std::ofstream(dir.path() / other) << "x";
+
+    engine::Engine e;
+    BuildHud(e);
+    std::vector<std::string> made;
+    for (int run = 0; run < 3; ++run) {
+        game::ReplayRecorder recorder(dir.path().string(), {"0.1.0", uint64_t(run), 0, {}});
+        e.SetInputHook([&](engine::Engine& en) { recorder.CaptureInput(en); });
+        e.RunFrame(1.0 / 60);
+        recorder.EndFrame(e);
+        ASSERT_TRUE(recorder.Finish()) << recorder.error();
+        made.push_back(fs::path(recorder.path()).filename().string());
+    }
+    e.SetInputHook({});
+
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    std::vector<std::string> expected = {"notes.txt", "replay-notes.txt", "saved.jsonl"};
+    for (int i = 5; i < 12; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "replay-20240101-000000-%06d.jsonl", i);
+        expected.push_back(name);
+    }
+    expected.insert(expected.end(), made.begin(), made.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(left, expected);
+}
