@@ -50,9 +50,9 @@ App::App(Options options) : options_(std::move(options)) {}
 App::~App() = default;
 
 int App::Run() {
+    if (!options_.replay.empty() && !LoadReplay()) return 1;
     seed_ = options_.seed ? *options_.seed : SeedFromClock();
     std::printf("Slowmo Arena %s, seed %llu\n", SLOWMO_VERSION, static_cast<unsigned long long>(seed_));
-    if (!options_.replay.empty() && !LoadReplay()) return 1;
     std::fflush(stdout);
     if (options_.balance) return RunBalance(options_, seed_);
 
@@ -108,6 +108,7 @@ void App::StartServices(const std::string& dataFolder) {
 }
 
 bool App::OpenStore() {
+    if (replay_) return OpenReplayStore();
     DataFolder folder = ChooseDataFolder(options_.dataDir);
     StartServices(folder.error.empty() ? folder.path : std::string());
     if (!folder.error.empty()) {
@@ -119,7 +120,6 @@ bool App::OpenStore() {
         return true;
     }
     std::string path = (std::filesystem::path(folder.path) / "progress.db").string();
-    if (replay_) return OpenReplayStore();
     if (!core::ProgressStore::Open(path)) {
         std::fprintf(stderr, "The progress store '%s' cannot be used; progress will not be saved.\n", path.c_str());
         return options_.dataDir.empty();

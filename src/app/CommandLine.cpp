@@ -92,6 +92,8 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
         if (r.options.seed) return fail("--replay takes the seed from the file; leave out --seed");
         if (r.options.scene) return fail("--replay takes the start scene from the file; leave out --scene");
         if (r.options.autopilot) return fail("--replay is the only input; leave out --autopilot");
+        if (!r.options.loadout.empty()) return fail("--replay takes the progress from the file; leave out --loadout");
+        if (r.options.balance) return fail("--replay plays one run; leave out --balance");
     }
     if (auto why = BalanceConflicts(r.options); !why.empty()) return fail(why);
     return r;

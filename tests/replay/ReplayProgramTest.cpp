@@ -261,6 +261,8 @@ TEST_F(ReplayProgram, FaultsAreReportedAndNothingPlays) {
          {"was recorded by version 0.0.1 and this is " SLOWMO_VERSION "; it plays", "Replayed 10 of 10 frames"}},
         {"a seed beside the replay", header, "--seed 4", 2, false, {"--replay takes the seed from the file"}},
         {"a scene beside the replay", header, "--scene 2", 2, false, {"--replay takes the start scene from the file"}},
+        {"a loadout beside the replay", header, "--loadout regen", 2, false,
+         {"--replay takes the progress from the file"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
