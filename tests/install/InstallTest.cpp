@@ -142,8 +142,8 @@ TEST_F(InstallTest, HelpListsEveryOptionAndVersionNamesIt) {
     Result help = RunInstalled("--help");
     EXPECT_EQ(help.exitCode, 0);
     for (const char* option : {"--headless", "--autopilot", "--frames N", "--seed N", "--data-dir DIR", "--scene N",
-                               "--screenshot FILE", "--loadout NAME", "--balance N", "--balance-out DIR",
-                               "--version", "--help"})
+                               "--screenshot FILE", "--replay FILE", "--dump-state FILE", "--loadout NAME",
+                               "--balance N", "--balance-out DIR", "--version", "--help"})
         EXPECT_TRUE(Has(help, std::string("  ") + option + " ")) << option << "\n" << help.output;
     Result version = RunInstalled("--version");
     EXPECT_EQ(version.exitCode, 0);
