@@ -68,9 +68,14 @@ private:
     Uint64 last_ = 0;
 };
 
-// Pictures shown per second, counted over half a second at a time.
+// Game frames shown per second, counted over half a second at a time.
 class FrameRateMeter {
 public:
+    // After a pause the count starts again.
+    void Restart() {
+        since_ = 0;
+        count_ = 0;
+    }
     void Presented() {
         ++count_;
         Uint64 now = SDL_GetPerformanceCounter();
@@ -163,8 +168,8 @@ class MenuInput {
 public:
     static constexpr engine::InputRouter::PointerId kFocusFinger = engine::InputRouter::kMouse + 1;
 
-    // `router` is null when the autopilot plays: the keys then only pause,
-    // work the overlay, and quit from the menu.
+    // `router` is null when the autopilot or a replay plays: the keys then
+    // only pause, work the overlay, and quit from the menu.
     MenuInput(engine::Engine& engine, game::PauseMenuGate& gate, engine::InputRouter* router)
         : engine_(engine), gate_(gate), router_(router) {}
 
@@ -288,17 +293,18 @@ int App::RunWindowed() {
         engine_->SetAudioOutput(std::move(device));
     }
 
-    // The devices feed the controls, or the autopilot plays in their stead.
+    // The devices feed the controls, or the autopilot plays in their stead;
+    // a replay, when one plays, is the only input.
     engine::InputRouter router;
     engine::SdlInput input(router, window.window());
     router.SetPlayerScreenPosition([&] { return PlayerOnScreen(*engine_, window.renderer()); });
     std::unique_ptr<game::Autopilot> pilot;
-    if (options_.autopilot) {
-        pilot = std::make_unique<game::Autopilot>(seed_);
-        engine_->SetInputHook([p = pilot.get()](engine::Engine& e) { p->Drive(e); });
-    } else {
-        router.Install(*engine_);
-    }
+    if (options_.autopilot) pilot = std::make_unique<game::Autopilot>(seed_);
+    bool devices = !pilot && !replay_;
+    StartInput([&router, p = pilot.get()](engine::Engine& e) {
+        if (p) p->Drive(e);
+        else router.Sample(e);
+    });
 
     if (!StartScenes()) {
         engine_->SetInputHook({});
@@ -306,7 +312,7 @@ int App::RunWindowed() {
     }
 
     game::PauseMenuGate gate(*engine_);
-    MenuInput menus(*engine_, gate, pilot ? nullptr : &router);
+    MenuInput menus(*engine_, gate, devices ? &router : nullptr);
     SettingsFollower settings;
     FrameClock clock;
     FrameRateMeter meter;
@@ -339,11 +345,11 @@ int App::RunWindowed() {
         bool deviceChange = ev.type == SDL_CONTROLLERDEVICEADDED || ev.type == SDL_CONTROLLERDEVICEREMOVED;
         // While paused only releases reach the controls, so that nothing
         // pressed on the overlay acts on the game once it resumes.
-        if (deviceChange || (!pilot && !(gate.paused() && IsPressDown(ev)))) input.Handle(ev);
+        if (deviceChange || (devices && !(gate.paused() && IsPressDown(ev)))) input.Handle(ev);
     };
 
     settings.Apply(window, audio);
-    while (running && !menus.quit() && !(options_.frames && frames >= *options_.frames)) {
+    while (running && !menus.quit() && !InputOver() && !(options_.frames && frames >= *options_.frames)) {
         screen = ScreenOf(window.window());
         menus.SetScreen(screen);
         SDL_Event ev;
@@ -352,23 +358,27 @@ int App::RunWindowed() {
         while (SDL_PollEvent(&ev)) handle(ev);
         if (!running || menus.quit()) break;
         settings.Apply(window, audio);
-        bool ran = !gate.paused() && gate.Frame(clock.Tick());
-        if (ran) ++frames;
-        else clock.Restart();
+        bool ran = !gate.paused() && gate.Frame(NextFrameTime(clock.Tick()));
+        if (ran) {
+            ++frames;
+        } else {
+            clock.Restart();
+            meter.Restart();
+        }
         renderer.SetFocusedButton(menus.Focused());
         renderer.SetFrameRate(Settings::Get(Settings::Flag::ShowFrameRate) ? meter.rate() : -1);
         renderer.Draw(*engine_);
         window.Present();
-        meter.Presented();
+        if (ran) meter.Presented();
     }
     if (!options_.screenshot.empty()) {
-        renderer.SetFocusedButton(nullptr);
         renderer.Draw(*engine_);
         engine::SaveScreenshot(window.renderer(), options_.screenshot);
     }
     PrintSummary("Window run");
+    int code = FinishRun();
     engine_->SetInputHook({});
-    return 0;
+    return code;
 }
 
 }  // namespace app

@@ -242,6 +242,9 @@ TEST_F(SmallScreen, FocusFollowsWhatIsShown) {
     focus.Move(engine, Direction::Left);
     EXPECT_EQ(focus.Current(engine), left) << "a button that cannot be pressed is passed over";
 
+    focus.Move(engine, Direction::Right);
+    focus.Move(engine, Direction::Right);
+    ASSERT_EQ(focus.Current(engine), right);
     overlay->SetActive(true);
     EXPECT_EQ(focus.Current(engine), closeButton) << "the shield keeps the focus on the overlay";
     EXPECT_EQ(focus.Reachable(engine), std::vector<Button*>{closeButton});
@@ -249,6 +252,8 @@ TEST_F(SmallScreen, FocusFollowsWhatIsShown) {
     EXPECT_EQ(focus.At(engine, {0, 100}), closeButton);
 
     overlay->SetActive(false);
+    EXPECT_EQ(focus.Current(engine), right) << "the overlay closed: back where the focus was";
+    right->object().SetActive(false);
     EXPECT_EQ(focus.Current(engine), left) << "a hidden button hands the focus to the first one shown";
     focus.Hide();
     EXPECT_EQ(focus.Current(engine), nullptr);

@@ -68,9 +68,22 @@ Button* ButtonFocus::Current(const Engine& engine) {
     if (!shown_) return nullptr;
     // The focus stays on a button that a press made the current choice
     // (no longer interactable) while it is shown and not covered.
-    if (Button* f = focused_.get(); f && Shown(*f) && f->order >= ScanButtons(engine, halfExtents_).floor) return f;
+    Button* f = focused_.get();
+    if (f && Shown(*f) && f->order >= ScanButtons(engine, halfExtents_).floor) return f;
     std::vector<Button*> reachable = Reachable(engine);
-    Focus(reachable.empty() ? nullptr : reachable.front());
+    auto canReach = [&](const Ref<Button>& b) {
+        return std::find(reachable.begin(), reachable.end(), b.get()) != reachable.end();
+    };
+    Button* next = reachable.empty() ? nullptr : reachable.front();
+    if (auto back = std::find_if(leftBehind_.rbegin(), leftBehind_.rend(), canReach); back != leftBehind_.rend()) {
+        next = back->get();
+        leftBehind_.erase(std::prev(back.base()), leftBehind_.end());
+    }
+    if (f) {
+        leftBehind_.push_back(focused_);
+        if (leftBehind_.size() > kRemembered) leftBehind_.erase(leftBehind_.begin());
+    }
+    Focus(next);
     return focused_.get();
 }
 

@@ -9,9 +9,10 @@
 // screen, which is how an overlay keeps presses from the controls beneath).
 //
 // The focus shows from the first move until a finger or the mouse takes
-// over. When the focused button goes away (its screen closed) the focus
-// moves to the first button of what is shown now, top row first, left to
-// right.
+// over. When the focused button goes away (its screen closed, or covered by
+// an overlay) the focus goes back to the button it was on before, if that
+// one can be reached again, else to the first button of what is shown now,
+// top row first, left to right.
 #include <initializer_list>
 #include <string_view>
 #include <vector>
@@ -57,7 +58,11 @@ public:
 private:
     Button* Nearest(const std::vector<Button*>& among, const Button& from, Direction direction) const;
 
+    // How many buttons left behind are remembered, latest last.
+    static constexpr size_t kRemembered = 8;
+
     Ref<Button> focused_;
+    std::vector<Ref<Button>> leftBehind_;
     bool shown_ = false;
     Vec2 halfExtents_{640, 360};
 };
