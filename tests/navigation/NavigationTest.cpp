@@ -14,11 +14,13 @@
 #include "core/SceneLibrary.h"
 #include "core/Settings.h"
 #include "game/GameComponents.h"
+#include "game/PauseMenuGate.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/input/ButtonFocus.h"
 #include "platform/ui/Button.h"
+#include "player/PlayerController.h"
 
 namespace {
 
@@ -115,6 +117,14 @@ protected:
         engine.RunFrame(1.0 / 60);
     }
 
+    std::string FirstFocus() {
+        focus.Hide();
+        focus.Focus(nullptr);
+        focus.Move(engine, Direction::Down);
+        Button* first = focus.Current(engine);
+        return first ? first->object().Path() : "";
+    }
+
     engine::Log::Capture log;  // the menu's start-up lines stay off the output
     engine::ComponentRegistry registry;
     core::SceneLibrary library;
@@ -180,6 +190,36 @@ TEST_F(MenuNavigation, BackLeavesEachScreenForTheMainMenu) {
         engine.RunFrame(1.0 / 60);
         EXPECT_EQ(Paths(Walk(engine, focus)), PressableUnder(engine, "UI/MainMenuScreen"));
     }
+}
+
+// The arena's screens over the play: the focus reaches their buttons and
+// nothing of the HUD beneath.
+TEST_F(MenuNavigation, ArenaScreensTakeTheFocusOverThePlay) {
+    StartMenu();
+    ASSERT_TRUE(engine.LoadSceneNow(1));
+    game::PauseMenuGate gate(engine);
+    for (int i = 0; i < 200; ++i) gate.Frame(1.0 / 60);
+    const std::set<std::string> hud{"HUD/GameScreen/MuteButton", "HUD/GameScreen/PauseButton"};
+    EXPECT_EQ(Paths(Walk(engine, focus)), hud);
+
+    // Down the first time: the HUD stays, the offer comes first.
+    engine.FindWithTag("Player")->Get<PlayerController>()->PlayerHit(1000);
+    gate.Frame(1.0 / 60);
+    std::set<std::string> revive = hud;
+    revive.insert({"HUD/RiseScreen/ReviveWithCoin", "HUD/RiseScreen/ReviveWithAd", "HUD/RiseScreen/Decline"});
+    EXPECT_EQ(Paths(Walk(engine, focus)), revive);
+    EXPECT_EQ(FirstFocus(), "HUD/RiseScreen/ReviveWithCoin");
+
+    gate.Toggle();
+    EXPECT_EQ(Paths(Walk(engine, focus)),
+              (std::set<std::string>{"PauseMenu/Overlay/Resume", "PauseMenu/Overlay/Menu"}));
+    gate.Toggle();
+    EXPECT_EQ(Paths(Walk(engine, focus)), revive);
+
+    PressByKeys("HUD/RiseScreen/Decline");
+    EXPECT_EQ(Paths(Walk(engine, focus)),
+              (std::set<std::string>{"HUD/RestartScreen/Restart", "HUD/RestartScreen/MainMenu"}));
+    EXPECT_EQ(FirstFocus(), "HUD/RestartScreen/Restart");
 }
 
 // A small screen: a row of three buttons, a world-space one, an unbound one,

@@ -74,7 +74,11 @@ Button* ButtonFocus::Current(const Engine& engine) {
     auto canReach = [&](const Ref<Button>& b) {
         return std::find(reachable.begin(), reachable.end(), b.get()) != reachable.end();
     };
-    Button* next = reachable.empty() ? nullptr : reachable.front();
+    // Else the first of the topmost layer: a panel drawn over others (the
+    // revive offer over the HUD) is what the player is asked about.
+    Button* next = nullptr;
+    for (Button* b : reachable)
+        if (!next || b->order > next->order) next = b;
     if (auto back = std::find_if(leftBehind_.rbegin(), leftBehind_.rend(), canReach); back != leftBehind_.rend()) {
         next = back->get();
         leftBehind_.erase(std::prev(back.base()), leftBehind_.end());

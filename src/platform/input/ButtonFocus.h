@@ -11,8 +11,8 @@
 // The focus shows from the first move until a finger or the mouse takes
 // over. When the focused button goes away (its screen closed, or covered by
 // an overlay) the focus goes back to the button it was on before, if that
-// one can be reached again, else to the first button of what is shown now,
-// top row first, left to right.
+// one can be reached again, else to the first button of what is shown now:
+// of the topmost layer, top row first, left to right.
 #include <initializer_list>
 #include <string_view>
 #include <vector>
@@ -43,8 +43,8 @@ public:
     void Focus(Button* button);
 
     // The focused button while the focus shows: the one moved to if a press
-    // can still reach it, else the first reachable one; null when hidden or
-    // when no button can be reached.
+    // can still reach it, else the one before or the first reachable one;
+    // null when hidden or when no button can be reached.
     Button* Current(const Engine& engine);
 
     // Every button a press can reach, top row first, left to right.
