@@ -212,7 +212,10 @@ void Settings::ReadOverrides() {
 void Settings::ReadValues(const Json& file) {
     std::string wrongKind;
     auto wrong = [&](const std::string& key) { wrongKind += (wrongKind.empty() ? "" : ", ") + key; };
-    for (const auto& [key, value] : file.items()) {
+    for (const auto& item : file.items()) {
+        // Named, not bound: clang 14 cannot capture a structured binding.
+        const std::string& key = item.key();
+        const auto& value = item.value();
         if (key == "format") continue;
         auto text = std::find_if(std::begin(kTexts), std::end(kTexts), [&](auto& t) { return key == t.key; });
         auto number = std::find_if(std::begin(kNumbers), std::end(kNumbers), [&](auto& n) { return key == n.key; });

@@ -31,7 +31,14 @@
 #include "store/TempFolder.h"
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// The sanitizer's own count of live heap bytes (its allocator replaces malloc's).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+// It also holds freed memory back (up to 256 MiB) before reusing it, so the
+// resident size rises for a long while with nothing leaking: there the live
+// heap bytes have to speak for it.
+constexpr bool kResidentSpeaks = false;
+#else
+constexpr bool kResidentSpeaks = true;
 #endif
 
 namespace {
@@ -184,7 +191,7 @@ TEST(Soak, AutopilotPlaysTheArenasWithoutAnythingPilingUp) {
     EXPECT_LE(soak.mostRoutines, kRoutineCap);
     for (size_t i = 3; i < visits.size(); ++i) {
         EXPECT_LE(visits[i].heap, warm.heap + kHeapMargin) << "menu visit " << i;
-        EXPECT_LE(visits[i].resident, warm.resident + kResidentMargin) << "menu visit " << i;
+        if (kResidentSpeaks) EXPECT_LE(visits[i].resident, warm.resident + kResidentMargin) << "menu visit " << i;
     }
     for (int arena = core::contract::kFirstArena; arena <= core::contract::kLastArena; ++arena)
         EXPECT_TRUE(soak.arenasSeen.count(arena)) << "arena " << arena;

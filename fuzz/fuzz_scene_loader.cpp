@@ -1,0 +1,65 @@
+// A scene file's bytes through everything the loader does with a file: read,
+// JSON parse, scene parse, the test build into a scratch engine, the contract
+// check and the real build into another scratch engine. The first byte picks
+// the build index (the menu or an arena), the rest is the file. Templates and
+// pictures are the shipped ones.
+#include <stdlib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/SceneLibrary.h"
+#include "game/GameComponents.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// An assets folder whose scenes are the fuzzer's and whose other parts are
+// the shipped ones.
+struct Loader {
+    engine::ComponentRegistry registry;
+    fs::path assets;
+    std::unique_ptr<core::SceneLibrary> library;
+
+    Loader() {
+        engine::Log::SetQuiet(true);
+        char pattern[] = "/tmp/slowmo-fuzz-scenes-XXXXXX";
+        if (!mkdtemp(pattern)) abort();
+        assets = pattern;
+        fs::path shipped = core::FindAssetsDir();
+        fs::create_directory(assets / "scenes");
+        for (const char* part : {"templates", "pictures", "sounds"})
+            fs::create_directory_symlink(fs::absolute(shipped / part), assets / part);
+        game::RegisterAllComponents(registry);
+        library = std::make_unique<core::SceneLibrary>(registry, assets.string());
+    }
+};
+
+Loader& TheLoader() {
+    static Loader loader;
+    return loader;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1) return 0;
+    Loader& loader = TheLoader();
+    int index = data[0] % core::SceneLibrary::SceneCount();
+    {
+        std::ofstream file(loader.assets / core::SceneLibrary::SceneFile(index), std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(data + 1), std::streamsize(size - 1));
+    }
+    engine::Engine scratch;
+    std::vector<std::string> errors;
+    loader.library->Build(scratch, index, &errors);
+    return 0;
+}

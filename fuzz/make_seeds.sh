@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Writes a starting corpus for each fuzz target under the given folder:
+# the shipped scenes (each behind the byte that picks its build index), a
+# store file of this build's schema and an empty one, and replays taken from
+# the format's own examples.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+out="${1:?usage: make_seeds.sh OUTDIR}"
+mkdir -p "$out/scene_loader" "$out/store_open" "$out/replay_reader"
+
+index=0
+for scene in menu arena1 arena2 arena3; do
+  { printf "\\x0$index"; cat "$root/assets/scenes/$scene.json"; } > "$out/scene_loader/$scene"
+  index=$((index + 1))
+done
+for scene in "$root"/tests/data/loader/*/scenes/*.json; do
+  { printf '\x01'; cat "$scene"; } > "$out/scene_loader/fixture-$(basename "$scene" .json)"
+done
+
+: > "$out/store_open/empty"
+/usr/bin/python3 - "$out/store_open/valid" <<'PY'
+import sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+db.executescript("""
+CREATE TABLE meta(name TEXT PRIMARY KEY, value INTEGER NOT NULL);
+CREATE TABLE progress(key TEXT PRIMARY KEY, kind TEXT NOT NULL CHECK(kind IN ('int','text')), value);
+INSERT INTO meta(name, value) VALUES('format', 1);
+INSERT INTO progress VALUES('Coin', 'int', 89), ('CurrentGun', 'text', 'glock'), ('HighScore', 'int', 2400);
+""")
+db.commit()
+db.close()
+PY
+
+# Every example block of the replay format that starts with a header line.
+/usr/bin/python3 - "$root/docs/replay-format.md" "$out/replay_reader" <<'PY'
+import sys
+lines, block, blocks = open(sys.argv[1]).read().splitlines(), [], []
+for line in lines + [""]:
+    if line.startswith("    "):
+        block.append(line[4:])
+    else:
+        if block and block[0].startswith('{"format"'):
+            blocks.append("\n".join(block) + "\n")
+        block = []
+header = '{"format":1,"seed":7,"scene":1}\n'
+blocks.append(header + '{"f":1}\n{"f":2,"repeat":30,"l":[0.5,0],"r":[-1,0]}\n{"press":["HUD/RiseScreen/Decline"]}\n')
+for n, text in enumerate(blocks):
+    open(f"{sys.argv[2]}/example-{n}", "w").write(text)
+PY
+echo "Seeds in $out"
