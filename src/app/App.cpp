@@ -103,7 +103,7 @@ void App::StartServices(const std::string& dataFolder) {
     FeedbackMail::Install(std::make_unique<SmtpFeedbackMail>(SmtpFeedbackMail::FromSettings()));
     sdk::LocalGameServices::Settings services = sdk::LocalGameServices::FromEnvironment(dataFolder);
     if (auto name = core::Settings::Get(core::Settings::Text::PlayerName); !name.empty()) services.userName = name;
-    if (auto id = core::Settings::Get(core::Settings::Text::LeaderboardId); !id.empty()) services.leaderboardId = id;
+    services.leaderboardId = LeaderboardController::LeaderboardId();
     sdk::GameServices::Install(std::make_unique<sdk::LocalGameServices>(services));
 }
 
