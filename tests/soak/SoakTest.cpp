@@ -71,7 +71,8 @@ size_t HeapBytes() {
 #if defined(__SANITIZE_ADDRESS__)
     return __sanitizer_get_current_allocated_bytes();
 #else
-    return mallinfo2().uordblks;
+    struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;  // small blocks in use, and large ones mapped apart
 #endif
 }
 

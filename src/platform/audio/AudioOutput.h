@@ -1,6 +1,7 @@
 #pragma once
 // Where sound sources play. The device backend mixes real sound; the silent
-// one records what was played, for headless runs and tests.
+// one records what was played, for headless runs and tests: the latest plays
+// only (at least the last 4096), so that a long headless run stays small.
 #include <string>
 #include <vector>
 

@@ -6,7 +6,14 @@
 
 namespace engine {
 
+namespace {
+// Tests read the last few plays; dropping the older half at twice this many
+// keeps the cost of a play constant.
+constexpr size_t kKeptPlays = 4096;
+}  // namespace
+
 void SilentAudioOutput::Play(SoundSource& source) {
+    if (played_.size() >= 2 * kKeptPlays) played_.erase(played_.begin(), played_.begin() + kKeptPlays);
     played_.push_back({source.object().Path(), source.clip, source.volume});
 }
 
