@@ -7,7 +7,7 @@
 // Every run steps the same fixed number of times from the same start, so all
 // three go through the same motion and compare like with like. On a shared
 // machine compare medians of interleaved repetitions:
-//   bench_physics_bench --benchmark_repetitions=10 \
+//   bench_physics_bench --benchmark_repetitions=10
 //       --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>

@@ -31,12 +31,6 @@ using Route = std::vector<Direction>;
 
 constexpr Direction kDirections[] = {Direction::Up, Direction::Down, Direction::Left, Direction::Right};
 
-engine::SceneObject* ObjectAt(const engine::Engine& e, const std::string& path) {
-    for (engine::SceneObject* o : e.AllObjects())
-        if (o->Path() == path) return o;
-    return nullptr;
-}
-
 // Where the focus goes from the first one, each button with the moves that
 // reach it.
 std::map<Button*, Route> Walk(const engine::Engine& e, ButtonFocus& focus) {

@@ -248,7 +248,9 @@ TEST(ReplayFile, RecordingReadsBackAsExactlyTheInputThatRan) {
         });
         for (; i < script.size(); ++i) {
             // The pause menu's way out: a scene load between two frames.
-            if (i == 3) ASSERT_TRUE(e.LoadSceneNow(2));
+            if (i == 3) {
+                ASSERT_TRUE(e.LoadSceneNow(2));
+            }
             e.RunFrame(script[i].dt);
         }
         e.SetInputHook({});

@@ -214,7 +214,9 @@ TEST_F(SettingsScreenTest, ArenaJoysticksTakeTheSizeAndOpacityWhenTheArenaStarts
             EXPECT_EQ(stick->radius, radius * k);
             EXPECT_EQ(stick->opacity, float(look.opacity));
             engine::Vec3 at = stick->object().LocalPosition();
-            if (std::string(tag) == "JoyStick1") EXPECT_EQ(at, engine::Vec3(position.x * k, position.y * k, position.z));
+            if (std::string(tag) == "JoyStick1") {
+                EXPECT_EQ(at, engine::Vec3(position.x * k, position.y * k, position.z));
+            }
         }
     };
 
