@@ -74,6 +74,11 @@ std::optional<json> ReadJsonFile(const std::filesystem::path& path, const std::s
         problems.Add(shown + ":" + std::to_string(p.line) + ":" + std::to_string(p.column) +
                      ": malformed JSON: " + ParserReason(e.what()));
         return std::nullopt;
+    } catch (const json::out_of_range&) {
+        // A number beyond what a double holds, such as 1e999; the parser
+        // gives no place for it.
+        problems.Add(shown + ": malformed JSON: a number is out of range");
+        return std::nullopt;
     }
 }
 

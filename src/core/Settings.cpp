@@ -86,6 +86,9 @@ std::optional<Json> Parse(const std::string& text, std::string& why) {
         why = "not a JSON object";
     } catch (const Json::parse_error& e) {
         why = "malformed JSON at " + Position(text, e.byte == 0 ? 0 : e.byte - 1);
+    } catch (const Json::out_of_range&) {
+        // A number beyond what a double holds, such as 1e999.
+        why = "malformed JSON: a number is out of range";
     }
     return std::nullopt;
 }

@@ -146,6 +146,9 @@ std::optional<Replay> Replay::Read(std::istream& in, const std::string& name, st
             j = json::parse(text);
         } catch (const json::parse_error& e) {
             return fail("not valid JSON at column " + std::to_string(e.byte));
+        } catch (const json::out_of_range&) {
+            // A number beyond what a double holds, such as 1e999.
+            return fail("a number is out of range");
         }
         if (!headerRead) {
             if (std::string why = ReadHeader(j, replay.header); !why.empty()) return fail(why);

@@ -133,6 +133,13 @@ TEST_F(SceneFileFaults, MalformedJsonGivesOneLineWithLineAndColumn) {
     EXPECT_EQ(lines[0].rfind(assets.Shown(kScene) + ":3:16: malformed JSON: syntax error", 0), 0u) << lines[0];
 }
 
+// The parser throws another kind of error for it: it used to end the program.
+TEST_F(SceneFileFaults, NumberBeyondADoubleIsMalformedJson) {
+    assets.Write(kScene, std::string(R"({"format": 1, "name": "a", "index": 1, "objects": [], "x": 1e999})"));
+    EXPECT_EQ(FailingBuild(),
+              std::vector<std::string>{assets.Shown(kScene) + ": malformed JSON: a number is out of range"});
+}
+
 TEST_F(SceneFileFaults, KeyGivenTwiceIsNotSilentlyDropped) {
     assets.Write(kScene, std::string(R"({"format": 1, "name": "a", "name": "b", "index": 1, "objects": []})"));
     auto lines = FailingBuild();

@@ -109,6 +109,8 @@ TEST(ReplayFile, FaultsNameTheirLine) {
         // Blank lines count: the broken line is the file's third.
         {h + "\n{\"f\":1,\n", "line 3: not valid JSON at column"},
         {h + "{\"press\":[\"\xff\"]}", "line 2: not valid JSON at column"},
+        // The parser throws another kind of error for it: it used to end the program.
+        {h + "{\"dt\":888888888E888888888}", "line 2: a number is out of range"},
         {h + "[1,2]", "line 2: a frame line must be an object"},
         {h + "{\"f\":1}\n{\"f\":3}", "line 3: frame 3 where frame 2 comes next"},
         {h + "{\"repeat\":5}\n{\"f\":5}", "line 3: frame 5 where frame 6 comes next"},

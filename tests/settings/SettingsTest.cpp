@@ -195,6 +195,8 @@ TEST_F(SettingsTest, AMalformedFileIsMovedAsideAndTheDefaultsUsed) {
          "{\"mailPassword\": \"hunter2-secret\",\n \"mailHost\": smtp.secret.example}"},
         {"not JSON at all", "mailPassword=hunter2-secret"},
         {"JSON but not an object", R"(["hunter2-secret"])"},
+        // The parser throws another kind of error for it: it used to end the program.
+        {"a number beyond a double", R"({"mailPassword": "hunter2-secret", "masterVolume": 1e999})"},
         {"empty", ""},
     };
     for (const auto& c : cases) {
