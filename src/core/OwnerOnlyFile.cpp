@@ -11,6 +11,8 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/storage/AsideName.h"
+
 namespace core {
 
 namespace fs = std::filesystem;
@@ -39,14 +41,6 @@ void FlushFolder(const fs::path& folder) {
     ::close(fd);
 }
 
-std::string Timestamp() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-    return text;
-}
 
 }  // namespace
 
@@ -107,10 +101,7 @@ bool WriteOwnerOnlyFile(const fs::path& path, std::string_view contents, std::st
 }
 
 fs::path MoveAside(const fs::path& path, std::string_view suffix, std::string& error) {
-    std::string base = path.string() + "." + std::string(suffix) + "-" + Timestamp();
-    std::string target = base;
-    std::error_code ignored;
-    for (int n = 2; fs::exists(fs::symlink_status(target, ignored)); ++n) target = base + "-" + std::to_string(n);
+    std::string target = storage::AsideName(path.string(), suffix);
     if (::rename(path.c_str(), target.c_str()) != 0) {
         error = Failed("cannot move aside", path);
         return {};

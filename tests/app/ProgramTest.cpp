@@ -1,6 +1,7 @@
 // The program as a player or a script starts it: its command line, a headless
 // run with a screenshot and the progress file, and the run without a display.
 #include <gtest/gtest.h>
+
 #include <stdlib.h>
 #include <sys/wait.h>
 
@@ -13,12 +14,11 @@
 #include <set>
 #include <string>
 
+#include "support/RunCommand.h"
+
 namespace {
 
-struct Result {
-    int exitCode = -1;
-    std::string output;  // stdout and stderr
-};
+using Result = testsupport::CommandResult;
 
 class ProgramTest : public ::testing::Test {
 protected:
@@ -33,16 +33,8 @@ protected:
     // test's own folder.
     Result Run(const std::string& args) {
         std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "
-                              "XDG_DATA_HOME='" + dir_ + "/xdg' '" SLOWMO_BINARY "' " + args + " 2>&1";
-        Result r;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe) return r;
-        std::array<char, 4096> buffer;
-        size_t n;
-        while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) r.output.append(buffer.data(), n);
-        int status = pclose(pipe);
-        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return r;
+                              "XDG_DATA_HOME='" + dir_ + "/xdg' '" SLOWMO_BINARY "' " + args;
+        return testsupport::RunCommand(command);
     }
     std::string dir_;
 };

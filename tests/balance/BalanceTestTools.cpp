@@ -13,16 +13,8 @@ namespace balance_test {
 
 Result Shell(const std::string& command, const std::string& home) {
     std::string full = "unset DISPLAY WAYLAND_DISPLAY; export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "
-                       "XDG_DATA_HOME='" + home + "/xdg'; " + command + " 2>&1";
-    Result r;
-    FILE* pipe = popen(full.c_str(), "r");
-    if (!pipe) return r;
-    std::array<char, 4096> buffer;
-    size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) r.output.append(buffer.data(), n);
-    int status = pclose(pipe);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+                       "XDG_DATA_HOME='" + home + "/xdg'; " + command;
+    return testsupport::RunCommand(full);
 }
 
 std::string ReadFile(const std::string& path) {

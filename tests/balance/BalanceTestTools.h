@@ -2,12 +2,11 @@
 // Running the program and reading files, for the balance tests.
 #include <string>
 
+#include "support/RunCommand.h"
+
 namespace balance_test {
 
-struct Result {
-    int exitCode = -1;
-    std::string output;  // standard output and error
-};
+using Result = testsupport::CommandResult;
 
 // Runs a shell command without a display, its per-user folder inside `home`.
 Result Shell(const std::string& command, const std::string& home);

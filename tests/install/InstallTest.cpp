@@ -2,6 +2,7 @@
 // the program finds its own copy of the assets from any working folder, and
 // the desktop finds its entry and icons.
 #include <gtest/gtest.h>
+
 #include <stdlib.h>
 #include <sys/wait.h>
 
@@ -15,25 +16,16 @@
 #include <sstream>
 #include <string>
 
+#include "support/RunCommand.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-    int exitCode = -1;
-    std::string output;  // standard output and error
-};
+using Result = testsupport::CommandResult;
 
 Result Shell(const std::string& command) {
-    Result r;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return r;
-    std::array<char, 4096> buffer;
-    size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) r.output.append(buffer.data(), n);
-    int status = pclose(pipe);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return testsupport::RunCommand(command);
 }
 
 bool Has(const Result& r, const std::string& text) { return r.output.find(text) != std::string::npos; }

@@ -2,6 +2,7 @@
 // played again ends in the same state, a hand-written script plays a round to
 // its results, and a broken file or an interrupt is handled as it should be.
 #include <gtest/gtest.h>
+
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -19,6 +20,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/RunCommand.h"
 #include "game/Replay.h"
 
 extern char** environ;
@@ -28,10 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-struct Result {
-    int exitCode = -1;
-    std::string output;  // stdout and stderr
-};
+using Result = testsupport::CommandResult;
 
 bool Has(const Result& r, const std::string& text) { return r.output.find(text) != std::string::npos; }
 
@@ -50,17 +49,8 @@ protected:
 
     Result Run(const std::string& args) {
         std::string command =
-            Environment() + "XDG_DATA_HOME='" + dir_.string() + "/xdg' '" SLOWMO_BINARY "' " + args + " 2>&1";
-        Result r;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe) return r;
-        std::array<char, 4096> buffer;
-        size_t n;
-        while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-            r.output.append(buffer.data(), n);
-        int status = pclose(pipe);
-        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return r;
+            Environment() + "XDG_DATA_HOME='" + dir_.string() + "/xdg' '" SLOWMO_BINARY "' " + args;
+        return testsupport::RunCommand(command);
     }
 
     std::string Write(const std::string& name, const std::string& text) {

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/engine/Log.h"
+#include "platform/storage/AsideName.h"
 #include "platform/storage/StoreInspection.h"
 
 namespace storage {
@@ -53,15 +54,6 @@ bool Configure(sqlite3* db, bool fresh, std::string& error) {
     return false;
 }
 
-std::string Timestamp() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-    return text;
-}
-
 bool Taken(const std::string& path) {
     std::error_code ignored;
     return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
@@ -69,9 +61,7 @@ bool Taken(const std::string& path) {
 
 // Renames the file and its companions to a name not yet taken; empty on failure.
 std::string MoveAside(const std::string& path, std::string& error) {
-    std::string base = path + ".corrupt-" + Timestamp();
-    std::string target = base;
-    for (int n = 2; Taken(target); ++n) target = base + "-" + std::to_string(n);
+    std::string target = storage::AsideName(path, "corrupt");
     std::error_code ec;
     std::filesystem::rename(path, target, ec);
     for (const char* suffix : {"-wal", "-shm", "-journal"}) {
