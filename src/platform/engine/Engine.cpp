@@ -27,14 +27,11 @@ Engine::Engine(uint64_t seed)
 
 Engine::~Engine() {
     routines_->EndAll();
-    while (!objects_.empty()) {
-        SceneObject* root = nullptr;
-        for (auto& o : objects_)
-            if (o && !o->parent()) root = o.get();
-        if (!root) break;
-        DestroyObject(*root);
-        std::erase_if(objects_, [](const auto& o) { return !o; });
-    }
+    std::vector<SceneObject*> roots;
+    for (auto& o : objects_)
+        if (o && !o->parent()) roots.push_back(o.get());
+    for (auto* r : roots) DestroyObject(*r);
+    objects_.clear();
 }
 
 void Engine::SetAudioOutput(std::unique_ptr<AudioOutput> out) { audio_ = std::move(out); }
