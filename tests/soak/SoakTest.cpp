@@ -192,7 +192,9 @@ TEST(Soak, AutopilotPlaysTheArenasWithoutAnythingPilingUp) {
     EXPECT_LE(soak.mostRoutines, kRoutineCap);
     for (size_t i = 3; i < visits.size(); ++i) {
         EXPECT_LE(visits[i].heap, warm.heap + kHeapMargin) << "menu visit " << i;
-        if (kResidentSpeaks) EXPECT_LE(visits[i].resident, warm.resident + kResidentMargin) << "menu visit " << i;
+        if (kResidentSpeaks) {
+            EXPECT_LE(visits[i].resident, warm.resident + kResidentMargin) << "menu visit " << i;
+        }
     }
     for (int arena = core::contract::kFirstArena; arena <= core::contract::kLastArena; ++arena)
         EXPECT_TRUE(soak.arenasSeen.count(arena)) << "arena " << arena;

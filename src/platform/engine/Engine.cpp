@@ -10,7 +10,9 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/render/Animator.h"
 #include "platform/render/Camera.h"
+#include "platform/render/TrailRenderer.h"
 
 namespace engine {
 
@@ -101,6 +103,10 @@ void Engine::OnComponentAttached(Component& c) {
         cameras_.push_back(cam);
     } else if (auto* sound = dynamic_cast<SoundSource*>(&c)) {
         pendingSounds_.push_back(sound);
+    } else if (auto* animator = dynamic_cast<Animator*>(&c)) {
+        animators_.push_back(animator);
+    } else if (auto* trail = dynamic_cast<TrailRenderer*>(&c)) {
+        trails_.push_back(trail);
     }
 }
 
@@ -248,6 +254,10 @@ void Engine::DestroyObject(SceneObject& o) {
             audio_->Forget(*s);
         } else if (auto* cam = dynamic_cast<Camera*>(c.get())) {
             std::erase(cameras_, cam);
+        } else if (auto* animator = dynamic_cast<Animator*>(c.get())) {
+            std::erase(animators_, animator);
+        } else if (auto* trail = dynamic_cast<TrailRenderer*>(c.get())) {
+            std::erase(trails_, trail);
         }
     }
     if (!o.tag_.empty()) {

@@ -32,7 +32,9 @@
 namespace engine {
 
 class Behaviour;
+class Animator;
 class Camera;
+class TrailRenderer;
 class PhysicsWorld;
 class AudioOutput;
 class SoundSource;
@@ -81,6 +83,10 @@ public:
     bool sceneLoadPending() const { return pendingScene_ >= 0; }
 
     Camera* MainCamera() const;
+    // Every animation controller and trail renderer, in the order they were
+    // added (the renderer advances them each frame).
+    const std::vector<Animator*>& animators() const { return animators_; }
+    const std::vector<TrailRenderer*>& trails() const { return trails_; }
 
     // ---- time ----
     // Game time: during a physics step the physics clock, else the frame's.
@@ -147,6 +153,8 @@ private:
     std::unordered_map<std::string, std::vector<SceneObject*>> byTag_;
     std::vector<Behaviour*> behaviours_;
     std::vector<Camera*> cameras_;
+    std::vector<Animator*> animators_;
+    std::vector<TrailRenderer*> trails_;
     std::vector<Behaviour*> pendingStart_;
     std::vector<SoundSource*> pendingSounds_;  // sources that play when their scene starts
     std::vector<PendingRemoval> removals_;

@@ -30,16 +30,10 @@ void UpdateTrail(TrailRenderer& trail, double now) {
 
 void UpdateRenderState(Engine& engine) {
     double now = engine.Time();
-    for (SceneObject* object : engine.AllObjects()) {
-        if (!object->IsActive()) continue;
-        for (auto& component : object->components()) {
-            if (!component->enabled()) continue;
-            if (auto* animator = dynamic_cast<Animator*>(component.get()))
-                UpdateAnimator(*animator, now);
-            else if (auto* trail = dynamic_cast<TrailRenderer*>(component.get()))
-                UpdateTrail(*trail, now);
-        }
-    }
+    for (Animator* animator : engine.animators())
+        if (animator->IsActiveAndEnabled()) UpdateAnimator(*animator, now);
+    for (TrailRenderer* trail : engine.trails())
+        if (trail->IsActiveAndEnabled()) UpdateTrail(*trail, now);
 }
 
 }  // namespace engine
