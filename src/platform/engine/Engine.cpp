@@ -141,7 +141,7 @@ void Engine::ClearScene() {
     for (auto& o : objects_)
         if (o && !o->parent() && !o->kept_) roots.push_back(o.get());
     for (auto* r : roots) DestroyObject(*r);
-    std::erase_if(objects_, [](const auto& o) { return !o; });
+    CompactObjects();
     std::erase(behaviours_, nullptr);
     std::erase(pendingStart_, nullptr);
     std::erase(pendingSounds_, nullptr);
@@ -230,10 +230,14 @@ void Engine::ProcessRemovals() {
     if (due.empty()) return;
     for (auto& o : due)
         if (!o->destroyed_) DestroyObject(*o);
-    std::erase_if(objects_, [](const auto& o) { return !o; });
+    CompactObjects();
     std::erase(behaviours_, nullptr);
     std::erase(pendingStart_, nullptr);
     std::erase(pendingSounds_, nullptr);
+}
+
+void Engine::CompactObjects() {
+    std::erase_if(objects_, [](const auto& o) { return !o || o->destroyed_; });
 }
 
 void Engine::DestroyObject(SceneObject& o) {
@@ -266,12 +270,8 @@ void Engine::DestroyObject(SceneObject& o) {
     }
     if (o.parent_) std::erase(o.parent_->children_, &o);
     o.parent_ = nullptr;
-    for (auto& p : objects_) {
-        if (p.get() == &o) {
-            p.reset();  // last owner: weak references to it now read as empty
-            break;
-        }
-    }
+    // The object leaves objects_ (its last owner) at the next compaction, so
+    // weak references to it read as empty from then on.
 }
 
 void Engine::RunFrame(double realFrameTime) {

@@ -137,6 +137,7 @@ private:
     void DeliverContacts();
     void ProcessRemovals();
     void DestroyObject(SceneObject& o);
+    void CompactObjects();
     void ClearScene();
 
     struct PendingRemoval {
