@@ -20,8 +20,11 @@ namespace fs = std::filesystem;
 const fs::path& Folder() {
     static const fs::path folder = [] {
         engine::Log::SetQuiet(true);
-        char pattern[] = "/tmp/slowmo-fuzz-store-XXXXXX";
-        if (!mkdtemp(pattern)) abort();
+        // TMPDIR on a memory file system (/dev/shm) spares the disk the
+        // database's syncs, which otherwise set the pace.
+        const char* base = getenv("TMPDIR");
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/slowmo-fuzz-store-XXXXXX";
+        if (!mkdtemp(pattern.data())) abort();
         return fs::path(pattern);
     }();
     return folder;

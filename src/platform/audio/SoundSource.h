@@ -9,6 +9,11 @@ namespace engine {
 
 class SoundSource : public Component {
 public:
+    // Lets SceneObject::Get find it by kind before any type lookup.
+    static constexpr ComponentKind kKind = ComponentKind::SoundSource;
+    using KindRoot = SoundSource;
+    SoundSource() : Component(kKind) {}
+
     // Plays the clip from its start (a source plays one sound at a time).
     // A source on a hidden object, or switched off, stays silent.
     void Play();

@@ -24,6 +24,11 @@ struct Contact {
 
 class Behaviour : public Component {
 public:
+    // Lets SceneObject::Get find it by kind before any type lookup.
+    static constexpr ComponentKind kKind = ComponentKind::Behaviour;
+    using KindRoot = Behaviour;
+    Behaviour() : Component(kKind) {}
+
     virtual void StartUp() {}
     virtual void PhysicsStep() {}
     virtual void FrameUpdate() {}

@@ -3,10 +3,16 @@
 // colliders, renderers, controls) and the game's behaviours.
 #include "platform/engine/Handle.h"
 
+#include <cstdint>
+
 namespace engine {
 
 class Engine;
 class SceneObject;
+
+// The engine parts the engine itself keeps lists of, told apart without a
+// type lookup (contacts, attaching and removal do it for every component).
+enum class ComponentKind : uint8_t { Other, Behaviour, RigidBody, Collider, SoundSource, Camera, Animator, Trail };
 
 class Component {
 public:
@@ -15,6 +21,7 @@ public:
     Component& operator=(const Component&) = delete;
 
     SceneObject& object() const { return *object_; }
+    ComponentKind kind() const { return kind_; }
     Engine& engine() const;
 
     bool enabled() const { return enabled_; }
@@ -27,7 +34,7 @@ public:
     Ref<T> RefTo(T* self) const;
 
 protected:
-    Component() = default;
+    explicit Component(ComponentKind kind = ComponentKind::Other) : kind_(kind) {}
     // Engine parts that need to react (colliders leave the physics world).
     virtual void OnEnabledChanged() {}
     virtual void OnActiveChanged() {}
@@ -37,6 +44,7 @@ private:
     friend class Engine;
     SceneObject* object_ = nullptr;
     bool enabled_ = true;
+    ComponentKind kind_;
 };
 
 }  // namespace engine

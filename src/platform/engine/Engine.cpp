@@ -56,7 +56,8 @@ SceneObject& Engine::Instantiate(const Template& t, Vec3 position, Rotation rota
 
 void Engine::Remove(SceneObject& object, double delay) {
     if (delay <= 0) object.removalPending_ = true;
-    removals_.push_back({object.weak_from_this(), Time() + std::max(0.0, delay)});
+    removals_.push_back({object.weak_from_this(), Time() + std::max(0.0, delay), ++lastRemovalSeq_});
+    std::push_heap(removals_.begin(), removals_.end(), PendingRemoval::Later);
 }
 
 void Engine::KeepAcrossScenes(SceneObject& object) {
@@ -91,22 +92,21 @@ std::vector<SceneObject*> Engine::AllObjects() const {
 }
 
 void Engine::OnComponentAttached(Component& c) {
-    if (auto* b = dynamic_cast<Behaviour*>(&c)) {
-        behaviours_.push_back(b);
-        pendingStart_.push_back(b);
-        b->startQueued_ = true;
-    } else if (auto* body = dynamic_cast<RigidBody*>(&c)) {
-        physics_->Attach(*body);
-    } else if (auto* col = dynamic_cast<Collider*>(&c)) {
-        physics_->Attach(*col);
-    } else if (auto* cam = dynamic_cast<Camera*>(&c)) {
-        cameras_.push_back(cam);
-    } else if (auto* sound = dynamic_cast<SoundSource*>(&c)) {
-        pendingSounds_.push_back(sound);
-    } else if (auto* animator = dynamic_cast<Animator*>(&c)) {
-        animators_.push_back(animator);
-    } else if (auto* trail = dynamic_cast<TrailRenderer*>(&c)) {
-        trails_.push_back(trail);
+    switch (c.kind()) {
+        case ComponentKind::Behaviour: {
+            auto* b = static_cast<Behaviour*>(&c);
+            behaviours_.push_back(b);
+            pendingStart_.push_back(b);
+            b->startQueued_ = true;
+            break;
+        }
+        case ComponentKind::RigidBody: physics_->Attach(static_cast<RigidBody&>(c)); break;
+        case ComponentKind::Collider: physics_->Attach(static_cast<Collider&>(c)); break;
+        case ComponentKind::Camera: cameras_.push_back(static_cast<Camera*>(&c)); break;
+        case ComponentKind::SoundSource: pendingSounds_.push_back(static_cast<SoundSource*>(&c)); break;
+        case ComponentKind::Animator: animators_.push_back(static_cast<Animator*>(&c)); break;
+        case ComponentKind::Trail: trails_.push_back(static_cast<TrailRenderer*>(&c)); break;
+        case ComponentKind::Other: break;
     }
 }
 
@@ -141,11 +141,9 @@ void Engine::ClearScene() {
     for (auto& o : objects_)
         if (o && !o->parent() && !o->kept_) roots.push_back(o.get());
     for (auto* r : roots) DestroyObject(*r);
-    CompactObjects();
-    std::erase(behaviours_, nullptr);
-    std::erase(pendingStart_, nullptr);
-    std::erase(pendingSounds_, nullptr);
+    SweepDestroyed();
     std::erase_if(removals_, [](const PendingRemoval& r) { return r.object.expired(); });
+    std::make_heap(removals_.begin(), removals_.end(), PendingRemoval::Later);
 }
 
 Camera* Engine::MainCamera() const {
@@ -200,8 +198,9 @@ void Engine::PhysicsPhase() {
 void Engine::DeliverContacts() {
     auto deliver = [](SceneObject& receiver, const Contact& contact, bool trigger) {
         for (auto& c : receiver.components()) {
-            auto* b = dynamic_cast<Behaviour*>(c.get());
-            if (!b || !b->startedUp_ || !b->IsActiveAndEnabled()) continue;
+            if (c->kind() != ComponentKind::Behaviour) continue;
+            auto* b = static_cast<Behaviour*>(c.get());
+            if (!b->startedUp_ || !b->IsActiveAndEnabled()) continue;
             if (trigger) b->TriggerContact(contact);
             else b->CollisionContact(contact);
         }
@@ -219,21 +218,45 @@ void Engine::DeliverContacts() {
 }
 
 void Engine::ProcessRemovals() {
+    // The heap holds the earliest due first; what falls due together leaves
+    // in the order it was asked for.
+    std::vector<PendingRemoval> dueNow;
+    while (!removals_.empty() && removals_.front().dueTime <= gameTime_ + kTimeSlack) {
+        std::pop_heap(removals_.begin(), removals_.end(), PendingRemoval::Later);
+        dueNow.push_back(std::move(removals_.back()));
+        removals_.pop_back();
+    }
+    if (dueNow.empty()) return;
+    std::sort(dueNow.begin(), dueNow.end(),
+              [](const PendingRemoval& a, const PendingRemoval& b) { return a.seq < b.seq; });
     std::vector<std::shared_ptr<SceneObject>> due;
-    std::erase_if(removals_, [&](const PendingRemoval& r) {
-        auto o = r.object.lock();
-        if (!o) return true;
-        if (r.dueTime > gameTime_ + kTimeSlack) return false;
-        due.push_back(std::move(o));
-        return true;
-    });
-    if (due.empty()) return;
-    for (auto& o : due)
-        if (!o->destroyed_) DestroyObject(*o);
+    due.reserve(dueNow.size());
+    for (const PendingRemoval& r : dueNow)
+        if (auto o = r.object.lock()) due.push_back(std::move(o));
+    bool any = false;
+    for (auto& o : due) {
+        if (o->destroyed_) continue;
+        DestroyObject(*o);
+        any = true;
+    }
+    if (any) SweepDestroyed();
+}
+
+// One pass over each list for everything destroyed since the last sweep,
+// while the destroyed objects still exist.
+void Engine::SweepDestroyed() {
+    auto gone = [](const Component* c) { return !c || c->object().destroyed_; };
+    std::erase_if(behaviours_, gone);
+    std::erase_if(pendingStart_, gone);
+    std::erase_if(pendingSounds_, gone);
+    std::erase_if(animators_, gone);
+    std::erase_if(trails_, gone);
+    for (const std::string& tag : sweptTags_) {
+        auto it = byTag_.find(tag);
+        if (it != byTag_.end()) std::erase_if(it->second, [](const SceneObject* o) { return o->destroyed_; });
+    }
+    sweptTags_.clear();
     CompactObjects();
-    std::erase(behaviours_, nullptr);
-    std::erase(pendingStart_, nullptr);
-    std::erase(pendingSounds_, nullptr);
 }
 
 void Engine::CompactObjects() {
@@ -245,29 +268,19 @@ void Engine::DestroyObject(SceneObject& o) {
     // Children first, so that every piece leaves its systems before the parent.
     while (!o.children_.empty()) DestroyObject(*o.children_.back());
     routines_->EndRoutinesOf(o);
+    // Behaviours, animators, trails, pending sounds and the tag index let go
+    // of it at the next sweep; Box2D and the audio output must let go now.
     for (auto& c : o.components_) {
-        if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
-            std::replace(behaviours_.begin(), behaviours_.end(), b, static_cast<Behaviour*>(nullptr));
-            std::replace(pendingStart_.begin(), pendingStart_.end(), b, static_cast<Behaviour*>(nullptr));
-        } else if (auto* body = dynamic_cast<RigidBody*>(c.get())) {
-            physics_->Detach(*body);
-        } else if (auto* col = dynamic_cast<Collider*>(c.get())) {
-            physics_->Detach(*col);
-        } else if (auto* s = dynamic_cast<SoundSource*>(c.get())) {
-            std::replace(pendingSounds_.begin(), pendingSounds_.end(), s, static_cast<SoundSource*>(nullptr));
-            audio_->Forget(*s);
-        } else if (auto* cam = dynamic_cast<Camera*>(c.get())) {
-            std::erase(cameras_, cam);
-        } else if (auto* animator = dynamic_cast<Animator*>(c.get())) {
-            std::erase(animators_, animator);
-        } else if (auto* trail = dynamic_cast<TrailRenderer*>(c.get())) {
-            std::erase(trails_, trail);
+        switch (c->kind()) {
+            case ComponentKind::RigidBody: physics_->Detach(static_cast<RigidBody&>(*c)); break;
+            case ComponentKind::Collider: physics_->Detach(static_cast<Collider&>(*c)); break;
+            case ComponentKind::SoundSource: audio_->Forget(static_cast<SoundSource&>(*c)); break;
+            case ComponentKind::Camera: std::erase(cameras_, static_cast<Camera*>(c.get())); break;
+            default: break;
         }
     }
-    if (!o.tag_.empty()) {
-        auto it = byTag_.find(o.tag_);
-        if (it != byTag_.end()) std::erase(it->second, &o);
-    }
+    if (!o.tag_.empty() && std::find(sweptTags_.begin(), sweptTags_.end(), o.tag_) == sweptTags_.end())
+        sweptTags_.push_back(o.tag_);
     if (o.parent_) std::erase(o.parent_->children_, &o);
     o.parent_ = nullptr;
     // The object leaves objects_ (its last owner) at the next compaction, so

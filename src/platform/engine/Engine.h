@@ -137,12 +137,18 @@ private:
     void DeliverContacts();
     void ProcessRemovals();
     void DestroyObject(SceneObject& o);
+    void SweepDestroyed();
     void CompactObjects();
     void ClearScene();
 
     struct PendingRemoval {
         std::weak_ptr<SceneObject> object;
         double dueTime;
+        uint64_t seq;  // order of asking
+        // Heap order: the earliest due (then the first asked) on top.
+        static bool Later(const PendingRemoval& a, const PendingRemoval& b) {
+            return a.dueTime != b.dueTime ? a.dueTime > b.dueTime : a.seq > b.seq;
+        }
     };
 
     Random random_;
@@ -158,7 +164,9 @@ private:
     std::vector<TrailRenderer*> trails_;
     std::vector<Behaviour*> pendingStart_;
     std::vector<SoundSource*> pendingSounds_;  // sources that play when their scene starts
-    std::vector<PendingRemoval> removals_;
+    std::vector<PendingRemoval> removals_;  // a heap, see PendingRemoval::Later
+    uint64_t lastRemovalSeq_ = 0;
+    std::vector<std::string> sweptTags_;  // tags of objects destroyed since the last sweep
     std::vector<DebugLine> debugLines_;
     std::vector<std::string> layerNames_;
 

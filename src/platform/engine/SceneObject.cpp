@@ -94,6 +94,7 @@ Vec2 UndoLocal(Vec2 p, Vec3 position, Rotation rotation, Vec3 scale) {
 }  // namespace
 
 Vec3 SceneObject::Position() const {
+    if (!parent_) return localPosition_;
     float z = localPosition_.z;
     for (const SceneObject* o = parent_; o; o = o->parent_) z += o->localPosition_.z;
     return Vec3(LocalToWorld({0, 0}), z);

@@ -77,8 +77,13 @@ public:
     }
     template <class T>
     T* Get() const {
-        for (auto& c : components_)
+        for (auto& c : components_) {
+            if constexpr (requires { T::kKind; }) {
+                if (c->kind() != T::kKind) continue;
+                if constexpr (std::is_same_v<T, typename T::KindRoot>) return static_cast<T*>(c.get());
+            }
             if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        }
         return nullptr;
     }
     template <class T>

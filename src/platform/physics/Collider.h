@@ -12,6 +12,9 @@ class RigidBody;
 
 class Collider : public Component {
 public:
+    // Lets SceneObject::Get find it by kind before any type lookup.
+    static constexpr ComponentKind kKind = ComponentKind::Collider;
+    using KindRoot = Collider;
     ~Collider() override;
     bool isTrigger = false;
     Vec2 offset{};
@@ -36,7 +39,7 @@ public:
     bool circle_ = false;           // a CircleCollider (found once, at attach)
 
 protected:
-    Collider() = default;
+    Collider() : Component(kKind) {}
     void OnEnabledChanged() override;
     void OnActiveChanged() override;
 };

@@ -1,6 +1,8 @@
 // What Box2D reports back: begun contacts, the layer filter, fixtures that
 // go with their body, ray casts and overlap queries.
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/engine/SceneObject.h"
 #include "platform/physics/PhysicsWorldImpl.h"
@@ -90,6 +92,32 @@ private:
 // Up to this many colliders on a ray's layers are tested one by one.
 constexpr size_t kDirectRayLimit = 48;
 
+// Whether the part of the ray up to `maxFraction` meets the box. A fixture's
+// broad-phase box holds its shape with a margin, so a ray that misses the box
+// misses the shape: the shape's own test is spared.
+bool RayMeetsBox(const b2RayCastInput& ray, float maxFraction, const b2AABB& box) {
+    float low = 0, high = maxFraction;
+    const b2Vec2 d = ray.p2 - ray.p1;
+    const float start[2] = {ray.p1.x, ray.p1.y}, step[2] = {d.x, d.y};
+    // A little wider still, so that rounding never loses a grazing hit.
+    const float m = b2_linearSlop;
+    const float lower[2] = {box.lowerBound.x - m, box.lowerBound.y - m};
+    const float upper[2] = {box.upperBound.x + m, box.upperBound.y + m};
+    for (int axis = 0; axis < 2; ++axis) {
+        if (step[axis] == 0) {
+            if (start[axis] < lower[axis] || start[axis] > upper[axis]) return false;
+            continue;
+        }
+        float t1 = (lower[axis] - start[axis]) / step[axis];
+        float t2 = (upper[axis] - start[axis]) / step[axis];
+        if (t1 > t2) std::swap(t1, t2);
+        low = std::max(low, t1);
+        high = std::min(high, t2);
+        if (low > high) return false;
+    }
+    return true;
+}
+
 class WakeBodies : public b2QueryCallback {
 public:
     explicit WakeBodies(const b2Fixture& self) : self_(self) {}
@@ -126,7 +154,11 @@ RayHit PhysicsWorld::Impl::Raycast(Vec2 origin, Vec2 direction, float length, La
                 b2Fixture* f = FixtureOf(*c);
                 // A switched-off body keeps its fixtures out of the broad phase.
                 if (!f || !f->GetBody()->IsEnabled()) continue;
-                for (int child = 0; child < f->GetShape()->GetChildCount(); ++child) nearest.Test(*f, child, ray);
+                const int children = f->GetShape()->GetChildCount();
+                for (int child = 0; child < children; ++child) {
+                    float reach = nearest.best ? nearest.bestFraction : ray.maxFraction;
+                    if (RayMeetsBox(ray, reach, f->GetAABB(child))) nearest.Test(*f, child, ray);
+                }
             }
         }
     } else {

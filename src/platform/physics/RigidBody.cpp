@@ -6,7 +6,7 @@
 
 namespace engine {
 
-RigidBody::RigidBody() = default;
+RigidBody::RigidBody() : Component(kKind) {}
 
 // The engine detaches first; this covers components that outlive that path
 // (an engine torn down with its objects still in place).

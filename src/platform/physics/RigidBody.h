@@ -13,6 +13,9 @@ class PhysicsWorld;
 class RigidBody : public Component {
 public:
     enum class Type { Dynamic, Kinematic, Static };
+    // Lets SceneObject::Get find it by kind before any type lookup.
+    static constexpr ComponentKind kKind = ComponentKind::RigidBody;
+    using KindRoot = RigidBody;
 
     RigidBody();
     ~RigidBody() override;

@@ -20,6 +20,11 @@ namespace engine {
 
 class Animator : public Component {
 public:
+    // Lets SceneObject::Get find it by kind before any type lookup.
+    static constexpr ComponentKind kKind = ComponentKind::Animator;
+    using KindRoot = Animator;
+    Animator() : Component(kKind) {}
+
     struct State {
         std::vector<Picture> frames;
         float fps = 8;

@@ -8,6 +8,11 @@ namespace engine {
 
 class Camera : public Component {
 public:
+    // Lets SceneObject::Get find it by kind before any type lookup.
+    static constexpr ComponentKind kKind = ComponentKind::Camera;
+    using KindRoot = Camera;
+    Camera() : Component(kKind) {}
+
     float halfHeight = 5;
     Color background{0.1f, 0.1f, 0.15f, 1};
     bool primary = true;

@@ -11,6 +11,11 @@ using Material = Color;
 
 class TrailRenderer : public Component {
 public:
+    // Lets SceneObject::Get find it by kind before any type lookup.
+    static constexpr ComponentKind kKind = ComponentKind::Trail;
+    using KindRoot = TrailRenderer;
+    TrailRenderer() : Component(kKind) {}
+
     Material material{1, 1, 1, 0.6f};
     float time = 0.25f;   // seconds a point stays
     float width = 0.15f;
