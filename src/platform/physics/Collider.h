@@ -36,6 +36,11 @@ public:
     int listedLayer_ = -1;          // the layer list it is on, for rays
     Vec2 builtExtent_{};            // box size or circle radius (x), scaled
     Vec2 builtOffset_{};            // offset, scaled
+    // What the built shape was last checked against: while these hold, the
+    // scaled shape cannot have changed.
+    uint64_t shapeVersion_ = ~0ull;
+    Vec2 checkedExtent_{};          // box size or circle radius (x), unscaled
+    Vec2 checkedOffset_{};
     bool circle_ = false;           // a CircleCollider (found once, at attach)
 
 protected:

@@ -33,6 +33,11 @@ struct Shape {
 };
 
 // Mirroring (a negative scale) keeps the shape; the offset is mirrored with it.
+Vec2 LocalExtent(const Collider& c) {
+    if (c.circle_) return {static_cast<const CircleCollider&>(c).radius, 0};
+    return static_cast<const BoxCollider&>(c).size;
+}
+
 Shape ShapeOf(const Collider& c) {
     Vec3 s = c.object().WorldScale();
     Vec2 magnitude{std::fabs(s.x), std::fabs(s.y)};
@@ -206,13 +211,20 @@ void PhysicsWorld::Impl::SyncCollider(Collider& c, bool settings) {
     }
     // The shape follows the object's scale and the collider's own fields,
     // whichever code changed.
-    Shape s = ShapeOf(c);
-    if (s.extent != c.builtExtent_ || s.offset != c.builtOffset_) {
-        BuildFixture(c);
-        return;
-    }
     SceneObject& o = c.object();
-    if (uint64_t version = o.transformVersion(); version != c.syncedVersion_) {
+    const uint64_t version = o.transformVersion();
+    const Vec2 local = LocalExtent(c);
+    if (version != c.shapeVersion_ || local != c.checkedExtent_ || c.offset != c.checkedOffset_) {
+        Shape s = ShapeOf(c);
+        if (s.extent != c.builtExtent_ || s.offset != c.builtOffset_) {
+            BuildFixture(c);
+            return;
+        }
+        c.shapeVersion_ = version;
+        c.checkedExtent_ = local;
+        c.checkedOffset_ = c.offset;
+    }
+    if (version != c.syncedVersion_) {
         c.syncedVersion_ = version;
         if (auto* own = static_cast<b2Body*>(c.ownBody_)) {
             Vec2 p = o.Position().xy();
@@ -281,6 +293,9 @@ void PhysicsWorld::Impl::BuildFixture(Collider& c) {
     c.builtExtent_ = s.extent;
     c.builtOffset_ = s.offset;
     c.syncedVersion_ = o.transformVersion();
+    c.shapeVersion_ = c.syncedVersion_;
+    c.checkedExtent_ = LocalExtent(c);
+    c.checkedOffset_ = c.offset;
     c.syncedLayer_ = o.layer();
     if (c.ownBody_) {
         WakeNeighbours(*f);

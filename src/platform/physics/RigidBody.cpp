@@ -1,5 +1,7 @@
 #include "platform/physics/RigidBody.h"
 
+#include <string_view>
+
 #include <box2d/box2d.h>
 
 #include "platform/physics/PhysicsWorld.h"
@@ -35,8 +37,10 @@ void RigidBody::SetGravityScale(float g) {
 }
 
 RigidBody::Type RigidBody::type() const {
-    if (bodyType == "kinematic") return Type::Kinematic;
-    if (bodyType == "static") return Type::Static;
+    // Asked at every sync: the common answer costs one length check.
+    std::string_view t = bodyType;
+    if (t.size() == 9 && t == "kinematic") return Type::Kinematic;
+    if (t.size() == 6 && t == "static") return Type::Static;
     return Type::Dynamic;
 }
 
