@@ -28,17 +28,24 @@ void SceneObject::SetLayer(int layer) {
     for (auto* c : GetAll<Collider>()) engine_->physics().Refresh(*c);
 }
 
-bool SceneObject::IsActive() const {
-    for (const SceneObject* o = this; o; o = o->parent_)
-        if (!o->activeSelf_) return false;
-    return true;
-}
-
 void SceneObject::SetActive(bool active) {
     if (active == activeSelf_) return;
-    bool before = IsActive();
     activeSelf_ = active;
-    if (before != IsActive()) ActiveChanged();
+    UpdateActiveInTree();
+}
+
+// Every flag below is right before any part hears of the change.
+void SceneObject::UpdateActiveInTree() {
+    bool now = activeSelf_ && (!parent_ || parent_->activeInTree_);
+    if (now == activeInTree_) return;
+    SetActiveInTree(now);
+    ActiveChanged();
+}
+
+void SceneObject::SetActiveInTree(bool active) {
+    activeInTree_ = active;
+    for (auto* child : children_)
+        if (child->activeSelf_) child->SetActiveInTree(active);
 }
 
 void SceneObject::ActiveChanged() {
@@ -54,12 +61,11 @@ SceneObject* SceneObject::Child(size_t index) const {
 
 void SceneObject::SetParent(SceneObject* parent) {
     if (parent == parent_) return;
-    bool before = IsActive();
     if (parent_) std::erase(parent_->children_, this);
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
     TransformChanged();
-    if (before != IsActive()) ActiveChanged();
+    UpdateActiveInTree();
 }
 
 void SceneObject::SetLocalPosition(Vec3 p) {

@@ -38,7 +38,8 @@ public:
 
     // Shown/hidden. An object is active when it and all its parents are.
     bool activeSelf() const { return activeSelf_; }
-    bool IsActive() const;
+    // Active itself and along all its parents (kept up to date on every change).
+    bool IsActive() const { return activeInTree_; }
     void SetActive(bool active);
 
     SceneObject* parent() const { return parent_; }
@@ -116,6 +117,8 @@ private:
     friend class Engine;
     void Attach(std::unique_ptr<Component> c);
     void ActiveChanged();
+    void UpdateActiveInTree();
+    void SetActiveInTree(bool active);
     void TransformChanged();
     std::weak_ptr<SceneObject> weak_from_this_const() const {
         return const_cast<SceneObject*>(this)->weak_from_this();
@@ -127,6 +130,7 @@ private:
     std::string tag_;
     int layer_ = 0;
     bool activeSelf_ = true;
+    bool activeInTree_ = true;
     bool removalPending_ = false;
     bool kept_ = false;
     bool destroyed_ = false;
