@@ -209,7 +209,8 @@ void Engine::DeliverContacts() {
         RigidBody* body = c->attachedBody();
         return body ? &body->object() : &c->object();
     };
-    for (const BegunContact& bc : physics_->TakeBegunContacts()) {
+    physics_->TakeBegunContacts(delivering_);
+    for (const BegunContact& bc : delivering_) {
         Contact toA{ownerOf(bc.b), bc.b, bc.a};
         Contact toB{ownerOf(bc.a), bc.a, bc.b};
         deliver(bc.a->object(), toA, bc.trigger);

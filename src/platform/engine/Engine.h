@@ -36,6 +36,7 @@ class Animator;
 class Camera;
 class TrailRenderer;
 class PhysicsWorld;
+struct BegunContact;
 class AudioOutput;
 class SoundSource;
 class RoutineScheduler;
@@ -168,6 +169,7 @@ private:
     uint64_t lastRemovalSeq_ = 0;
     std::vector<std::string> sweptTags_;  // tags of objects destroyed since the last sweep
     std::vector<DebugLine> debugLines_;
+    std::vector<BegunContact> delivering_;  // this step's begun contacts
     std::vector<std::string> layerNames_;
 
     SceneBuilder sceneBuilder_;

@@ -87,6 +87,11 @@ std::vector<BegunContact> PhysicsWorld::TakeBegunContacts() {
     return out;
 }
 
+void PhysicsWorld::TakeBegunContacts(std::vector<BegunContact>& into) {
+    into.clear();
+    into.swap(impl_->begun);
+}
+
 void PhysicsWorld::Attach(RigidBody& rb) {
     if (rb.world_) return;
     rb.world_ = this;

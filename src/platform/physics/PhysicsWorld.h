@@ -47,6 +47,8 @@ public:
     // the pending forces, step the world, write positions back to objects.
     void Step(float dt);
     std::vector<BegunContact> TakeBegunContacts();
+    // The same into a buffer the caller keeps, so that no step allocates.
+    void TakeBegunContacts(std::vector<BegunContact>& into);
 
     // A ray from `origin` along `direction` (any length), at most `length`
     // long, meeting only colliders on layers of `mask`. The nearest hit wins.
