@@ -64,6 +64,7 @@ void SceneObject::SetParent(SceneObject* parent) {
     if (parent_) std::erase(parent_->children_, this);
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    ScaleChanged();
     TransformChanged();
     UpdateActiveInTree();
 }
@@ -80,6 +81,7 @@ void SceneObject::SetLocalRotation(Rotation r) {
 
 void SceneObject::SetScale(Vec3 s) {
     localScale_ = s;
+    ScaleChanged();
     TransformChanged();
 }
 
@@ -147,6 +149,11 @@ void SceneObject::Attach(std::unique_ptr<Component> c) {
     c->object_ = this;
     components_.push_back(std::move(c));
     engine_->OnComponentAttached(*components_.back());
+}
+
+void SceneObject::ScaleChanged() {
+    ++scaleVersion_;
+    for (auto* child : children_) child->ScaleChanged();
 }
 
 void SceneObject::TransformChanged() {

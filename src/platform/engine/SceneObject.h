@@ -108,6 +108,8 @@ public:
 
     // Bumped on every transform write, so the physics layer knows what moved.
     uint64_t transformVersion() const { return transformVersion_; }
+    // Counts changes of the world scale only (own or a parent's scale, a new parent).
+    uint64_t scaleVersion() const { return scaleVersion_; }
     // Set by the physics world while the object has a body or a collider in
     // it: transform writes are then reported there, so that a ray cast brings
     // in line only what moved instead of every body.
@@ -120,6 +122,7 @@ private:
     void UpdateActiveInTree();
     void SetActiveInTree(bool active);
     void TransformChanged();
+    void ScaleChanged();
     std::weak_ptr<SceneObject> weak_from_this_const() const {
         return const_cast<SceneObject*>(this)->weak_from_this();
     }
@@ -140,6 +143,7 @@ private:
     Rotation localRotation_{};
     Vec3 localScale_{1, 1, 1};
     uint64_t transformVersion_ = 0;
+    uint64_t scaleVersion_ = 0;
     std::vector<std::unique_ptr<Component>> components_;
 };
 

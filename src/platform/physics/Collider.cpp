@@ -13,6 +13,8 @@ Collider::~Collider() {
 
 RigidBody* Collider::attachedBody() const { return object().Get<RigidBody>(); }
 
+Collider::Applied Collider::Settings() const { return {object().layer(), isTrigger, friction, bounciness, density}; }
+
 void Collider::OnEnabledChanged() {
     if (world_) world_->Refresh(*this);
 }

@@ -1,6 +1,7 @@
 // What Box2D reports back: begun contacts, the layer filter, fixtures that
 // go with their body, ray casts and overlap queries.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <utility>
 
@@ -145,20 +146,16 @@ RayHit PhysicsWorld::Impl::Raycast(Vec2 origin, Vec2 direction, float length, La
     ray.p2 = ray.p1 + length * ToB2(d);
     ray.maxFraction = 1;
     size_t candidates = 0;
-    for (int layer = 0; layer < 32; ++layer)
-        if (mask.Contains(layer)) candidates += byLayer[layer].size();
+    for (uint32_t bits = mask.bits; bits; bits &= bits - 1) candidates += byLayer[std::countr_zero(bits)].size();
     if (candidates <= kDirectRayLimit) {
-        for (int layer = 0; layer < 32; ++layer) {
-            if (!mask.Contains(layer)) continue;
-            for (Collider* c : byLayer[layer]) {
-                b2Fixture* f = FixtureOf(*c);
+        for (uint32_t bits = mask.bits; bits; bits &= bits - 1) {
+            for (Collider* c : byLayer[std::countr_zero(bits)]) {
+                b2Fixture* f = c ? FixtureOf(*c) : nullptr;
                 // A switched-off body keeps its fixtures out of the broad phase.
                 if (!f || !f->GetBody()->IsEnabled()) continue;
-                const int children = f->GetShape()->GetChildCount();
-                for (int child = 0; child < children; ++child) {
-                    float reach = nearest.best ? nearest.bestFraction : ray.maxFraction;
-                    if (RayMeetsBox(ray, reach, f->GetAABB(child))) nearest.Test(*f, child, ray);
-                }
+                // Boxes and circles, the only shapes built, are one piece each.
+                float reach = nearest.best ? nearest.bestFraction : ray.maxFraction;
+                if (RayMeetsBox(ray, reach, f->GetAABB(0))) nearest.Test(*f, 0, ray);
             }
         }
     } else {
@@ -204,13 +201,13 @@ void PhysicsWorld::Impl::FileByLayer(Collider& c) {
     int layer = LayerSlot(c.object().layer());
     if (layer == c.listedLayer_) return;
     Unfile(c);
-    byLayer[layer].push_back(&c);
+    byLayer[layer].Add(&c);
     c.listedLayer_ = layer;
 }
 
 void PhysicsWorld::Impl::Unfile(Collider& c) {
     if (c.listedLayer_ < 0) return;
-    std::erase(byLayer[c.listedLayer_], &c);
+    byLayer[c.listedLayer_].Remove(&c);
     c.listedLayer_ = -1;
 }
 

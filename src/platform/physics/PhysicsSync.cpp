@@ -90,7 +90,14 @@ void ApplyMass(b2Body& body, float mass) {
     body.SetMassData(&md);
 }
 
+void PhysicsWorld::Impl::CompactLists() {
+    bodies.Compact();
+    colliders.Compact();
+    for (auto& list : byLayer) list.Compact();
+}
+
 void PhysicsWorld::Impl::Sync() {
+    CompactLists();
     for (RigidBody* rb : bodies) {
         if (!rb->body_) {
             CreateBody(*rb);
@@ -162,9 +169,14 @@ void PhysicsWorld::Impl::CreateBody(RigidBody& rb) {
     rb.syncedVersion_ = o.transformVersion();
     rb.writtenPosition_ = FromB2(def.position);
     rb.writtenAngle_ = def.angle;
+    rb.NoteSettingsApplied();
 }
 
 void PhysicsWorld::Impl::ApplySettings(RigidBody& rb) {
+    // Nothing changed since the last time (NaN never compares equal, so an
+    // unusable value keeps being looked at, as before).
+    if (rb.SettingsApplied()) return;
+    rb.NoteSettingsApplied();
     b2Body& b = *BodyOf(rb);
     bool changed = false;
     auto differs = [&changed](auto current, auto wanted) {
@@ -214,13 +226,13 @@ void PhysicsWorld::Impl::SyncCollider(Collider& c, bool settings) {
     SceneObject& o = c.object();
     const uint64_t version = o.transformVersion();
     const Vec2 local = LocalExtent(c);
-    if (version != c.shapeVersion_ || local != c.checkedExtent_ || c.offset != c.checkedOffset_) {
+    if (o.scaleVersion() != c.shapeVersion_ || local != c.checkedExtent_ || c.offset != c.checkedOffset_) {
         Shape s = ShapeOf(c);
         if (s.extent != c.builtExtent_ || s.offset != c.builtOffset_) {
             BuildFixture(c);
             return;
         }
-        c.shapeVersion_ = version;
+        c.shapeVersion_ = o.scaleVersion();
         c.checkedExtent_ = local;
         c.checkedOffset_ = c.offset;
     }
@@ -236,6 +248,9 @@ void PhysicsWorld::Impl::SyncCollider(Collider& c, bool settings) {
     }
     // Rays read layers themselves and meet triggers too: the rest is for contacts.
     if (!settings) return;
+    Collider::Applied wanted = c.Settings();
+    if (wanted == c.applied_) return;
+    c.applied_ = wanted;
     if (o.layer() != c.syncedLayer_) {
         c.syncedLayer_ = o.layer();
         Refilter(c);
@@ -293,9 +308,10 @@ void PhysicsWorld::Impl::BuildFixture(Collider& c) {
     c.builtExtent_ = s.extent;
     c.builtOffset_ = s.offset;
     c.syncedVersion_ = o.transformVersion();
-    c.shapeVersion_ = c.syncedVersion_;
+    c.shapeVersion_ = o.scaleVersion();
     c.checkedExtent_ = LocalExtent(c);
     c.checkedOffset_ = c.offset;
+    c.applied_ = c.Settings();
     c.syncedLayer_ = o.layer();
     if (c.ownBody_) {
         WakeNeighbours(*f);

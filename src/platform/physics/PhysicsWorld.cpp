@@ -31,6 +31,7 @@ PhysicsWorld::PhysicsWorld(Engine&) : impl_(std::make_unique<Impl>(*this)) {}
 PhysicsWorld::~PhysicsWorld() {
     // Components may outlive the world (the engine clears its objects after
     // it): they must not reach back into it.
+    impl_->CompactLists();
     for (RigidBody* rb : impl_->bodies) {
         rb->world_ = nullptr;
         rb->body_ = nullptr;
@@ -64,6 +65,7 @@ void PhysicsWorld::SetLayersCollide(int a, int b, bool collide) {
     set(impl_->meets[b], a);
     // Existing contacts are checked again, and pairs kept apart so far are
     // looked for again.
+    impl_->CompactLists();
     for (Collider* c : impl_->colliders) {
         int layer = c->object().layer();
         if (c->fixture_ && (layer == a || layer == b)) impl_->Refilter(*c);
@@ -96,7 +98,7 @@ void PhysicsWorld::Attach(RigidBody& rb) {
     if (rb.world_) return;
     rb.world_ = this;
     rb.live_ = rb.IsActiveAndEnabled();
-    impl_->bodies.push_back(&rb);
+    impl_->bodies.Add(&rb);
     PhysicsLink& link = impl_->LinkOf(rb.object());
     link.body = &rb;
     impl_->Touch(link);
@@ -110,7 +112,7 @@ void PhysicsWorld::Attach(Collider& c) {
     c.circle_ = dynamic_cast<CircleCollider*>(&c) != nullptr;
     c.live_ = c.IsActiveAndEnabled();
     c.shapeDirty_ = true;
-    impl_->colliders.push_back(&c);
+    impl_->colliders.Add(&c);
     PhysicsLink& link = impl_->LinkOf(c.object());
     link.colliders.push_back(&c);
     impl_->Touch(link);
@@ -124,7 +126,7 @@ void PhysicsWorld::Detach(RigidBody& rb) {
         impl_->world.DestroyBody(b);
         rb.body_ = nullptr;
     }
-    std::erase(impl_->bodies, &rb);
+    impl_->bodies.Remove(&rb);
     rb.world_ = nullptr;
     if (PhysicsLink* link = rb.object().physicsLink_) link->body = nullptr;
     impl_->UnlinkIfEmpty(rb.object());
@@ -133,7 +135,7 @@ void PhysicsWorld::Detach(RigidBody& rb) {
 void PhysicsWorld::Detach(Collider& c) {
     if (c.world_ != this) return;
     impl_->DropFixture(c);
-    std::erase(impl_->colliders, &c);
+    impl_->colliders.Remove(&c);
     std::erase_if(impl_->begun, [&c](const BegunContact& k) { return k.a == &c || k.b == &c; });
     c.world_ = nullptr;
     impl_->Unfile(c);

@@ -9,6 +9,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/physics/SlotList.h"
 
 namespace engine {
 
@@ -27,13 +28,15 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2DestructionLis
     PhysicsWorld& owner;
     b2World world{b2Vec2(0.0f, -9.81f)};
     uint32_t meets[32];  // bit b of meets[a]: layer a meets layer b
-    std::vector<RigidBody*> bodies;
-    std::vector<Collider*> colliders;
+    // In the order they came (which keeps Box2D's order, and so each run, the
+    // same); entries read as null between a removal and the next sync.
+    SlotList<RigidBody, &RigidBody::slot_> bodies;
+    SlotList<Collider, &Collider::slot_> colliders;
     std::vector<BegunContact> begun;
     std::vector<PhysicsLink*> touched;
     // Colliders by their object's layer: a ray tests the few on its layers
     // one by one instead of walking a crowd it cannot see.
-    std::vector<Collider*> byLayer[32];
+    SlotList<Collider, &Collider::listedSlot_> byLayer[32];
     // The object whose pose is being copied back from its body: that write
     // needs no sync.
     const SceneObject* writingBack = nullptr;
@@ -42,6 +45,8 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2DestructionLis
     // missing, carries code moves and shape changes over and re-applies
     // changed body and contact settings. Never inside a step.
     void Sync();
+    // Closes the holes removals left in the lists above.
+    void CompactLists();
     // Before a ray: the same for the touched objects only (no settings), so a
     // ray costs nothing per body that stayed where it was.
     void SyncTouched();

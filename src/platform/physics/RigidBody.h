@@ -2,6 +2,8 @@
 // A physics body on a scene object. Forces added here act in the next physics
 // step only; positions set on the object by code carry over to the body
 // before the step, keeping its velocity.
+#include <string>
+
 #include "platform/engine/Component.h"
 #include "platform/engine/Fields.h"
 #include "platform/engine/Math.h"
@@ -47,9 +49,27 @@ public:
     Vec2 velocity_{};       // kept while no body exists yet
     uint64_t syncedVersion_ = ~0ull;
     PhysicsWorld* world_ = nullptr;  // set while attached
+    int slot_ = -1;                  // place in the world's list of bodies
     bool live_ = false;              // enabled and on an active object
     Vec2 writtenPosition_{};         // body pose last seen by the object
     float writtenAngle_ = 0;
+    // The settings as last given to Box2D: while the fields still match them,
+    // a sync need not look at the Box2D body at all.
+    struct Applied {
+        std::string bodyType;
+        float mass = 0, gravityScale = 0, linearDrag = 0, angularDrag = 0;
+        bool fixedRotation = false, bullet = false;
+    };
+    Applied applied_;
+    bool SettingsApplied() const {
+        return mass == applied_.mass && gravityScale == applied_.gravityScale &&
+               linearDrag == applied_.linearDrag && angularDrag == applied_.angularDrag &&
+               fixedRotation == applied_.fixedRotation && bullet == applied_.bullet &&
+               bodyType == applied_.bodyType;
+    }
+    void NoteSettingsApplied() {
+        applied_ = {bodyType, mass, gravityScale, linearDrag, angularDrag, fixedRotation, bullet};
+    }
 
 private:
     void OnEnabledChanged() override;
