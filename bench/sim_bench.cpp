@@ -10,7 +10,8 @@
 // as counters): once stepping only (ratio), once also moving the enemies the
 // way their walk moves them (ratio_walk), which costs Box2D a broad-phase
 // update per walker per step. Both start from the same bodies in the same
-// places.
+// places, and each side has one untimed step or frame first, so that neither
+// starts on caches the other filled.
 //   bench_sim_bench --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
@@ -186,7 +187,13 @@ BareWorld CopyWorld(const engine::PhysicsWorld& physics) {
     auto& source = *static_cast<b2World*>(physics.rawWorld());
     BareWorld bare{std::make_unique<b2World>(source.GetGravity())};
     b2World* copy = bare.world.get();
-    for (b2Body* b = source.GetBodyList(); b; b = b->GetNext()) {
+    // In the order the engine made them (Box2D lists the newest first): the
+    // broad phase's tree depends on the order of insertion, and a copy built
+    // in another order can come out several times better or worse.
+    std::vector<b2Body*> made;
+    for (b2Body* b = source.GetBodyList(); b; b = b->GetNext()) made.push_back(b);
+    for (auto it = made.rbegin(); it != made.rend(); ++it) {
+        b2Body* b = *it;
         b2BodyDef def;
         def.type = b->GetType();
         def.position = b->GetPosition();
@@ -258,6 +265,9 @@ void BM_GameSecond(benchmark::State& state) {
         arena.TopUp();
         bareSeconds += bareSecond(false);
         walkSeconds += bareSecond(true);
+        // The bare copies ran last and took the caches; one untimed frame
+        // gives the engine them back, as the copies' untimed first step does.
+        arena.engine().RunFrame(kFrame);
         state.ResumeTiming();
 
         auto t1 = std::chrono::steady_clock::now();
