@@ -28,9 +28,17 @@ const TemplateEntry* TemplateLibrary::Get(const std::string& name) {
     entry->name = name;
     entry->desc = std::make_shared<SceneDescription>();
     entry->desc->file = ShownPath(path);
-    std::shared_ptr<const SceneDescription> desc = entry->desc;
+    // The description holds the handles of the templates it copies, its own
+    // among them when it copies itself: the handle only looks at it, or the
+    // two would keep each other alive for ever.
+    std::weak_ptr<const SceneDescription> described = entry->desc;
     const engine::ComponentRegistry* registry = &registry_;
-    entry->handle = engine::MakeTemplate(name, [desc, registry](engine::Engine& e) -> engine::SceneObject& {
+    entry->handle = engine::MakeTemplate(name, [described, registry, name](engine::Engine& e) -> engine::SceneObject& {
+        auto desc = described.lock();
+        if (!desc) {
+            engine::Log::Write("template '" + name + "' was unloaded: an empty object stands in for its copy");
+            return e.CreateObject(name);
+        }
         if (desc->roots.empty()) {
             engine::Log::Write(desc->file + ": template '" + desc->name + "' has no object to copy");
             return e.CreateObject(desc->name);

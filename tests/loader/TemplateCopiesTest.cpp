@@ -2,10 +2,13 @@
 // within each copy, copies are independent, and a file is read only once.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "core/PictureCatalog.h"
 #include "core/TemplateLibrary.h"
 #include "loader/LoaderKit.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/ui/Button.h"
 
@@ -130,6 +133,24 @@ TEST_F(TemplateCopies, ATemplateThatCopiesItselfIsReadOnce) {
     engine::SceneObject& spark = engine.Instantiate(chain->handle, {0, 0, 0}, engine::Rotation::Identity());
     engine::SceneObject& next = engine.Instantiate(spark.Get<Probe>()->spawn, {1, 0, 0}, engine::Rotation::Identity());
     EXPECT_EQ(next.name(), "Spark");
+}
+
+TEST_F(TemplateCopies, ATemplateThatCopiesItselfLeavesWithItsLibrary) {
+    std::weak_ptr<core::SceneDescription> desc;
+    engine::Template handle;
+    {
+        core::TemplateLibrary own{registry, std::filesystem::path(assets.dir()) / "templates", pictures};
+        const core::TemplateEntry* chain = own.Get("chain");
+        ASSERT_TRUE(chain);
+        desc = chain->desc;
+        handle = chain->handle;
+    }
+    EXPECT_TRUE(desc.expired());
+    // A handle kept past its library still makes an object, and says why it is empty.
+    engine::Log::Capture log;
+    engine::SceneObject& o = engine.Instantiate(handle, {0, 0, 0}, engine::Rotation::Identity());
+    EXPECT_EQ(o.name(), "chain");
+    EXPECT_EQ(log.lines().size(), 1u);
 }
 
 TEST_F(TemplateCopies, UnknownAndBadlyNamedTemplatesAreNone) {
