@@ -102,7 +102,7 @@ render = results("render_bench")
 draw = ms(render["DrawArenaFrame"])
 row("software draw of an arena frame", f"{draw:.2f} ms", "< 16.7 ms", draw < 16.7)
 update = ms(render["UpdateAnimationsAndTrails"])
-row("animation and trail update", f"{update * 1e3:.0f} us", "< 1 ms", update < 1)
+row("animation and trail update", f"{update * 1e3:.1f} us", "< 1 ms", update < 1)
 
 text = open(f"{out}/round.txt").read()
 game = float(re.search(r"frames, ([0-9.]+) s of game time", text).group(1))
