@@ -59,9 +59,11 @@ def row(what, figure, goal, ok):
 def results(name):
     with open(f"{out}/{name}.json") as f:
         runs = [b for b in json.load(f)["benchmarks"] if b.get("run_type") != "aggregate" or b.get("aggregate_name") == "median"]
+    # With repetitions, the median stands for the run; without, the one run does.
     by = {}
     for b in runs:
-        by.setdefault(b["run_name"], b)
+        if b.get("run_type") == "aggregate" or b["run_name"] not in by:
+            by[b["run_name"]] = b
     return by
 
 def ms(b):
