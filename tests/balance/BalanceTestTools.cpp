@@ -26,14 +26,4 @@ std::string ReadFile(const std::string& path) {
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-TempFolder::TempFolder() {
-    char pattern[] = "/tmp/slowmo-balance-test-XXXXXX";
-    if (mkdtemp(pattern)) path_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-}
-
 }  // namespace balance_test

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "support/RunCommand.h"
+#include "support/TempFolder.h"
 
 namespace balance_test {
 
@@ -14,16 +15,9 @@ std::string ReadFile(const std::string& path);
 bool Has(const std::string& text, const std::string& part);
 
 // A fresh folder under /tmp, removed with the object.
-class TempFolder {
+class TempFolder : public testsupport::TempFolder {
 public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
+    TempFolder() : testsupport::TempFolder("slowmo-balance-test") {}
 };
 
 }  // namespace balance_test

@@ -36,24 +36,13 @@ std::string ReadFile(const fs::path& path) {
 
 }  // namespace
 
-TempFolder::TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "slowmo-mail-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-    path_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-}
-
 const Certificates& TestCertificates() {
-    static TempFolder folder;
+    static TempFolder folder("slowmo-mail");
     static const Certificates made = [] {
         std::string command = "/bin/sh '" + (kHere / "make_test_certificates.sh").string() + "' '" +
-                              folder.path().string() + "'";
+                              folder.path() + "'";
         if (std::system(command.c_str()) != 0) throw std::runtime_error("openssl could not make the certificates");
-        auto in = [](const char* name) { return (folder.path() / name).string(); };
+        auto in = [](const char* name) { return folder / name; };
         return Certificates{in("trusted-ca.pem"),      in("trusted-server.pem"),    in("trusted-server.key"),
                             in("unknown-server.pem"),  in("unknown-server.key"),    in("other-name-server.pem"),
                             in("other-name-server.key")};
@@ -71,7 +60,7 @@ std::vector<std::string> ReceivedMail::Header(const std::string& name) const {
 SmtpTestServer::SmtpTestServer(Security security, const std::string& login, const std::string& password) {
     const Certificates& certificates = TestCertificates();
     std::vector<std::string> args = {"/usr/bin/python3", (kHere / "smtp_server.py").string(),
-                                     "--folder",         folder_.path().string(),
+                                     "--folder",         folder_.path(),
                                      "--login",          login,
                                      "--password",       password};
     if (security == Security::Starttls)
@@ -125,14 +114,14 @@ std::vector<ReceivedMail> SmtpTestServer::Mails() const {
     for (int n = 1;; ++n) {
         char base[16];
         std::snprintf(base, sizeof base, "mail-%03d", n);
-        fs::path json = folder_.path() / (std::string(base) + ".json");
+        fs::path json = folder_ / (std::string(base) + ".json");
         if (!fs::exists(json)) break;
         auto parsed = nlohmann::json::parse(ReadFile(json));
         ReceivedMail mail;
         mail.mailFrom = parsed["mail_from"];
         mail.rcptTos = parsed["rcpt_tos"].get<std::vector<std::string>>();
         for (auto& header : parsed["headers"]) mail.headers.emplace_back(header[0], header[1]);
-        mail.body = ReadFile(folder_.path() / (std::string(base) + ".body"));
+        mail.body = ReadFile(folder_ / (std::string(base) + ".body"));
         mails.push_back(std::move(mail));
     }
     return mails;
@@ -140,7 +129,7 @@ std::vector<ReceivedMail> SmtpTestServer::Mails() const {
 
 std::vector<std::string> SmtpTestServer::Events() const {
     std::vector<std::string> events;
-    std::istringstream log(ReadFile(folder_.path() / "events.log"));
+    std::istringstream log(ReadFile(folder_ / "events.log"));
     for (std::string line; std::getline(log, line);) events.push_back(line);
     return events;
 }

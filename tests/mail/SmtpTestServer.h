@@ -7,20 +7,11 @@
 #include <utility>
 #include <vector>
 
+#include "support/TempFolder.h"
+
 namespace mailtest {
 
-// A folder under the system's temporary folder, removed with its contents.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+using testsupport::TempFolder;
 
 // Two certificate authorities and a server certificate from each, made once
 // per test program.

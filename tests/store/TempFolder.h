@@ -1,38 +1,19 @@
 #pragma once
 // A fresh folder under /tmp for one test, removed with everything in it, and
 // an empty in-memory store before and after.
-#include <stdlib.h>
-
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "core/ProgressStore.h"
+#include "support/TempFolder.h"
 
 namespace store_test {
 
-class TempFolder {
+class TempFolder : public testsupport::TempFolder {
 public:
-    TempFolder() {
-        char pattern[] = "/tmp/slowmo-store-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        path_ = made ? made : "";
-        core::ProgressStore::Reset();
-    }
-    ~TempFolder() {
-        core::ProgressStore::Reset();
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::string& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
+    TempFolder() : testsupport::TempFolder("slowmo-store") { core::ProgressStore::Reset(); }
+    ~TempFolder() { core::ProgressStore::Reset(); }
 };
 
 inline std::string ReadBytes(const std::string& path) {
