@@ -5,15 +5,15 @@
 
 #include <cstdio>
 
-#include "core/ProgressStore.h"
-#include "core/SceneLibrary.h"
+#include "world/ProgressStore.h"
+#include "world/SceneLibrary.h"
 #include "game/GameComponents.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/Log.h"
-#include "platform/render/PictureLibrary.h"
-#include "platform/render/RenderUpdate.h"
-#include "platform/sdl/Screenshot.h"
-#include "platform/sdl/SdlRenderer.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/render/PictureLibrary.h"
+#include "engine/render/RenderUpdate.h"
+#include "targets/desktop/Screenshot.h"
+#include "targets/desktop/SdlRenderer.h"
 
 namespace {
 

@@ -23,19 +23,19 @@
 #include <utility>
 #include <vector>
 
-#include "core/ProgressStore.h"
-#include "core/SceneLibrary.h"
-#include "core/WorldContract.h"
-#include "director/GameController.h"
-#include "enemies/EnemieController.h"
+#include "world/ProgressStore.h"
+#include "world/SceneLibrary.h"
+#include "world/WorldContract.h"
+#include "game/director/GameController.h"
+#include "game/enemies/EnemieController.h"
 #include "game/GameComponents.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/Log.h"
-#include "platform/physics/Collider.h"
-#include "platform/physics/PhysicsWorld.h"
-#include "platform/physics/RigidBody.h"
-#include "platform/render/RenderUpdate.h"
-#include "player/PlayerController.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/render/RenderUpdate.h"
+#include "game/player/PlayerController.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/ProgressStore.h"
+#include "world/ProgressStore.h"
 
 namespace {
 

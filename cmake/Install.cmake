@@ -2,16 +2,14 @@
 # P/share/slowmo-arena/assets (where the program looks first, beside its own
 # folder), a desktop entry and icons in the places desktops search.
 
-if(TARGET slowmo-arena)
-  install(TARGETS slowmo-arena RUNTIME DESTINATION bin)
-endif()
+install(TARGETS slowmo-arena RUNTIME DESTINATION bin)
 install(DIRECTORY assets/ DESTINATION share/slowmo-arena/assets PATTERN desktop EXCLUDE)
 install(FILES assets/desktop/slowmo-arena.desktop DESTINATION share/applications)
 
 # The icons are the player's default look, made at build time from its
 # pixel-art picture: no image file is kept in the tree.
 add_executable(slowmo-picture-icon tools/picture-icon.cpp)
-target_link_libraries(slowmo-picture-icon PRIVATE slowmo_platform PkgConfig::SDL2)
+target_link_libraries(slowmo-picture-icon PRIVATE slowmo_desktop)
 set(slowmo_icon_picture ${CMAKE_SOURCE_DIR}/assets/pictures/player_skin0.txt)
 set(slowmo_icons)
 foreach(size 32 48 64 128 256)
@@ -34,6 +32,4 @@ if(TARGET test_install)
 endif()
 if(TARGET test_balance)
   add_dependencies(test_balance slowmo-arena)
-  file(GLOB balance_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/app/Balance*.cpp)
-  target_sources(test_balance PRIVATE ${balance_sources})
 endif()

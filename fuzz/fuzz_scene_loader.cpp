@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "core/SceneLibrary.h"
+#include "world/SceneLibrary.h"
 #include "game/GameComponents.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/Log.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <fstream>
 #include <string>
 
-#include "core/ProgressStore.h"
-#include "platform/engine/Log.h"
+#include "world/ProgressStore.h"
+#include "engine/core/Log.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/render/PictureLibrary.h"
+#include "engine/render/PictureLibrary.h"
 
 namespace {
 

@@ -9,18 +9,18 @@
 #include <random>
 
 #include "app/Balance.h"
-#include "app/BalanceLoadout.h"
+#include "tools/balance/BalanceLoadout.h"
 #include "app/DataFolder.h"
-#include "core/ProgressStore.h"
-#include "core/Settings.h"
+#include "world/ProgressStore.h"
+#include "world/Settings.h"
 #include "game/GameComponents.h"
-#include "platform/engine/Log.h"
-#include "platform/render/RenderUpdate.h"
-#include "platform/sdk/GameServices.h"
-#include "platform/sdk/LocalGameServices.h"
-#include "platform/sdk/SimulatedAdNetwork.h"
-#include "services/LeaderboardController.h"
-#include "services/SmtpFeedbackMail.h"
+#include "engine/core/Log.h"
+#include "engine/render/RenderUpdate.h"
+#include "sdk/GameServices.h"
+#include "sdk/simulated/LocalGameServices.h"
+#include "sdk/simulated/SimulatedAdNetwork.h"
+#include "game/services/LeaderboardController.h"
+#include "targets/desktop/SmtpFeedbackMail.h"
 
 namespace app {
 

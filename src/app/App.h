@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "app/CommandLine.h"
-#include "core/SceneLibrary.h"
-#include "game/Replay.h"
-#include "game/ReplayPlayer.h"
-#include "game/ReplayRecorder.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/Fields.h"
+#include "world/SceneLibrary.h"
+#include "tools/Replay.h"
+#include "tools/ReplayPlayer.h"
+#include "tools/ReplayRecorder.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Fields.h"
 
 namespace app {
 

@@ -7,11 +7,11 @@
 #include <system_error>
 #include <thread>
 
-#include "app/BalancePlan.h"
-#include "app/BalanceReport.h"
-#include "app/BalanceRunner.h"
-#include "core/SceneLibrary.h"
-#include "core/WorldContract.h"
+#include "tools/balance/BalancePlan.h"
+#include "tools/balance/BalanceReport.h"
+#include "tools/balance/BalanceRunner.h"
+#include "world/SceneLibrary.h"
+#include "world/WorldContract.h"
 
 namespace app {
 

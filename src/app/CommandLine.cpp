@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "app/Balance.h"
-#include "app/BalanceLoadout.h"
+#include "tools/balance/BalanceLoadout.h"
 
 namespace app {
 

@@ -10,11 +10,11 @@
 #include <cstdio>
 
 #include "app/App.h"
-#include "game/Autopilot.h"
-#include "game/RoundReport.h"
-#include "platform/render/PictureLibrary.h"
-#include "platform/sdl/Screenshot.h"
-#include "platform/sdl/SdlRenderer.h"
+#include "tools/Autopilot.h"
+#include "tools/RoundReport.h"
+#include "engine/render/PictureLibrary.h"
+#include "targets/desktop/Screenshot.h"
+#include "targets/desktop/SdlRenderer.h"
 
 namespace app {
 

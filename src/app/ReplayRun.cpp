@@ -5,8 +5,8 @@
 
 #include "app/App.h"
 #include "app/DataFolder.h"
-#include "app/StateDump.h"
-#include "core/ProgressStore.h"
+#include "tools/StateDump.h"
+#include "world/ProgressStore.h"
 
 namespace app {
 

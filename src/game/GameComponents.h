@@ -1,7 +1,7 @@
 #pragma once
 // Registers every component kind a scene file may name: the engine's parts
 // and the game's behaviours.
-#include "platform/engine/Fields.h"
+#include "engine/core/Fields.h"
 
 namespace game {
 

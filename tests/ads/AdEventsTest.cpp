@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "ads/AdsWorld.h"
-#include "core/ProgressStore.h"
-#include "services/AdController.h"
+#include "world/ProgressStore.h"
+#include "game/services/AdController.h"
 
 using namespace adstest;
 using namespace std::chrono_literals;

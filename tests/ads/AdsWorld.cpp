@@ -3,10 +3,10 @@
 #include <chrono>
 #include <cmath>
 
-#include "core/ProgressStore.h"
-#include "core/Settings.h"
+#include "world/ProgressStore.h"
+#include "world/Settings.h"
 #include "game/GameComponents.h"
-#include "platform/ui/Button.h"
+#include "engine/ui/Button.h"
 
 namespace adstest {
 

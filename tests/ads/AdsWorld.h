@@ -9,13 +9,13 @@
 #include <memory>
 #include <string>
 
-#include "core/SceneLibrary.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/Log.h"
-#include "platform/input/InputRouter.h"
-#include "platform/sdk/AdOverlay.h"
-#include "platform/sdk/SimulatedAdNetwork.h"
-#include "player/PlayerController.h"
+#include "world/SceneLibrary.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/input/InputRouter.h"
+#include "sdk/simulated/AdOverlay.h"
+#include "sdk/simulated/SimulatedAdNetwork.h"
+#include "game/player/PlayerController.h"
 
 namespace adstest {
 

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "ads/AdsWorld.h"
-#include "core/ProgressStore.h"
+#include "world/ProgressStore.h"
 
 using namespace adstest;
 using core::ProgressStore;

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/audio/ClipSynth.h"
+#include "engine/audio/ClipSynth.h"
 
 using namespace engine;
 using nlohmann::json;

@@ -8,11 +8,11 @@
 #include <memory>
 #include <vector>
 
-#include "platform/audio/ClipLibrary.h"
-#include "platform/audio/Mixer.h"
-#include "platform/audio/SoundSource.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/Log.h"
+#include "engine/audio/ClipLibrary.h"
+#include "engine/audio/Mixer.h"
+#include "engine/audio/SoundSource.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 
 using namespace engine;
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "balance/BalanceTestTools.h"
-#include "core/ProgressStore.h"
+#include "world/ProgressStore.h"
 
 using namespace balance_test;
 namespace fs = std::filesystem;

@@ -2,9 +2,9 @@
 // report can write reads back the same, and lines it cannot trust are refused.
 #include <gtest/gtest.h>
 
-#include "app/BalanceRoundLine.h"
-#include "app/BalanceStats.h"
-#include "game/RoundReport.h"
+#include "tools/balance/BalanceRoundLine.h"
+#include "tools/balance/BalanceStats.h"
+#include "tools/RoundReport.h"
 
 using app::BalanceRoundLine;
 using Ending = BalanceRoundLine::Ending;

@@ -8,9 +8,9 @@
 #include <map>
 #include <string>
 
-#include "app/BalancePlan.h"
-#include "app/BalanceReport.h"
-#include "app/BalanceRunner.h"
+#include "tools/balance/BalancePlan.h"
+#include "tools/balance/BalanceReport.h"
+#include "tools/balance/BalanceRunner.h"
 #include "balance/BalanceTestTools.h"
 
 using namespace app;

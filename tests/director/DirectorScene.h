@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "director/GameController.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/Log.h"
+#include "game/director/GameController.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "player/PlayerScene.h"
 
 namespace directortest {

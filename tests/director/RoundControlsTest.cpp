@@ -2,12 +2,12 @@
 // the restart and main-menu buttons.
 #include <gtest/gtest.h>
 
-#include "core/ProgressStore.h"
-#include "director/GameController.h"
-#include "platform/audio/AudioOutput.h"
-#include "platform/audio/SoundSource.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/Log.h"
+#include "world/ProgressStore.h"
+#include "game/director/GameController.h"
+#include "engine/audio/AudioOutput.h"
+#include "engine/audio/SoundSource.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "store/TempFolder.h"
 
 using core::ProgressStore;

@@ -3,9 +3,9 @@
 
 #include <functional>
 
-#include "enemies/DuckBombController.h"
+#include "game/enemies/DuckBombController.h"
 #include "enemies/EnemyArena.h"
-#include "enemies/GunBoxController.h"
+#include "game/enemies/GunBoxController.h"
 
 using namespace arena;
 

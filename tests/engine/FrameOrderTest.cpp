@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/Behaviour.h"
-#include "platform/engine/Engine.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Engine.h"
 
 using namespace engine;
 

@@ -4,10 +4,10 @@
 
 #include <set>
 
-#include "platform/engine/Behaviour.h"
-#include "platform/audio/AudioOutput.h"
-#include "platform/audio/SoundSource.h"
-#include "platform/engine/Engine.h"
+#include "engine/core/Behaviour.h"
+#include "engine/audio/AudioOutput.h"
+#include "engine/audio/SoundSource.h"
+#include "engine/core/Engine.h"
 
 using namespace engine;
 

@@ -2,9 +2,9 @@
 // frame updates, ended with their object, not stopped by disabling.
 #include <gtest/gtest.h>
 
-#include "platform/engine/Behaviour.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/RoutineScheduler.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Engine.h"
+#include "engine/core/RoutineScheduler.h"
 
 using namespace engine;
 

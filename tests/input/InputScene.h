@@ -11,13 +11,13 @@
 
 #include <SDL.h>
 
-#include "platform/engine/Behaviour.h"
-#include "platform/engine/Engine.h"
-#include "platform/input/InputRouter.h"
-#include "platform/sdl/SdlInput.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Joystick.h"
-#include "platform/ui/TextField.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Engine.h"
+#include "engine/input/InputRouter.h"
+#include "targets/desktop/SdlInput.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Joystick.h"
+#include "engine/ui/TextField.h"
 
 namespace input_test {
 

@@ -3,9 +3,9 @@
 
 #include <cstdlib>
 
-#include "platform/audio/SoundSource.h"
-#include "platform/engine/Engine.h"
-#include "platform/sdl/SdlAudio.h"
+#include "engine/audio/SoundSource.h"
+#include "engine/core/Engine.h"
+#include "targets/desktop/SdlAudio.h"
 
 using namespace engine;
 

@@ -9,17 +9,17 @@
 #include <fstream>
 #include <memory>
 
-#include "core/ProgressStore.h"
-#include "core/SceneLibrary.h"
-#include "core/Settings.h"
+#include "world/ProgressStore.h"
+#include "world/SceneLibrary.h"
+#include "world/Settings.h"
 #include "game/GameComponents.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/Log.h"
-#include "platform/input/InputRouter.h"
-#include "platform/sdk/LocalGameServices.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Label.h"
-#include "services/LeaderboardController.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/input/InputRouter.h"
+#include "sdk/simulated/LocalGameServices.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Label.h"
+#include "game/services/LeaderboardController.h"
 #include "store/TempFolder.h"
 
 namespace {

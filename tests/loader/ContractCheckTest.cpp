@@ -2,9 +2,9 @@
 // there and shown, and kinds the code needs must be registered.
 #include <gtest/gtest.h>
 
-#include "core/SceneLibrary.h"
+#include "world/SceneLibrary.h"
 #include "loader/LoaderKit.h"
-#include "platform/engine/Engine.h"
+#include "engine/core/Engine.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/JsonFile.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Label.h"
+#include "world/JsonFile.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Label.h"
 
 namespace loadertest {
 

@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "platform/engine/Behaviour.h"
-#include "platform/engine/Fields.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Fields.h"
 
 namespace loadertest {
 

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/SceneLibrary.h"
+#include "world/SceneLibrary.h"
 #include "loader/LoaderKit.h"
-#include "platform/engine/Engine.h"
+#include "engine/core/Engine.h"
 
 namespace {
 

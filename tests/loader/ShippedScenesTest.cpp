@@ -7,15 +7,15 @@
 
 #include <gtest/gtest.h>
 
-#include "core/PictureCatalog.h"
-#include "core/ProgressStore.h"
-#include "core/SceneLibrary.h"
-#include "core/TemplateLibrary.h"
+#include "world/PictureCatalog.h"
+#include "world/ProgressStore.h"
+#include "world/SceneLibrary.h"
+#include "world/TemplateLibrary.h"
 #include "game/GameComponents.h"
 #include "loader/LoaderKit.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/Log.h"
-#include "platform/render/Animator.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/render/Animator.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 
 #include <memory>
 
-#include "core/PictureCatalog.h"
-#include "core/TemplateLibrary.h"
+#include "world/PictureCatalog.h"
+#include "world/TemplateLibrary.h"
 #include "loader/LoaderKit.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/Log.h"
-#include "platform/engine/SceneObject.h"
-#include "platform/ui/Button.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/ui/Button.h"
 
 namespace {
 

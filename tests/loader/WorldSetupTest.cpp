@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include "core/SceneLibrary.h"
-#include "core/WorldContract.h"
-#include "core/WorldSetup.h"
-#include "platform/engine/Engine.h"
-#include "platform/physics/PhysicsWorld.h"
+#include "world/SceneLibrary.h"
+#include "world/WorldContract.h"
+#include "world/WorldSetup.h"
+#include "engine/core/Engine.h"
+#include "engine/physics/PhysicsWorld.h"
 
 namespace {
 

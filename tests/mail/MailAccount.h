@@ -3,7 +3,7 @@
 #include <string>
 
 #include "mail/SmtpTestServer.h"
-#include "services/SmtpFeedbackMail.h"
+#include "targets/desktop/SmtpFeedbackMail.h"
 
 namespace mailtest {
 

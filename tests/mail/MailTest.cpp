@@ -9,7 +9,7 @@
 
 #include "mail/MailAccount.h"
 #include "mail/SmtpTestServer.h"
-#include "services/SmtpFeedbackMail.h"
+#include "targets/desktop/SmtpFeedbackMail.h"
 
 using namespace mailtest;
 

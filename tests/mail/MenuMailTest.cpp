@@ -4,7 +4,7 @@
 #include "mail/MailAccount.h"
 #include "mail/SmtpTestServer.h"
 #include "menu/MenuFixture.h"
-#include "services/SmtpFeedbackMail.h"
+#include "targets/desktop/SmtpFeedbackMail.h"
 
 using namespace mailtest;
 

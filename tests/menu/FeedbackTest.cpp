@@ -1,6 +1,6 @@
 // The feedback screen's send button over a scripted mail sender.
 #include "menu/MenuFixture.h"
-#include "services/FeedbackMail.h"
+#include "sdk/FeedbackMail.h"
 
 using namespace menutest;
 

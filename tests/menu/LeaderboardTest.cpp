@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "menu/MenuFixture.h"
-#include "platform/sdk/LocalGameServices.h"
+#include "sdk/simulated/LocalGameServices.h"
 #include "store/TempFolder.h"
 
 using core::ProgressStore;

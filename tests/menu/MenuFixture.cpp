@@ -1,6 +1,6 @@
 #include "menu/MenuFixture.h"
 
-#include "platform/audio/SoundSource.h"
+#include "engine/audio/SoundSource.h"
 
 namespace menutest {
 

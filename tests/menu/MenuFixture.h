@@ -12,19 +12,19 @@
 #include <string>
 #include <vector>
 
-#include "core/ProgressStore.h"
-#include "menu/MainMenuController.h"
-#include "platform/audio/AudioOutput.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/Log.h"
-#include "platform/sdk/AdNetwork.h"
-#include "platform/sdk/GameServices.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/TextField.h"
-#include "services/AdController.h"
-#include "services/LeaderboardController.h"
+#include "world/ProgressStore.h"
+#include "game/menu/MainMenuController.h"
+#include "engine/audio/AudioOutput.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "sdk/AdNetwork.h"
+#include "sdk/GameServices.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/TextField.h"
+#include "game/services/AdController.h"
+#include "game/services/LeaderboardController.h"
 
 namespace menutest {
 

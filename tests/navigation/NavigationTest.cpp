@@ -10,17 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "core/ProgressStore.h"
-#include "core/SceneLibrary.h"
-#include "core/Settings.h"
+#include "world/ProgressStore.h"
+#include "world/SceneLibrary.h"
+#include "world/Settings.h"
 #include "game/GameComponents.h"
-#include "game/PauseMenuGate.h"
-#include "platform/engine/Behaviour.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/Log.h"
-#include "platform/input/ButtonFocus.h"
-#include "platform/ui/Button.h"
-#include "player/PlayerController.h"
+#include "screens/PauseMenuGate.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/input/ButtonFocus.h"
+#include "engine/ui/Button.h"
+#include "game/player/PlayerController.h"
 
 namespace {
 

@@ -11,17 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "core/ProgressStore.h"
-#include "core/SceneLibrary.h"
-#include "core/Settings.h"
-#include "core/WorldContract.h"
+#include "world/ProgressStore.h"
+#include "world/SceneLibrary.h"
+#include "world/Settings.h"
+#include "world/WorldContract.h"
 #include "game/GameComponents.h"
-#include "game/PauseMenu.h"
-#include "game/PauseMenuGate.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/Log.h"
-#include "platform/ui/Button.h"
-#include "player/PlayerController.h"
+#include "screens/PauseMenu.h"
+#include "screens/PauseMenuGate.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/ui/Button.h"
+#include "game/player/PlayerController.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <functional>
 #include <vector>
 
-#include "platform/engine/Behaviour.h"
-#include "platform/engine/Engine.h"
-#include "platform/physics/Collider.h"
-#include "platform/physics/PhysicsWorld.h"
-#include "platform/physics/RigidBody.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Engine.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/RigidBody.h"
 
 namespace physics_test {
 

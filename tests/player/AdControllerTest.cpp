@@ -6,11 +6,11 @@
 #include <cmath>
 #include <limits>
 
-#include "core/ProgressStore.h"
-#include "platform/engine/Log.h"
+#include "world/ProgressStore.h"
+#include "engine/core/Log.h"
 #include "player/FakeAdNetwork.h"
 #include "player/PlayerScene.h"
-#include "services/AdController.h"
+#include "game/services/AdController.h"
 
 using core::ProgressStore;
 using playertest::FakeAds;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdk/AdNetwork.h"
+#include "sdk/AdNetwork.h"
 
 namespace playertest {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "player/PlayerScene.h"
-#include "platform/render/Camera.h"
+#include "engine/render/Camera.h"
 
 using playertest::PlayerScene;
 using playertest::Stick;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/ProgressStore.h"
+#include "world/ProgressStore.h"
 #include "player/FakeAdNetwork.h"
 #include "player/PlayerScene.h"
 

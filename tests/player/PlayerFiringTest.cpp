@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ProgressStore.h"
+#include "world/ProgressStore.h"
 #include "player/PlayerScene.h"
 
 using core::ProgressStore;

@@ -5,8 +5,8 @@
 #include <set>
 #include <string>
 
-#include "core/ProgressStore.h"
-#include "platform/engine/Log.h"
+#include "world/ProgressStore.h"
+#include "engine/core/Log.h"
 #include "player/PlayerScene.h"
 
 using core::ProgressStore;

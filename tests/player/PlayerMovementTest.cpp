@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/ProgressStore.h"
-#include "platform/engine/Log.h"
+#include "world/ProgressStore.h"
+#include "engine/core/Log.h"
 #include "player/PlayerScene.h"
 
 using core::ProgressStore;

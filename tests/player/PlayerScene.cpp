@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/ProgressStore.h"
-#include "core/WorldContract.h"
-#include "platform/render/Camera.h"
-#include "services/AdController.h"
+#include "world/ProgressStore.h"
+#include "world/WorldContract.h"
+#include "engine/render/Camera.h"
+#include "game/services/AdController.h"
 
 namespace playertest {
 

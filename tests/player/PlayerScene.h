@@ -8,18 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "enemies/BulletController.h"
-#include "platform/audio/AudioOutput.h"
-#include "platform/audio/SoundSource.h"
-#include "platform/engine/Engine.h"
-#include "platform/physics/Collider.h"
-#include "platform/physics/RigidBody.h"
-#include "platform/render/Animator.h"
-#include "platform/render/LineRenderer.h"
-#include "platform/render/SpriteRenderer.h"
-#include "platform/ui/Joystick.h"
-#include "platform/ui/Label.h"
-#include "player/PlayerController.h"
+#include "game/enemies/BulletController.h"
+#include "engine/audio/AudioOutput.h"
+#include "engine/audio/SoundSource.h"
+#include "engine/core/Engine.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/render/Animator.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Joystick.h"
+#include "engine/ui/Label.h"
+#include "game/player/PlayerController.h"
 
 namespace playertest {
 

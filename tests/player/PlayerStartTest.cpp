@@ -2,8 +2,8 @@
 // the pistol that every round begins with.
 #include <gtest/gtest.h>
 
-#include "core/ProgressStore.h"
-#include "platform/engine/Log.h"
+#include "world/ProgressStore.h"
+#include "engine/core/Log.h"
 #include "player/PlayerScene.h"
 
 using core::ProgressStore;

@@ -5,10 +5,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/engine/Engine.h"
-#include "platform/render/Animator.h"
-#include "platform/render/RenderUpdate.h"
-#include "platform/render/SpriteRenderer.h"
+#include "engine/core/Engine.h"
+#include "engine/render/Animator.h"
+#include "engine/render/RenderUpdate.h"
+#include "engine/render/SpriteRenderer.h"
 
 using namespace engine;
 

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/engine/Log.h"
-#include "platform/render/PictureLibrary.h"
+#include "engine/core/Log.h"
+#include "engine/render/PictureLibrary.h"
 
 using namespace engine;
 

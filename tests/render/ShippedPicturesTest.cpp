@@ -3,9 +3,9 @@
 // apart do not look alike.
 #include <gtest/gtest.h>
 
-#include "core/SceneLibrary.h"
-#include "platform/engine/Log.h"
-#include "platform/render/PictureLibrary.h"
+#include "world/SceneLibrary.h"
+#include "engine/core/Log.h"
+#include "engine/render/PictureLibrary.h"
 
 using namespace engine;
 

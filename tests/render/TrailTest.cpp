@@ -2,9 +2,9 @@
 // game time.
 #include <gtest/gtest.h>
 
-#include "platform/engine/Engine.h"
-#include "platform/render/RenderUpdate.h"
-#include "platform/render/TrailRenderer.h"
+#include "engine/core/Engine.h"
+#include "engine/render/RenderUpdate.h"
+#include "engine/render/TrailRenderer.h"
 
 using namespace engine;
 

@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "game/Replay.h"
-#include "game/ReplayFolder.h"
-#include "game/ReplayPlayer.h"
-#include "game/ReplayRecorder.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/SceneObject.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Joystick.h"
-#include "platform/ui/Label.h"
+#include "tools/Replay.h"
+#include "tools/ReplayFolder.h"
+#include "tools/ReplayPlayer.h"
+#include "tools/ReplayRecorder.h"
+#include "engine/core/Engine.h"
+#include "engine/core/SceneObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Joystick.h"
+#include "engine/ui/Label.h"
 
 namespace {
 

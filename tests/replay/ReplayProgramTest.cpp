@@ -21,7 +21,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/RunCommand.h"
-#include "game/Replay.h"
+#include "tools/Replay.h"
 
 extern char** environ;
 

@@ -10,17 +10,17 @@
 #include <filesystem>
 #include <memory>
 
-#include "platform/engine/Engine.h"
-#include "platform/engine/Log.h"
-#include "platform/render/Camera.h"
-#include "platform/render/LineRenderer.h"
-#include "platform/render/PictureLibrary.h"
-#include "platform/render/SpriteRenderer.h"
-#include "platform/sdl/Screenshot.h"
-#include "platform/sdl/SdlRenderer.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/Label.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/render/Camera.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/PictureLibrary.h"
+#include "engine/render/SpriteRenderer.h"
+#include "targets/desktop/Screenshot.h"
+#include "targets/desktop/SdlRenderer.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Label.h"
 
 using namespace engine;
 

@@ -11,8 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/Settings.h"
-#include "platform/engine/Log.h"
+#include "world/Settings.h"
+#include "engine/core/Log.h"
 
 namespace {
 

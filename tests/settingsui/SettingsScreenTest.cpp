@@ -14,16 +14,16 @@
 #include <string>
 #include <vector>
 
-#include "core/ProgressStore.h"
-#include "core/SceneLibrary.h"
-#include "core/Settings.h"
-#include "enemies/CameraShake.h"
+#include "world/ProgressStore.h"
+#include "world/SceneLibrary.h"
+#include "world/Settings.h"
+#include "game/enemies/CameraShake.h"
 #include "game/GameComponents.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/Log.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Joystick.h"
-#include "platform/ui/Label.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Joystick.h"
+#include "engine/ui/Label.h"
 
 namespace {
 

@@ -19,15 +19,15 @@
 #include <string>
 #include <vector>
 
-#include "core/ProgressStore.h"
-#include "core/SceneLibrary.h"
-#include "core/WorldContract.h"
-#include "game/Autopilot.h"
+#include "world/ProgressStore.h"
+#include "world/SceneLibrary.h"
+#include "world/WorldContract.h"
+#include "tools/Autopilot.h"
 #include "game/GameComponents.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/Log.h"
-#include "platform/engine/RoutineScheduler.h"
-#include "platform/render/RenderUpdate.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/RoutineScheduler.h"
+#include "engine/render/RenderUpdate.h"
 #include "store/TempFolder.h"
 
 #if defined(__SANITIZE_ADDRESS__)

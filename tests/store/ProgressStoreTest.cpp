@@ -1,11 +1,11 @@
-#include "core/ProgressStore.h"
+#include "world/ProgressStore.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <cstring>
 
-#include "platform/engine/Log.h"
+#include "engine/core/Log.h"
 #include "store/TempFolder.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include <random>
 
-#include "core/ProgressStore.h"
-#include "platform/engine/Log.h"
+#include "world/ProgressStore.h"
+#include "engine/core/Log.h"
 #include "store/TempFolder.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <functional>
 #include <set>
 
-#include "core/ProgressStore.h"
-#include "platform/engine/Log.h"
+#include "world/ProgressStore.h"
+#include "engine/core/Log.h"
 #include "store/TempFolder.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <iterator>
 #include <string>
 
-#include "core/ProgressStore.h"
+#include "world/ProgressStore.h"
 #include "support/TempFolder.h"
 
 namespace store_test {

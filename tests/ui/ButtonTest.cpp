@@ -7,9 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/engine/Behaviour.h"
-#include "platform/engine/Engine.h"
-#include "platform/ui/Button.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Engine.h"
+#include "engine/ui/Button.h"
 
 using namespace engine;
 using nlohmann::json;

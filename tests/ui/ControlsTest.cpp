@@ -5,8 +5,8 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/engine/Engine.h"
-#include "platform/ui/Joystick.h"
+#include "engine/core/Engine.h"
+#include "engine/ui/Joystick.h"
 
 using namespace engine;
 

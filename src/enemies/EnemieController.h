@@ -1,9 +1,0 @@
-#pragma once
-// Enemy kind A, on objects tagged "Enemie": the weakest, carrying one of five
-// guns drawn when it appears.
-#include "enemies/EnemyKind.h"
-
-class EnemieController : public EnemyKind<KindA> {
-public:
-    static void Declare(engine::Declaration<EnemieController>& d) { DeclareFields(d); }
-};

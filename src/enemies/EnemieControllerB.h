@@ -1,8 +1,0 @@
-#pragma once
-// Enemy kind B, on objects tagged "EnemieB": fires four shotgun pellets a blast.
-#include "enemies/EnemyKind.h"
-
-class EnemieControllerB : public EnemyKind<KindB> {
-public:
-    static void Declare(engine::Declaration<EnemieControllerB>& d) { DeclareFields(d); }
-};

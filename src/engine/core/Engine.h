@@ -1,0 +1,192 @@
+#pragma once
+// The engine: owns the scene's objects, runs the frame loop, keeps game time
+// and the time scale, the timed routines, the random generator and the
+// physics world.
+//
+// One frame (RunFrame):
+//  1. input is sampled once (the input hook);
+//  2. game time advances by the real frame time (capped at 1/3 s) times the
+//     time scale; physics steps of 0.02 s run while the physics clock is
+//     behind game time: pending start-ups, behaviours' physics steps, one
+//     world step, then the contacts that began in that step;
+//  3. pending start-ups, then frame updates;
+//  4. routines whose wait has ended resume;
+//  5. late updates;
+//  6. removals that are due take effect, then a requested scene load;
+//  7. end-of-frame hooks (rendering, the store's commit).
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Handle.h"
+#include "engine/core/Math.h"
+#include "engine/core/Random.h"
+#include "engine/core/Routine.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Template.h"
+
+namespace engine {
+
+class Behaviour;
+class Animator;
+class Camera;
+class TrailRenderer;
+class PhysicsWorld;
+struct BegunContact;
+class AudioOutput;
+class SoundSource;
+class RoutineScheduler;
+
+struct DebugLine {
+    Vec2 from, to;
+    Color color;
+};
+
+class Engine {
+public:
+    static constexpr double kPhysicsStep = 0.02;
+    static constexpr double kMaxFrameTime = 1.0 / 3.0;
+
+    explicit Engine(uint64_t seed = 1);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // ---- objects ----
+    SceneObject& CreateObject(std::string name, SceneObject* parent = nullptr);
+    // A copy of a template at a world position and rotation.
+    SceneObject& Instantiate(const Template& t, Vec3 position, Rotation rotation);
+    // Removal takes effect at the end of the frame in which `delay` seconds of
+    // game time have passed (at the end of this frame for 0).
+    void Remove(SceneObject& object, double delay = 0);
+    void KeepAcrossScenes(SceneObject& object);
+
+    // Active objects by tag, through an index kept per tag.
+    SceneObject* FindWithTag(std::string_view tag) const;
+    std::vector<SceneObject*> FindAllWithTag(std::string_view tag) const;
+    // Every live object (roots and children), in creation order.
+    std::vector<SceneObject*> AllObjects() const;
+    size_t ObjectCount() const { return objects_.size(); }
+
+    // ---- scenes ----
+    // Builds scene `index` into the (emptied) engine; false when it failed.
+    using SceneBuilder = std::function<bool(Engine&, int index)>;
+    void SetSceneBuilder(SceneBuilder builder) { sceneBuilder_ = std::move(builder); }
+    // Replaces the running scene at the end of the frame; kept objects survive.
+    void LoadScene(int index);
+    // Loads at once (program start and tests); false when the builder failed.
+    bool LoadSceneNow(int index);
+    int ActiveSceneIndex() const { return sceneIndex_; }
+    bool sceneLoadPending() const { return pendingScene_ >= 0; }
+
+    Camera* MainCamera() const;
+    // Every animation controller and trail renderer, in the order they were
+    // added (the renderer advances them each frame).
+    const std::vector<Animator*>& animators() const { return animators_; }
+    const std::vector<TrailRenderer*>& trails() const { return trails_; }
+
+    // ---- time ----
+    // Game time: during a physics step the physics clock, else the frame's.
+    double Time() const { return inPhysicsStep_ ? physicsTime_ : gameTime_; }
+    // 0.02 inside a physics step; the scaled frame time otherwise.
+    float DeltaTime() const { return inPhysicsStep_ ? float(kPhysicsStep) : frameDelta_; }
+    float PhysicsStepTime() const { return float(kPhysicsStep); }
+    float TimeScale() const { return timeScale_; }
+    void SetTimeScale(float s) { timeScale_ = s; }
+    double RealFrameTime() const { return realFrameTime_; }
+    uint64_t FrameCount() const { return frameCount_; }
+
+    void RunFrame(double realFrameTime);
+    // Runs `count` frames of a fixed real frame time.
+    void RunFrames(int count, double realFrameTime = 1.0 / 60.0);
+    // Runs frames until at least `seconds` of game time have passed.
+    void RunFor(double seconds, double realFrameTime = 1.0 / 60.0);
+
+    // ---- services ----
+    Random& random() { return random_; }
+    PhysicsWorld& physics() { return *physics_; }
+    RoutineScheduler& routines() { return *routines_; }
+    AudioOutput& audio() { return *audio_; }
+    void SetAudioOutput(std::unique_ptr<AudioOutput> out);
+
+    // Hooks: sampled input at the start of each frame; end of frame.
+    void SetInputHook(std::function<void(Engine&)> hook) { inputHook_ = std::move(hook); }
+    void AddFrameEndHook(std::function<void(Engine&)> hook) { frameEndHooks_.push_back(std::move(hook)); }
+
+    // Debug lines drawn this frame (shown only in the debug view).
+    void DrawDebugLine(Vec2 from, Vec2 to, Color color = {1, 1, 1, 1});
+    const std::vector<DebugLine>& debugLines() const { return debugLines_; }
+
+    // Index of names of layers 0..31 (set by the world contract).
+    void SetLayerName(int layer, std::string name);
+    int LayerIndex(std::string_view name) const;  // -1 when unknown
+    const std::string& LayerName(int layer) const;
+
+    // ---- engine-internal ----
+    void OnComponentAttached(Component& c);
+    void OnTagChanged(SceneObject& o, const std::string& oldTag);
+    void OnActiveChanged(SceneObject& o);
+    uint64_t NextObjectId() { return ++lastObjectId_; }
+
+private:
+    void RunPendingStartUps();
+    void PhysicsPhase();
+    void DeliverContacts();
+    void ProcessRemovals();
+    void DestroyObject(SceneObject& o);
+    void SweepDestroyed();
+    void CompactObjects();
+    void ClearScene();
+
+    struct PendingRemoval {
+        std::weak_ptr<SceneObject> object;
+        double dueTime;
+        uint64_t seq;  // order of asking
+        // Heap order: the earliest due (then the first asked) on top.
+        static bool Later(const PendingRemoval& a, const PendingRemoval& b) {
+            return a.dueTime != b.dueTime ? a.dueTime > b.dueTime : a.seq > b.seq;
+        }
+    };
+
+    Random random_;
+    std::unique_ptr<PhysicsWorld> physics_;
+    std::unique_ptr<RoutineScheduler> routines_;
+    std::unique_ptr<AudioOutput> audio_;
+
+    std::vector<std::shared_ptr<SceneObject>> objects_;
+    std::unordered_map<std::string, std::vector<SceneObject*>> byTag_;
+    std::vector<Behaviour*> behaviours_;
+    std::vector<Camera*> cameras_;
+    std::vector<Animator*> animators_;
+    std::vector<TrailRenderer*> trails_;
+    std::vector<Behaviour*> pendingStart_;
+    std::vector<SoundSource*> pendingSounds_;  // sources that play when their scene starts
+    std::vector<PendingRemoval> removals_;  // a heap, see PendingRemoval::Later
+    uint64_t lastRemovalSeq_ = 0;
+    std::vector<std::string> sweptTags_;  // tags of objects destroyed since the last sweep
+    std::vector<DebugLine> debugLines_;
+    std::vector<BegunContact> delivering_;  // this step's begun contacts
+    std::vector<std::string> layerNames_;
+
+    SceneBuilder sceneBuilder_;
+    std::function<void(Engine&)> inputHook_;
+    std::vector<std::function<void(Engine&)>> frameEndHooks_;
+
+    int sceneIndex_ = -1;
+    int pendingScene_ = -1;
+    double gameTime_ = 0;
+    double physicsTime_ = 0;
+    double realFrameTime_ = 0;
+    float frameDelta_ = 0;
+    float timeScale_ = 1;
+    bool inPhysicsStep_ = false;
+    uint64_t frameCount_ = 0;
+    uint64_t physicsSteps_ = 0;
+    uint64_t lastObjectId_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,23 @@
+#pragma once
+// An on-screen joystick: horizontal and vertical values in -1..1, 0 when
+// released. Touch, mouse, keyboard and gamepad input all feed it.
+#include "engine/ui/UiElement.h"
+
+namespace engine {
+
+class Joystick : public UiElement {
+public:
+    float Horizontal() const { return value_.x; }
+    float Vertical() const { return value_.y; }
+    Vec2 value() const { return value_; }
+    // Clamped to the unit circle.
+    void SetValue(Vec2 v);
+    float radius = 110;  // reference units the knob travels
+    float opacity = 1;   // 0 invisible .. 1 opaque, a player's setting
+    static void Declare(Declaration<Joystick>& d);
+
+private:
+    Vec2 value_{};
+};
+
+}  // namespace engine

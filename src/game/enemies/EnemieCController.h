@@ -1,0 +1,8 @@
+#pragma once
+// Enemy kind C, on objects tagged "EnemieC": a quick-firing rifle.
+#include "game/enemies/EnemyKind.h"
+
+class EnemieCController : public EnemyKind<KindC> {
+public:
+    static void Declare(engine::Declaration<EnemieCController>& d) { DeclareFields(d); }
+};

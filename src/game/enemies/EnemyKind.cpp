@@ -1,0 +1,250 @@
+#include "game/enemies/EnemyKind.h"
+
+#include <cmath>
+
+#include "world/WorldContract.h"
+#include "game/enemies/BulletController.h"
+#include "engine/core/Engine.h"
+#include "engine/core/SceneObject.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Label.h"
+#include "game/player/PlayerController.h"
+
+namespace tag = core::contract::tag;
+
+namespace {
+
+constexpr float kSightLength = 1000;
+constexpr float kBulletForce = 2000;
+constexpr float kRecoilForce = 750;
+constexpr float kJumpForce = 5000;
+constexpr double kBulletLife = 7;
+constexpr double kDeathBurstLife = 1;
+constexpr double kHitFlash = 0.25;
+constexpr double kBurstGap = 0.2;
+// The facing flips where the half-angle cosine crosses 0.7, about 91.15
+// degrees away from +x on either side.
+constexpr float kFacingW = 0.7f;
+const engine::Color kHitTint{1, 0.5f, 0.5f, 1};
+// Fifty float steps of 0.02 add up to 0.99999958, short of a 1.0 delay; the
+// slack lets a shot fall on the step where its delay has run out.
+constexpr float kTimerSlack = 1e-4f;
+
+engine::SceneObject* GunOf(engine::SceneObject& enemy) { return enemy.Child(0); }
+
+engine::SceneObject* MuzzleOf(engine::SceneObject& enemy) {
+    engine::SceneObject* gun = GunOf(enemy);
+    return gun ? gun->Child(0) : nullptr;
+}
+
+void Push(engine::SceneObject& object, engine::Vec2 force) {
+    if (auto* body = object.Get<engine::RigidBody>()) body->AddForce(force);
+}
+
+}  // namespace
+
+template <class Kind>
+void EnemyKind<Kind>::StartUp() {
+    audioSource = object().template GetRef<engine::SoundSource>();
+    if (engine::SceneObject* found = engine().FindWithTag(tag::Player)) player = found->ref();
+
+    size_t row = 0;
+    if constexpr (Kind::kWeapons.size() > 1) {
+        gunInt = engine().random().Range(1, int(Kind::kWeapons.size()) + 1);
+        row = size_t(gunInt - 1);
+    }
+    const EnemyWeapon& weapon = Kind::kWeapons[row];
+    gunS = weapon.gunS;
+    if (engine::SceneObject* gun = GunOf(object()))
+        if (auto* sprite = gun->Get<engine::SpriteRenderer>()) sprite->picture = this->GunPicture(row);
+    shootTimeDelay = weapon.shootTimeDelay;
+}
+
+template <class Kind>
+void EnemyKind<Kind>::PhysicsStep() {
+    if (!player) return;
+    LookPlayer();
+    // Without anything in sight the enemy waits for the next step.
+    if (!raycast) return;
+    Shoot();
+    EnemieMovement();
+}
+
+template <class Kind>
+void EnemyKind<Kind>::LookPlayer() {
+    engine::Vec3 position = object().Position();
+    engine::Vec3 toPlayer = player->Position() - position;
+    raycast = engine().physics().Raycast(position.xy(), toPlayer.xy(), kSightLength, layer);
+    engine().DrawDebugLine(position.xy(), raycast.point, {0, 0, 1, 1});
+    if (!raycast) return;
+
+    // Aim at the object met, not at the point met: a wall turns the enemy
+    // toward the wall's own position.
+    rayPlayerVec = raycast.object->Position() - position;
+    gunAngle = std::atan2(rayPlayerVec.y, rayPlayerVec.x) * engine::kRadToDeg;
+    gunRotationVec = {0, 0, gunAngle - gunFix};
+    gunRotation = engine::Rotation::FromEulerDegrees(gunRotationVec);
+    gunRotationVec2 = {0, 0, gunAngle};
+    gunRotation2 = engine::Rotation::FromEulerDegrees(gunRotationVec2);
+    // The gun turns before the enemy does, so in a turning step it still
+    // carries the previous facing's correction.
+    if (engine::SceneObject* gun = GunOf(object())) gun->SetRotation(gunRotation);
+    Turn();
+}
+
+template <class Kind>
+void EnemyKind<Kind>::Turn() {
+    float w = gunRotation2.w;
+    if (w < kFacingW && gunScale) {
+        gunFix = 180;
+        Mirror();
+        gunScale = false;
+    }
+    if (w > kFacingW && !gunScale) {
+        gunFix = 0;
+        Mirror();
+        gunScale = true;
+    }
+}
+
+template <class Kind>
+void EnemyKind<Kind>::Mirror() {
+    engine::Vec3 scale = object().Scale();
+    object().SetScale({-scale.x, scale.y, 0});
+}
+
+template <class Kind>
+void EnemyKind<Kind>::Shoot() {
+    shootTime += engine().DeltaTime();
+    if (shootTime + kTimerSlack < shootTimeDelay) return;
+    // Out of sight the timer keeps running, so the enemy fires as soon as the
+    // player shows again.
+    if (!raycast.object->CompareTag(tag::Player)) return;
+    engine::Vec2 aim = raycast.point;
+    if constexpr (Kind::kShot == EnemyShot::Pellets) {
+        PelletShot(aim);
+    } else {
+        SingleShot(aim);
+        if constexpr (Kind::kShot == EnemyShot::Burst) StartRoutine(Burst());
+    }
+    shootTime = 0;
+}
+
+template <class Kind>
+engine::SceneObject* EnemyKind<Kind>::MakeBullet(engine::Vec2 aim) {
+    engine::SceneObject* muzzle = MuzzleOf(object());
+    if (!bullet || !muzzle) return nullptr;
+    engine::SceneObject& shot = engine().Instantiate(bullet, muzzle->Position(), engine::Rotation::Identity());
+    bulletObj = shot.ref();
+    if (auto* trailRenderer = shot.Get<engine::TrailRenderer>()) trailRenderer->material = trail;
+    // Measured from the enemy's centre, not from the muzzle.
+    engine::Vec2 direction = (aim - object().Position().xy()).Normalized();
+    Push(shot, direction * kBulletForce);
+    return &shot;
+}
+
+template <class Kind>
+void EnemyKind<Kind>::Recoil(engine::Vec2 aim) {
+    engine::Vec2 away = (object().Position().xy() - aim).Normalized();
+    Push(object(), away * kRecoilForce);
+}
+
+template <class Kind>
+void EnemyKind<Kind>::ArmBullet(engine::SceneObject* shot) {
+    if (!shot) return;
+    if (auto* controller = shot->Get<BulletController>()) controller->EnemieGun(gunS);
+}
+
+template <class Kind>
+void EnemyKind<Kind>::SingleShot(engine::Vec2 aim) {
+    engine::SceneObject* shot = MakeBullet(aim);
+    Recoil(aim);
+    ArmBullet(shot);
+    if (shot) engine().Remove(*shot, kBulletLife);
+}
+
+template <class Kind>
+void EnemyKind<Kind>::PelletShot(engine::Vec2 aim) {
+    // Three pellets tilted by an upward push (downward for negative values),
+    // drawn between the bounds with the first included: 302..400, -400..-300
+    // and -500..500. They end only on contact.
+    const int spreadBounds[3][2] = {{400, 301}, {-300, -401}, {500, -501}};
+    for (auto& bounds : spreadBounds) {
+        engine::SceneObject* pellet = MakeBullet(aim);
+        int spread = engine().random().Range(bounds[0], bounds[1]);
+        if (pellet) Push(*pellet, {0, float(spread)});
+        ArmBullet(pellet);
+    }
+    // The fourth flies straight and carries the one recoil of the blast.
+    SingleShot(aim);
+}
+
+template <class Kind>
+engine::Routine EnemyKind<Kind>::Burst() requires(Kind::kShot == EnemyShot::Burst) {
+    for (int followUp = 0; followUp < 2; ++followUp) {
+        co_await engine::Wait(kBurstGap);
+        // Follow-ups aim where the ray last met something, the player or not.
+        SingleShot(raycast.point);
+        shootTime = 0;
+    }
+}
+
+template <class Kind>
+void EnemyKind<Kind>::EnemieMovement() {
+    engine::Vec3 position = object().Position();
+    playerEnemieVec = (player->Position() - position).Normalized();
+    engine::Vec3 step = engine::Vec3{playerEnemieVec.x, 0, 0} * engine().DeltaTime() * Kind::kWalkFactor;
+    object().SetPosition(position + step);
+}
+
+template <class Kind>
+void EnemyKind<Kind>::TriggerContact(const engine::Contact& contact) {
+    engine::SceneObject* touched = contact.otherCollider ? &contact.otherCollider->object() : contact.other;
+    if (!touched) return;
+    if (touched->CompareTag(tag::Explosion)) {
+        EnemieHit(100);
+    } else if (touched->CompareTag(tag::EnemieJump)) {
+        Push(object(), {0, kJumpForce});
+    }
+}
+
+template <class Kind>
+void EnemyKind<Kind>::EnemieHit(int hit) {
+    if (dead_) return;
+    hp -= hit;
+    if (audioSource) audioSource->Play();
+    if (hp <= 0) DeathSteps();
+    StartRoutine(HitParticle());
+}
+
+template <class Kind>
+void EnemyKind<Kind>::DeathSteps() {
+    dead_ = true;
+    if (player)
+        if (auto* playerController = player->template Get<PlayerController>()) playerController->scoreUp(Kind::kScore);
+    engine::Vec3 position = object().Position();
+    engine::SceneObject* burst = nullptr;
+    if (deathParticle) burst = &engine().Instantiate(deathParticle, position, engine::Rotation::Identity());
+    if (coin) {
+        engine::SceneObject& dropped = engine().Instantiate(coin, position, engine::Rotation::Identity());
+        engine::SceneObject* holder = dropped.Child(0);
+        engine::SceneObject* labelObject = holder ? holder->Child(0) : nullptr;
+        if (auto* label = labelObject ? labelObject->Get<engine::Label>() : nullptr) label->SetText(Kind::kCoinLabel);
+    }
+    if (burst) engine().Remove(*burst, kDeathBurstLife);
+    engine().Remove(object());
+}
+
+template <class Kind>
+engine::Routine EnemyKind<Kind>::HitParticle() {
+    if (auto* sprite = object().template Get<engine::SpriteRenderer>()) sprite->color = kHitTint;
+    co_await engine::Wait(kHitFlash);
+    if (auto* sprite = object().template Get<engine::SpriteRenderer>()) sprite->color = engine::Color::White();
+}
+
+template class EnemyKind<KindA>;
+template class EnemyKind<KindB>;
+template class EnemyKind<KindC>;
+template class EnemyKind<KindD>;

@@ -1,0 +1,351 @@
+#include "game/menu/MainMenuController.h"
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+
+#include "world/ProgressStore.h"
+#include "world/WorldContract.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "game/services/AdController.h"
+#include "sdk/FeedbackMail.h"
+#include "game/services/LeaderboardController.h"
+
+using core::ProgressStore;
+namespace tag = core::contract::tag;
+
+namespace {
+
+void SetInteractable(const engine::Ref<engine::Button>& button, bool on) {
+    if (button) button->interactable = on;
+}
+
+void Show(const engine::ObjectRef& object, bool shown) {
+    if (object) object->SetActive(shown);
+}
+
+void SetText(const engine::Ref<engine::Label>& label, std::string text) {
+    if (label) label->SetText(std::move(text));
+}
+
+bool IsEmpty(const engine::Ref<engine::Label>& label) { return !label || label->text().empty(); }
+
+engine::ObjectRef Find(engine::Engine& e, std::string_view t) {
+    auto* found = e.FindWithTag(t);
+    return found ? found->ref() : engine::ObjectRef{};
+}
+
+int32_t ClampToInt(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
+constexpr int kBudgetLimit = 100;
+
+}  // namespace
+
+void MainMenuController::StartUp() {
+    audioSources = object().GetAll<engine::SoundSource>();
+    if (auto* ads = engine().FindWithTag(tag::AdController)) adController = ads->GetRef<AdController>();
+    ShowBackground();
+    ProgressStore::WriteInt("SkinCount", int32_t(skinsButton.size()));
+    ProgressStore::WriteInt("WeaponCount", int32_t(weaponsButton.size()));
+
+    mainMenuScreen = Find(engine(), tag::MainMenuScreen);
+    shopScreen = Find(engine(), tag::ShopScreen);
+    howToPlayScreen = Find(engine(), tag::HowToPlayScreen);
+    bugScreen = Find(engine(), tag::BugScreen);
+    gunsTab = Find(engine(), tag::GunsTab);
+    bulletsTab = Find(engine(), tag::BulletsTab);
+    powerupsTab = Find(engine(), tag::PowerupsTab);
+    skinsTab = Find(engine(), tag::SkinTab);
+
+    coin = ProgressStore::ReadInt("Coin");
+    highscore = ProgressStore::ReadInt("HighScore");
+    if (auto* board = engine().FindWithTag(tag::LeaderboardController))
+        if (auto* leaderboard = board->Get<LeaderboardController>()) leaderboard->AddScore(int64_t(highscore));
+
+    ApplyStoredPurchases();
+    // The starting pistol is never for sale, and the shop opens on weapons.
+    if (!weaponsButton.empty()) SetInteractable(weaponsButton[0], false);
+    SetInteractable(gunsButton, false);
+
+    Show(bulletsTab, false);
+    Show(bugScreen, false);
+    Show(powerupsTab, false);
+    Show(shopScreen, false);
+    Show(howToPlayScreen, false);
+    Show(skinsTab, false);
+
+    SetText(highscoreText, "HIGHSCORE : " + std::to_string(highscore));
+    ApplyStoredChoices();
+    PrepareFirstRun();
+}
+
+void MainMenuController::ShowBackground() {
+    if (backgrounds.empty()) return;
+    const auto& picture = backgrounds[size_t(engine().random().Range(0, int(backgrounds.size())))];
+    if (mainMenuBackground) mainMenuBackground->picture = picture;
+    if (shopBackground) shopBackground->picture = picture;
+}
+
+void MainMenuController::ApplyStoredPurchases() {
+    for (size_t i = 0; i < weaponsButton.size(); ++i) {
+        if (ProgressStore::ReadInt("Weapon" + std::to_string(i)) != 1) continue;
+        SetInteractable(weaponsButton[i], false);
+        if (i < weaponsText.size()) SetText(weaponsText[i], "");
+    }
+}
+
+void MainMenuController::ApplyStoredChoices() {
+    SetInteractable(ProgressStore::ReadInt("doubleJump") == 1 ? doubleJump : jump, false);
+    if (ProgressStore::ReadInt("regen") == 1) {
+        SetInteractable(regen, false);
+        engine::Log::Write("Regen Interactable False.");
+    } else {
+        SetInteractable(notRegen, false);
+        engine::Log::Write("Notregen Interactable False.");
+    }
+    if (ProgressStore::ReadText("CurrentBullet").empty()) {
+        SetInteractable(bullet, false);
+        ProgressStore::WriteText("CurrentBullet", "bullet");
+    }
+    if (ProgressStore::ReadText("CurrentGun").empty()) ProgressStore::WriteText("CurrentGun", "glock");
+    for (size_t i = 0; i < skinsButton.size(); ++i) {
+        if (ProgressStore::ReadInt("SkinID") == int32_t(i)) SetInteractable(skinsButton[i], false);
+        if (ProgressStore::ReadInt("Skin" + std::to_string(i)) == 1 && i < skinsText.size())
+            SetText(skinsText[i], "");
+    }
+    SetInteractable(ProgressStore::ReadText("CurrentBullet") == "bullet" ? bullet : explosionBullet, false);
+}
+
+void MainMenuController::PrepareFirstRun() {
+    if (ProgressStore::ReadInt("Debuging") == 0) {
+        ProgressStore::WriteInt("NewPlayer", 0);
+        ProgressStore::WriteInt("Debuging", 1);
+    }
+    if (ProgressStore::ReadInt("NewPlayer") == 0) {
+        ProgressStore::WriteInt("shop", 0);
+        ProgressStore::WriteInt("regen", 0);
+        SetInteractable(regen, true);
+        SetInteractable(notRegen, false);
+        ProgressStore::WriteInt("NewPlayer", 1);
+    }
+}
+
+void MainMenuController::FrameUpdate() {
+    SetText(coinText, std::to_string(ProgressStore::ReadInt("Coin")));
+    SetText(coinText2, std::to_string(ProgressStore::ReadInt("Coin")));
+    coin = ProgressStore::ReadInt("Coin");
+}
+
+void MainMenuController::Click() {
+    if (!audioSources.empty()) audioSources[core::contract::sound::MenuClick]->Play();
+}
+
+void MainMenuController::Play() {
+    Click();
+    engine().LoadScene(engine().random().Range(core::contract::kFirstArena, core::contract::kLastArena + 1));
+}
+
+void MainMenuController::Shop() {
+    Click();
+    Show(mainMenuScreen, false);
+    Show(shopScreen, true);
+}
+
+void MainMenuController::HowToPlay() {
+    Click();
+    Show(howToPlayScreen, true);
+    Show(mainMenuScreen, false);
+}
+
+void MainMenuController::GunsTab() { OpenTab(0); }
+void MainMenuController::BulletsTab() { OpenTab(1); }
+void MainMenuController::PowerupsTab() { OpenTab(2); }
+void MainMenuController::SkinsTab() { OpenTab(3); }
+
+void MainMenuController::OpenTab(int page) {
+    Click();
+    const engine::ObjectRef* pages[] = {&gunsTab, &bulletsTab, &powerupsTab, &skinsTab};
+    const engine::Ref<engine::Button>* buttons[] = {&gunsButton, &bulletsButton, &powerupsButton, &skinsTabButton};
+    for (int i = 0; i < 4; ++i) Show(*pages[i], i == page);
+    for (int i = 0; i < 4; ++i) SetInteractable(*buttons[i], i != page);
+}
+
+void MainMenuController::Back() {
+    Click();
+    Show(mainMenuScreen, true);
+    Show(shopScreen, false);
+    Show(howToPlayScreen, false);
+    Show(bugScreen, false);
+}
+
+std::optional<int> MainMenuController::Price(const engine::Ref<engine::Label>& label, const char* what,
+                                             int slot) const {
+    const std::string& text = label->text();
+    int price = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), price);
+    if (error == std::errc{} && end == text.data() + text.size() && !text.empty()) return price;
+    engine::Log::Write(std::string("Shop: the price label of ") + what + " " + std::to_string(slot) +
+                       " is not a whole number: \"" + text + "\"");
+    return std::nullopt;
+}
+
+void MainMenuController::WeaponsShop(int weaponId) {
+    Click();
+    if (weaponId < 0 || size_t(weaponId) >= std::min(weaponsButton.size(), weaponsText.size())) return;
+    const auto& label = weaponsText[size_t(weaponId)];
+    // An empty label is a weapon already owned.
+    if (IsEmpty(label)) return;
+    auto price = Price(label, "weapon", weaponId);
+    if (!price || coin < *price) return;
+    coin = ClampToInt(int64_t(coin) - *price);
+    ProgressStore::WriteInt("Weapon" + std::to_string(weaponId), 1);
+    ProgressStore::WriteInt("Coin", coin);
+    SetText(label, "");
+    SetInteractable(weaponsButton[size_t(weaponId)], false);
+}
+
+void MainMenuController::SkinsShop(int skinId) {
+    Click();
+    if (skinId < 0 || size_t(skinId) >= std::min(skinsButton.size(), skinsText.size())) return;
+    const auto& label = skinsText[size_t(skinId)];
+    if (IsEmpty(label)) {
+        ProgressStore::WriteInt("SkinID", skinId);
+    } else {
+        auto price = Price(label, "skin", skinId);
+        if (!price || coin < *price) return;
+        coin = ClampToInt(int64_t(coin) - *price);
+        ProgressStore::WriteInt("Coin", coin);
+        ProgressStore::WriteInt("SkinID", skinId);
+        ProgressStore::WriteInt("Skin" + std::to_string(skinId), 1);
+        SetText(label, "");
+    }
+    ChooseSkin(skinId);
+}
+
+void MainMenuController::ChooseSkin(int skinId) {
+    for (size_t i = 0; i < skinsButton.size(); ++i) SetInteractable(skinsButton[i], i != size_t(skinId));
+}
+
+namespace {
+
+// One shop item: its health cost (negative gives back), the choice it stores
+// and the pair of buttons whose disabled side marks the choice.
+struct Item {
+    int index;
+    int cost;
+    const char* key;
+    int intValue;
+    const char* textValue;  // set for the bullet kind, a text key
+    engine::Ref<engine::Button> MainMenuController::*chosen;
+    engine::Ref<engine::Button> MainMenuController::*other;
+};
+
+const Item kItems[] = {
+    {9, -50, "CurrentBullet", 0, "bullet", &MainMenuController::bullet, &MainMenuController::explosionBullet},
+    {10, 20, "doubleJump", 1, nullptr, &MainMenuController::doubleJump, &MainMenuController::jump},
+    {11, -20, "doubleJump", 0, nullptr, &MainMenuController::jump, &MainMenuController::doubleJump},
+    {12, 50, "regen", 1, nullptr, &MainMenuController::regen, &MainMenuController::notRegen},
+    {13, -50, "regen", 0, nullptr, &MainMenuController::notRegen, &MainMenuController::regen},
+    {14, 50, "CurrentBullet", 0, "explosionBullet", &MainMenuController::explosionBullet,
+     &MainMenuController::bullet},
+};
+
+}  // namespace
+
+void MainMenuController::ShopItem(int index) {
+    Click();
+    const Item* item = nullptr;
+    for (const auto& candidate : kItems)
+        if (candidate.index == index) item = &candidate;
+    if (!item) return;
+    if (item->cost > 0) {
+        if (!Commit(item->cost)) return;
+    } else {
+        GiveBack(-item->cost);
+    }
+    if (item->textValue)
+        ProgressStore::WriteText(item->key, item->textValue);
+    else
+        ProgressStore::WriteInt(item->key, item->intValue);
+    SetInteractable(this->*(item->chosen), false);
+    SetInteractable(this->*(item->other), true);
+}
+
+bool MainMenuController::Commit(int cost) {
+    int32_t before = ProgressStore::ReadInt("shop");
+    ProgressStore::WriteInt("shop", ClampToInt(int64_t(before) + cost));
+    if (ProgressStore::ReadInt("shop") < kBudgetLimit) return true;
+    ProgressStore::WriteInt("shop", before);
+    return false;
+}
+
+void MainMenuController::GiveBack(int cost) {
+    ProgressStore::WriteInt("shop", ClampToInt(int64_t(ProgressStore::ReadInt("shop")) - cost));
+}
+
+void MainMenuController::EarnCoin() {
+    if (adController) adController->ShowRewardedBasedVideo();
+}
+
+void MainMenuController::Bug() {
+    Click();
+    Show(mainMenuScreen, false);
+    Show(bugScreen, true);
+}
+
+void MainMenuController::SendMail() {
+    std::string body = bodyText ? bodyText->text : std::string();
+    if (body.empty()) {
+        SetText(thanksText, "Please write a message in body field.");
+        return;
+    }
+    Click();
+    MailOutcome outcome = FeedbackMail::Instance().Send(body);
+    if (outcome.ok) {
+        SetText(thanksText, "Thank  you  for  feedback.");
+        return;
+    }
+    engine::Log::Write(outcome.error);
+    SetText(thanksText, "There is an error. We will fix it as soon as possible!");
+}
+
+void MainMenuController::Declare(engine::Declaration<MainMenuController>& d) {
+    using M = MainMenuController;
+    d.Field("backgrounds", &M::backgrounds);
+    d.Field("mainMenuBackground", &M::mainMenuBackground);
+    d.Field("shopBackground", &M::shopBackground);
+    d.Field("highscoreText", &M::highscoreText);
+    d.Field("coinText", &M::coinText);
+    d.Field("coinText2", &M::coinText2);
+    d.Field("gunsButton", &M::gunsButton);
+    d.Field("bulletsButton", &M::bulletsButton);
+    d.Field("powerupsButton", &M::powerupsButton);
+    d.Field("skinsTabButton", &M::skinsTabButton);
+    d.Field("bullet", &M::bullet);
+    d.Field("explosionBullet", &M::explosionBullet);
+    d.Field("jump", &M::jump);
+    d.Field("doubleJump", &M::doubleJump);
+    d.Field("notRegen", &M::notRegen);
+    d.Field("regen", &M::regen);
+    d.Field("weaponsButton", &M::weaponsButton);
+    d.Field("weaponsText", &M::weaponsText);
+    d.Field("skinsButton", &M::skinsButton);
+    d.Field("skinsText", &M::skinsText);
+    d.Field("bodyText", &M::bodyText);
+    d.Field("thanksText", &M::thanksText);
+    d.Operation("Play", &M::Play);
+    d.Operation("Shop", &M::Shop);
+    d.Operation("HowToPlay", &M::HowToPlay);
+    d.Operation("GunsTab", &M::GunsTab);
+    d.Operation("BulletsTab", &M::BulletsTab);
+    d.Operation("PowerupsTab", &M::PowerupsTab);
+    d.Operation("SkinsTab", &M::SkinsTab);
+    d.Operation("Back", &M::Back);
+    d.Operation("WeaponsShop", &M::WeaponsShop);
+    d.Operation("SkinsShop", &M::SkinsShop);
+    d.Operation("ShopItem", &M::ShopItem);
+    d.Operation("EarnCoin", &M::EarnCoin);
+    d.Operation("Bug", &M::Bug);
+    d.Operation("SendMail", &M::SendMail);
+}

@@ -1,0 +1,110 @@
+// Going down, the revive offer, the revive and the end of the round.
+#include <string>
+
+#include "world/ProgressStore.h"
+#include "world/WorldContract.h"
+#include "engine/core/Engine.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Label.h"
+#include "game/player/PlayerController.h"
+#include "game/services/AdController.h"
+
+using core::ProgressStore;
+namespace tag = core::contract::tag;
+
+namespace {
+constexpr int32_t kRevivePrice = 500;
+constexpr int32_t kReviveHealth = 50;
+constexpr int32_t kInterstitialEvery = 5;
+}  // namespace
+
+void PlayerController::GoDown() {
+    hp = 0;
+    HealthBarRefresh();
+
+    engine::SceneObject& burst =
+        engine().Instantiate(deathParticle, object().Position(), engine::Rotation::Identity());
+    engine().Remove(burst, 1);
+
+    auto collect = [this](std::string_view t, std::vector<engine::ObjectRef>& into) {
+        into.clear();
+        for (engine::SceneObject* o : engine().FindAllWithTag(t)) into.push_back(o->ref());
+    };
+    collect(tag::Enemie, enemieAs);
+    collect(tag::EnemieB, enemieBs);
+    collect(tag::EnemieC, enemieCs);
+    collect(tag::EnemieD, enemieDs);
+    for (auto* kind : {&enemieAs, &enemieBs, &enemieCs, &enemieDs})
+        for (auto& enemy : *kind)
+            if (enemy) engine().Remove(*enemy);
+
+    if (firstDeath) {
+        riseScreen->SetActive(true);
+        firstDeath = false;
+    } else {
+        Death();
+    }
+    SetShown(false);
+}
+
+// Hidden, the player keeps drifting with its velocity but without gravity.
+void PlayerController::SetShown(bool shown) {
+    if (auto* sprite = object().Get<engine::SpriteRenderer>()) sprite->SetEnabled(shown);
+    if (auto* box = object().Get<engine::BoxCollider>()) box->SetEnabled(shown);
+    rigid->SetGravityScale(shown ? 1.0f : 0.0f);
+    SetEnabled(shown);
+    gun->SetActive(shown);
+}
+
+void PlayerController::RiseWithCoin() {
+    PlaySound(core::contract::sound::PlayerRoundEnd);
+    if (coin >= kRevivePrice) {
+        coin -= kRevivePrice;
+        Rise();
+    }
+}
+
+void PlayerController::RiseWithAd() {
+    PlaySound(core::contract::sound::PlayerRoundEnd);
+    if (adController) adController->ShowRewardedBasedVideoRise();
+}
+
+void PlayerController::Rise() {
+    spawnProtect = true;
+    StartRoutine(SpawnDelay());
+    if (object().Position().y < -10) object().SetPosition({0, 1, 0});
+    hp = kReviveHealth;
+    HealthBarRefresh();
+    riseScreen->SetActive(false);
+    SetShown(true);
+}
+
+engine::Routine PlayerController::SpawnDelay() {
+    co_await engine::Wait(2.5);
+    spawnProtect = false;
+}
+
+void PlayerController::Death() {
+    if (score > highScore) {
+        ProgressStore::WriteInt("HighScore", score);
+        highscorecoreText->SetText("HIGHSCORE : " + std::to_string(score));
+        newHıghscoreText->SetText("NEW HIGHSCORE, CONGRATULATIONS!");
+    } else {
+        highscorecoreText->SetText("HIGHSCORE : " + std::to_string(highScore));
+        newHıghscoreText->SetText("");
+    }
+    PlaySound(core::contract::sound::PlayerRoundEnd);
+    riseScreen->SetActive(false);
+    if (ProgressStore::ReadInt("DeathCount") >= kInterstitialEvery) {
+        if (adController) adController->ShowInterstitial();
+        ProgressStore::WriteInt("DeathCount", 0);
+    }
+    ProgressStore::WriteInt("WeaponID", 0);
+    ProgressStore::WriteInt("Coin", coin);
+    scoreText2->SetText("SCORE : " + std::to_string(score));
+    coinText->SetText("COIN : " + std::to_string(coin));
+    gameScreen->SetActive(false);
+    restartScreen->SetActive(true);
+}

@@ -1,0 +1,74 @@
+// Running, jumping, and the bounce and landing of a collision contact.
+#include <array>
+#include <string_view>
+
+#include "world/ProgressStore.h"
+#include "world/WorldContract.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/render/Animator.h"
+#include "engine/ui/Joystick.h"
+#include "game/player/PlayerController.h"
+
+using core::ProgressStore;
+namespace tag = core::contract::tag;
+
+void PlayerController::PlayerMovement() {
+    float h = joystick1->Horizontal();
+    horizontalV = h;
+    // The position moves directly, so jump and knock-back forces act on top.
+    object().SetPosition(object().Position() + engine::Vec3{h * engine().DeltaTime() * speed, 0, 0});
+}
+
+void PlayerController::PlayerJump() {
+    doubleJumpTime += engine().DeltaTime();
+    float v = joystick1->Vertical();
+    if (!(v > 0.5f) || !jumpControl) return;
+
+    if (!doubleJump && doubleJumpTime > 0.7f) {
+        jumpControl = false;
+        doubleJump = true;
+        jumpJoy = false;
+        JumpEffect();
+        engine::Log::Write("ASDAS");
+        return;
+    }
+    int32_t power = ProgressStore::ReadInt("doubleJump");
+    if (power == 1 && !jumpJoy) {
+        doubleJump = false;
+        doubleJumpTime = 0;
+        jumpJoy = true;
+        JumpEffect();
+        engine::Log::Write("mewhaba");
+    } else if (power == 0) {
+        jumpControl = false;
+        JumpEffect();
+    }
+}
+
+void PlayerController::JumpEffect() {
+    PlaySound(core::contract::sound::PlayerJump);
+    animator->SetTrigger(std::string(core::contract::kJumpTrigger));
+    engine::SceneObject& puff =
+        engine().Instantiate(jumpParticle, object().Child(0)->Position(), engine::Rotation::Identity());
+    engine().Remove(puff, 1);
+    rigid->AddForce({0, 4000});
+}
+
+void PlayerController::BounceAndLanding(const engine::Contact& contact) {
+    if (rigid->Velocity().y < 0) rigid->AddForce({0, 1000});
+
+    static constexpr std::array<std::string_view, 7> kLandingTags = {
+        tag::Enviroment, tag::GunBox, tag::Enemie, tag::EnemieB, tag::EnemieC, tag::EnemieD, tag::Duck};
+    if (!contact.other) return;
+    for (std::string_view t : kLandingTags) {
+        if (contact.other->CompareTag(t)) {
+            jumpControl = true;
+            forceControl = true;
+            doubleJump = true;
+            jumpJoy = false;
+            return;
+        }
+    }
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The ads service: one interstitial and two rewarded placements (coins in the
+// menu, a revive on the revive screen). The first instance is kept across
+// every scene change; the copy that a later menu load brings removes itself.
+#include <memory>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Fields.h"
+#include "sdk/AdNetwork.h"
+
+class AdController : public engine::Behaviour {
+public:
+    ~AdController() override;
+
+    // Each shows its placement when it has loaded, else does nothing.
+    void ShowInterstitial();
+    void ShowRewardedBasedVideo();
+    void ShowRewardedBasedVideoRise();
+
+    void StartUp() override;
+
+    // Handlers of the network's events, run on the main thread.
+    void HandleOnAdClosed();
+    void HandleRewardBasedVideoStarted();
+    void HandleRewardBasedVideoRewarded(const sdk::AdReward& reward);
+    void HandleRewardBasedVideoClosed();
+    void HandleRewardBasedVideoStartedRise();
+    void HandleRewardBasedVideoRewardedRise(const sdk::AdReward& reward);
+    void HandleRewardBasedVideoClosedRise();
+
+    // The surviving instance, or null.
+    static AdController* LiveInstance() { return adController; }
+
+    static void Declare(engine::Declaration<AdController>& d);
+
+private:
+    void InitializeAd();
+    void RequestInterstitial();
+    void RequestRewardBasedVideo();
+    void RequestRewardBasedVideoRise();
+
+    static AdController* adController;
+    std::unique_ptr<sdk::Interstitial> interstitial;
+    sdk::RewardedVideoService* rewardBasedVideo = nullptr;
+    // Held so that the placements outlive any later change of network.
+    std::shared_ptr<sdk::AdNetwork> network_;
+    sdk::AdSettings settings_;
+};

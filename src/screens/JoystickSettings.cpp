@@ -1,0 +1,37 @@
+#include "screens/JoystickSettings.h"
+
+#include "world/Settings.h"
+#include "engine/core/Engine.h"
+#include "engine/core/SceneObject.h"
+
+namespace game {
+
+using Number = core::Settings::Number;
+
+void JoystickSettings::StartUp() {
+    for (engine::SceneObject* o : engine().AllObjects())
+        for (engine::Joystick* j : o->GetAll<engine::Joystick>())
+            sticks_.push_back({j->RefTo(j), j->size, j->radius, o->LocalPosition()});
+    Apply();
+}
+
+void JoystickSettings::FrameUpdate() {
+    if (core::Settings::Get(Number::JoystickSize) != size_ || core::Settings::Get(Number::JoystickOpacity) != opacity_)
+        Apply();
+}
+
+void JoystickSettings::Apply() {
+    size_ = core::Settings::Get(Number::JoystickSize);
+    opacity_ = core::Settings::Get(Number::JoystickOpacity);
+    float k = float(size_);
+    for (const Stick& s : sticks_) {
+        engine::Joystick* j = s.joystick.get();
+        if (!j) continue;
+        j->size = s.size * k;
+        j->radius = s.radius * k;
+        j->opacity = float(opacity_);
+        j->object().SetLocalPosition({s.position.x * k, s.position.y * k, s.position.z});
+    }
+}
+
+}  // namespace game

@@ -1,0 +1,66 @@
+#include "screens/PauseMenuGate.h"
+
+#include "world/ProgressStore.h"
+#include "world/WorldContract.h"
+#include "screens/PauseMenu.h"
+#include "engine/core/Log.h"
+
+namespace game {
+
+bool PauseMenuGate::Frame(double realFrameTime) {
+    if (paused_) return false;
+    engine_.RunFrame(realFrameTime);
+    AnswerRequests();
+    return true;
+}
+
+PauseMenu* PauseMenuGate::Menu() const {
+    engine::SceneObject* o = engine_.FindWithTag(PauseMenu::kTag);
+    return o ? o->Get<PauseMenu>() : nullptr;
+}
+
+void PauseMenuGate::Pause(PauseMenu& menu) {
+    menu.ShowOverlay(true);
+    paused_ = true;
+}
+
+void PauseMenuGate::Resume(PauseMenu& menu) {
+    menu.ShowOverlay(false);
+    paused_ = false;
+}
+
+void PauseMenuGate::Toggle() {
+    PauseMenu* menu = Menu();
+    if (!menu) return;
+    if (!paused_) Pause(*menu);
+    else if (menu->overlayShown()) Resume(*menu);
+}
+
+void PauseMenuGate::Suspend() {
+    core::ProgressStore::Commit();
+    paused_ = true;
+    if (PauseMenu* menu = Menu()) Pause(*menu);
+}
+
+void PauseMenuGate::Wake() {
+    PauseMenu* menu = Menu();
+    if (paused_ && !(menu && menu->overlayShown())) paused_ = false;
+}
+
+void PauseMenuGate::AnswerRequests() {
+    PauseMenu* menu = Menu();
+    if (!menu) return;
+    switch (menu->TakeRequest()) {
+        case PauseMenu::Request::None: break;
+        case PauseMenu::Request::Pause: Pause(*menu); break;
+        case PauseMenu::Request::Resume: Resume(*menu); break;
+        case PauseMenu::Request::Menu:
+            // Straight to the menu, as the results screen's menu button does:
+            // nothing of the round is stored, and no frame of it runs again.
+            paused_ = false;
+            if (!engine_.LoadSceneNow(core::contract::kMenuScene)) engine::Log::Write("The menu scene failed to load.");
+            break;
+    }
+}
+
+}  // namespace game

@@ -1,0 +1,23 @@
+#include "sdk/FeedbackMail.h"
+
+namespace {
+
+class NotConfiguredMail : public FeedbackMail {
+public:
+    MailOutcome Send(const std::string&) override { return {false, "mail is not configured"}; }
+};
+
+std::unique_ptr<FeedbackMail>& Slot() {
+    static std::unique_ptr<FeedbackMail> sender;
+    return sender;
+}
+
+}  // namespace
+
+FeedbackMail& FeedbackMail::Instance() {
+    auto& slot = Slot();
+    if (!slot) slot = std::make_unique<NotConfiguredMail>();
+    return *slot;
+}
+
+void FeedbackMail::Install(std::unique_ptr<FeedbackMail> sender) { Slot() = std::move(sender); }

@@ -1,0 +1,28 @@
+#include "sdk/GameServices.h"
+
+#include "engine/core/Engine.h"
+#include "sdk/simulated/LocalGameServices.h"
+
+namespace sdk {
+
+namespace {
+std::unique_ptr<GameServices>& Slot() {
+    static std::unique_ptr<GameServices> services;
+    return services;
+}
+}  // namespace
+
+GameServices& GameServices::Instance() {
+    auto& slot = Slot();
+    if (!slot) slot = std::make_unique<LocalGameServices>(LocalGameServices::Settings{});
+    return *slot;
+}
+
+void GameServices::Install(std::unique_ptr<GameServices> services) { Slot() = std::move(services); }
+
+void DispatchGameServicesEachFrame(engine::Engine& engine) {
+    // The provider is looked up each frame, so a later Install takes over.
+    engine.AddFrameEndHook([](engine::Engine&) { GameServices::Instance().DispatchPending(); });
+}
+
+}  // namespace sdk

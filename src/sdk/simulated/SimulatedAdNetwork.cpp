@@ -1,0 +1,329 @@
+#include "sdk/simulated/SimulatedAdNetwork.h"
+
+#include <algorithm>
+#include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <random>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "sdk/simulated/AdOverlay.h"
+
+namespace sdk {
+
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+Clock::duration ToDuration(double seconds) {
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
+constexpr double kLongestCountdownSeconds = 600;
+
+double Within(double value, double lo, double hi, double fallback) {
+    return std::isnan(value) ? fallback : std::clamp(value, lo, hi);
+}
+
+// Settings made in code are held to the same ranges as those read from the
+// environment.
+SimulatedAdNetwork::Config Sanitized(SimulatedAdNetwork::Config c) {
+    c.loadDelaySeconds = Within(c.loadDelaySeconds, 0, SimulatedAdNetwork::kMaxLoadDelaySeconds, 0);
+    c.fillRate = Within(c.fillRate, 0, 1, 1);
+    c.countdownSeconds = Within(c.countdownSeconds, 0, kLongestCountdownSeconds, SimulatedAdNetwork::Config{}.countdownSeconds);
+    return c;
+}
+
+}  // namespace
+
+// What the worker, the placements and the adverts on screen share. The worker
+// thread exists only while the network does; placements and adverts may
+// outlive it and then find `stopping` set.
+struct SimulatedAdNetwork::Shared {
+    struct Slot {
+        bool loading = false;
+        bool loaded = false;
+        Clock::time_point requestedAt{};
+    };
+
+    Shared(engine::Engine& e, Config c) : engine(e), config(Sanitized(std::move(c))), random(config.seed) {}
+
+    // Main thread only.
+    engine::Engine& engine;
+    engine::Ref<AdOverlay> overlay;
+
+    // Everything below is guarded by `mutex`.
+    std::mutex mutex;
+    std::condition_variable wake;     // the worker: new work, a new delay, stop
+    std::condition_variable settled;  // WaitUntilSettled
+    Config config;
+    std::mt19937_64 random;
+    bool stopping = false;
+    std::map<std::string, Slot> videos;
+    std::map<uint64_t, Slot> interstitials;
+    // Raises the closed event of each live interstitial, by id.
+    std::map<uint64_t, std::function<void()>> interstitialClosers;
+    uint64_t lastInterstitial = 0;
+    // Events to raise on the worker, in the order they arose.
+    std::deque<std::function<void()>> raises;
+
+    // Any thread.
+    void Post(std::function<void()> raise) {
+        {
+            std::lock_guard lock(mutex);
+            if (stopping) return;
+            raises.push_back(std::move(raise));
+        }
+        wake.notify_all();
+    }
+
+    // Under the lock. A placement already loading or loaded stays as it is.
+    void Request(Slot& slot) {
+        if (slot.loading || slot.loaded) return;
+        slot.loading = true;
+        slot.requestedAt = Clock::now();
+    }
+
+    bool Fills() {
+        double rate = config.fillRate;
+        if (rate >= 1) return true;
+        if (rate <= 0) return false;
+        return std::bernoulli_distribution(rate)(random);
+    }
+
+    // Under the lock: finishes the loads whose delay has passed; returns when
+    // the next one is due.
+    std::optional<Clock::time_point> CompleteDueLoads(Clock::time_point now) {
+        std::optional<Clock::time_point> next;
+        Clock::duration delay = ToDuration(config.loadDelaySeconds);
+        auto visit = [&](Slot& slot) {
+            if (!slot.loading) return;
+            Clock::time_point due = slot.requestedAt + delay;
+            if (due <= now) {
+                slot.loading = false;
+                slot.loaded = Fills();
+            } else if (!next || due < *next) {
+                next = due;
+            }
+        };
+        for (auto& [unit, slot] : videos) visit(slot);
+        for (auto& [id, slot] : interstitials) visit(slot);
+        return next;
+    }
+
+    // Under the lock.
+    bool Settled(Clock::time_point now) const {
+        if (!raises.empty()) return false;
+        Clock::duration delay = ToDuration(config.loadDelaySeconds);
+        auto due = [&](const Slot& s) { return s.loading && s.requestedAt + delay <= now; };
+        for (auto& [unit, slot] : videos)
+            if (due(slot)) return false;
+        for (auto& [id, slot] : interstitials)
+            if (due(slot)) return false;
+        return true;
+    }
+
+    void RunWorker() {
+        std::unique_lock lock(mutex);
+        while (!stopping) {
+            // Raised under the lock, so a placement cannot end mid-event.
+            while (!raises.empty()) {
+                auto raise = std::move(raises.front());
+                raises.pop_front();
+                raise();
+            }
+            std::optional<Clock::time_point> next = CompleteDueLoads(Clock::now());
+            settled.notify_all();
+            if (next) wake.wait_until(lock, *next);
+            else wake.wait(lock);
+        }
+    }
+
+    // Main thread.
+    bool OverlayShowing() const {
+        AdOverlay* ad = overlay.get();
+        return ad && !ad->closed();
+    }
+
+    // Main thread.
+    void OpenOverlay(AdOverlay::Kind kind, AdOverlay::Events events) {
+        double countdown;
+        {
+            std::lock_guard lock(mutex);
+            countdown = config.countdownSeconds;
+        }
+        AdOverlay& ad = AdOverlay::Open(engine, kind, countdown, std::move(events));
+        overlay = ad.RefTo(&ad);
+    }
+};
+
+namespace {
+
+using Shared = SimulatedAdNetwork::Shared;
+
+class SimulatedInterstitial : public Interstitial {
+public:
+    SimulatedInterstitial(AdEventQueue& events, std::string unitId, std::shared_ptr<Shared> shared)
+        : Interstitial(events, std::move(unitId)), shared_(std::move(shared)) {
+        std::lock_guard lock(shared_->mutex);
+        id_ = ++shared_->lastInterstitial;
+        shared_->interstitials[id_];
+        shared_->interstitialClosers[id_] = [this] { RaiseClosed(); };
+    }
+
+    // Under the lock, so the worker never raises on a released advert: one
+    // released since it was shown has nobody waiting for its close.
+    ~SimulatedInterstitial() override {
+        std::lock_guard lock(shared_->mutex);
+        shared_->interstitials.erase(id_);
+        shared_->interstitialClosers.erase(id_);
+    }
+
+    void Load(const AdRequest&) override {
+        {
+            std::lock_guard lock(shared_->mutex);
+            shared_->Request(shared_->interstitials[id_]);
+        }
+        shared_->wake.notify_all();
+    }
+
+    bool IsLoaded() const override {
+        std::lock_guard lock(shared_->mutex);
+        return shared_->interstitials[id_].loaded;
+    }
+
+    void Show() override {
+        if (shared_->OverlayShowing()) return;
+        {
+            std::lock_guard lock(shared_->mutex);
+            Shared::Slot& slot = shared_->interstitials[id_];
+            if (!slot.loaded) return;
+            slot.loaded = false;
+        }
+        std::weak_ptr<Shared> weak = shared_;
+        AdOverlay::Events events;
+        events.closed = [weak, id = id_] {
+            auto shared = weak.lock();
+            if (!shared) return;
+            shared->Post([s = shared.get(), id] {
+                if (auto it = s->interstitialClosers.find(id); it != s->interstitialClosers.end()) it->second();
+            });
+        };
+        shared_->OpenOverlay(AdOverlay::Kind::Interstitial, std::move(events));
+    }
+
+private:
+    std::shared_ptr<Shared> shared_;
+    uint64_t id_ = 0;
+};
+
+class SimulatedVideos : public RewardedVideoService {
+public:
+    SimulatedVideos(AdEventQueue& events, std::shared_ptr<Shared> shared)
+        : RewardedVideoService(events), shared_(std::move(shared)) {}
+
+    void Load(const AdRequest&, const std::string& unitId) override {
+        {
+            std::lock_guard lock(shared_->mutex);
+            shared_->Request(shared_->videos[unitId]);
+        }
+        shared_->wake.notify_all();
+    }
+
+    bool IsLoaded(const std::string& unitId) const override {
+        std::lock_guard lock(shared_->mutex);
+        auto it = shared_->videos.find(unitId);
+        return it != shared_->videos.end() && it->second.loaded;
+    }
+
+    void Show(const std::string& unitId) override {
+        if (shared_->OverlayShowing()) return;
+        {
+            std::lock_guard lock(shared_->mutex);
+            auto it = shared_->videos.find(unitId);
+            if (it == shared_->videos.end() || !it->second.loaded) return;
+            it->second.loaded = false;
+        }
+        shared_->Post([this, unitId] { RaiseStarted(unitId); });
+        // The events of an advert still on screen after the network has gone
+        // find no worker and are dropped.
+        std::weak_ptr<Shared> weak = shared_;
+        AdOverlay::Events events;
+        events.countdownEnded = [this, weak, unitId] {
+            if (auto shared = weak.lock())
+                shared->Post([this, s = shared.get(), unitId] { RaiseRewarded(unitId, s->config.reward); });
+        };
+        events.closed = [this, weak, unitId] {
+            if (auto shared = weak.lock()) shared->Post([this, unitId] { RaiseClosed(unitId); });
+        };
+        shared_->OpenOverlay(AdOverlay::Kind::RewardedVideo, std::move(events));
+    }
+
+private:
+    std::shared_ptr<Shared> shared_;
+};
+
+}  // namespace
+
+SimulatedAdNetwork::SimulatedAdNetwork(engine::Engine& engine, Config config)
+    : shared_(std::make_shared<Shared>(engine, std::move(config))),
+      videos_(std::make_unique<SimulatedVideos>(events(), shared_)),
+      worker_([shared = shared_.get()] { shared->RunWorker(); }) {}
+
+SimulatedAdNetwork::~SimulatedAdNetwork() {
+    {
+        std::lock_guard lock(shared_->mutex);
+        shared_->stopping = true;
+        shared_->raises.clear();
+    }
+    shared_->wake.notify_all();
+    worker_.join();
+}
+
+void SimulatedAdNetwork::Initialize(const std::string&) {
+    std::lock_guard lock(shared_->mutex);
+    const Config& c = shared_->config;
+    engine::Log::Write("Adverts: simulated on this desktop; " + std::to_string(int(c.fillRate * 100 + 0.5)) +
+                       "% of loads fill after " + std::to_string(int(c.loadDelaySeconds * 1000 + 0.5)) + " ms.");
+}
+
+std::unique_ptr<Interstitial> SimulatedAdNetwork::MakeInterstitial(const std::string& unitId) {
+    return std::make_unique<SimulatedInterstitial>(events(), unitId, shared_);
+}
+
+RewardedVideoService& SimulatedAdNetwork::RewardedVideos() { return *videos_; }
+
+void SimulatedAdNetwork::SetLoadDelay(double seconds) {
+    {
+        std::lock_guard lock(shared_->mutex);
+        shared_->config.loadDelaySeconds = Within(seconds, 0, kMaxLoadDelaySeconds, 0);
+    }
+    shared_->wake.notify_all();
+}
+
+bool SimulatedAdNetwork::WaitUntilSettled(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(shared_->mutex);
+    return shared_->settled.wait_for(lock, timeout, [&] { return shared_->Settled(Clock::now()); });
+}
+
+AdOverlay* SimulatedAdNetwork::overlay() const {
+    return shared_->OverlayShowing() ? shared_->overlay.get() : nullptr;
+}
+
+AdSettings SimulatedAdNetwork::WithDesktopIds(AdSettings settings) {
+    auto fill = [](std::string& id, const char* desktop) {
+        if (id.empty()) id = desktop;
+    };
+    fill(settings.appId, "desktop-app");
+    fill(settings.interstitialUnitId, "desktop-interstitial");
+    fill(settings.coinUnitId, "desktop-coin");
+    fill(settings.reviveUnitId, "desktop-revive");
+    return settings;
+}
+
+}  // namespace sdk

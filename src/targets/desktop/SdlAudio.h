@@ -1,0 +1,46 @@
+#pragma once
+// Sound on an SDL audio device: the clips synthesized at start, mixed by the
+// device's callback thread. Every call from the game locks the device, so
+// the mix never sees a voice half-changed.
+#include <memory>
+#include <string>
+
+#include <SDL.h>
+
+#include "engine/audio/AudioOutput.h"
+#include "engine/audio/Mixer.h"
+
+namespace engine {
+
+class SdlAudio : public AudioOutput {
+public:
+    static constexpr int kSampleRate = 44100;
+    // Opens the default output device and synthesizes every clip in
+    // `soundsFolder`. Null when no device opens (the log says why): the game
+    // then keeps the silent output.
+    static std::unique_ptr<SdlAudio> Open(const std::string& soundsFolder);
+    ~SdlAudio() override;
+    SdlAudio(const SdlAudio&) = delete;
+    SdlAudio& operator=(const SdlAudio&) = delete;
+
+    void Play(SoundSource& source) override;
+    void Stop(SoundSource& source) override;
+    void VolumeChanged(SoundSource& source) override;
+
+    // 0..1 each; music follows the master volume, effects both.
+    void SetMasterVolume(float v);
+    void SetEffectsVolume(float v);
+    bool IsPlaying(const SoundSource& source);
+
+private:
+    explicit SdlAudio(std::shared_ptr<const ClipLibrary> clips) : mixer_(std::move(clips)) {}
+    bool Start();
+    static void Fill(void* self, Uint8* stream, int length);
+
+    class Lock;
+    Mixer mixer_;
+    bool audioStarted_ = false;
+    SDL_AudioDeviceID device_ = 0;
+};
+
+}  // namespace engine

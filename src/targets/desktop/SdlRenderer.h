@@ -1,0 +1,79 @@
+#pragma once
+// Draws the running scene into an SDL renderer: the world through the main
+// camera (sprites, lines and trails by order, the debug lines in the debug
+// view), then the on-screen controls on top, by order. Draws only; the
+// caller presents or reads the pixels.
+#include <SDL.h>
+
+#include "engine/render/PictureLibrary.h"
+#include "engine/render/UiScreen.h"
+#include "engine/render/WorldView.h"
+#include "targets/desktop/SdlRendererPictures.h"
+#include "targets/desktop/SdlRendererText.h"
+
+namespace engine {
+
+class Button;
+class Engine;
+class Image;
+class Joystick;
+class Label;
+class LineRenderer;
+class SpriteRenderer;
+class TextField;
+class TrailRenderer;
+
+class SdlRenderer {
+public:
+    SdlRenderer(SDL_Renderer* renderer, const PictureLibrary& pictures);
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    void Draw(const Engine& engine);
+
+    bool debugView() const { return debugView_; }
+    void SetDebugView(bool on) { debugView_ = on; }
+    // The button that keyboard or gamepad focus is on gets a bright outline;
+    // null draws none.
+    void SetFocusedButton(const Button* button) { focused_ = button; }
+    // Frames per second shown in the top left corner; below 0 shows none.
+    void SetFrameRate(float framesPerSecond) { frameRate_ = framesPerSecond; }
+    // What the last frame drew and left out (tests, benchmarks).
+    int drawnSprites() const { return drawnSprites_; }
+    int culledSprites() const { return culledSprites_; }
+
+private:
+    // SdlRendererWorld.cpp
+    void DrawWorld(const Engine& engine, const WorldView& view);
+    void DrawSprite(const SpriteRenderer& sprite, const WorldView& view);
+    void DrawLine(const LineRenderer& line, const WorldView& view);
+    void DrawTrail(const TrailRenderer& trail, const WorldView& view, double now);
+    void DrawDebugLines(const Engine& engine, const WorldView& view);
+
+    // SdlRendererUi.cpp
+    // `view` is null without a camera: controls in the world are not drawn then.
+    void DrawUi(const Engine& engine, const UiScreen& screen, const WorldView* view);
+    void DrawImage(const Image& image, const SDL_FRect& rect);
+    // `px`: pixels per unit of the control's size.
+    void DrawButton(const Button& button, const SDL_FRect& rect, float px);
+    void DrawLabel(const Label& label, const SDL_FRect& rect, float scale);
+    void DrawTextField(const TextField& field, const SDL_FRect& rect, float scale);
+    void DrawJoystick(const Joystick& stick, const SDL_FRect& rect, float scale);
+    void DrawFrameRate(const UiScreen& screen);
+    void DrawText(const std::string& text, float pixelSize, Color color, const SDL_FRect& rect,
+                  SdlRendererText::Align align, bool wrap, bool top = false);
+    void DrawPicture(const std::string& name, const SDL_FRect& rect, Color tint);
+    void FillRect(const SDL_FRect& rect, Color color);
+    void OutlineRect(const SDL_FRect& rect, Color color, float thickness);
+
+    SDL_Renderer* renderer_;
+    SdlRendererPictures pictures_;
+    SdlRendererText text_;
+    bool debugView_ = false;
+    const Button* focused_ = nullptr;
+    float frameRate_ = -1;
+    int drawnSprites_ = 0;
+    int culledSprites_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,61 @@
+#pragma once
+// Text drawn with a TrueType font. A text's texture is kept by its string,
+// pixel size, colour, wrap width and alignment, and dropped once it has gone
+// unused for a while, so a score that changes every frame does not pile up.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <tuple>
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include "engine/core/Math.h"
+
+namespace engine {
+
+class SdlRendererText {
+public:
+    enum class Align { Left, Center, Right };
+    struct Texture {
+        SDL_Texture* texture = nullptr;
+        int width = 0;
+        int height = 0;
+    };
+    static constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+    SdlRendererText(SDL_Renderer* renderer, std::string fontPath = kFontPath);
+    ~SdlRendererText();
+    SdlRendererText(const SdlRendererText&) = delete;
+    SdlRendererText& operator=(const SdlRendererText&) = delete;
+
+    // `wrapWidth` 0 keeps each line of the text on one line. An empty text
+    // or a missing font gives no texture.
+    const Texture& Get(const std::string& text, int pixelSize, Color color, int wrapWidth = 0,
+                       Align align = Align::Center);
+    // Drops the textures and font sizes that no frame has asked for in a
+    // while (resizing the window asks for every size on the way).
+    void EndFrame();
+
+private:
+    using Key = std::tuple<std::string, int, uint32_t, int, int>;
+    struct Entry {
+        Texture texture;
+        uint64_t lastUsed = 0;
+    };
+    struct SizedFont {
+        TTF_Font* font = nullptr;  // null: the font could not be opened
+        uint64_t lastUsed = 0;
+    };
+    TTF_Font* Font(int pixelSize);
+
+    SDL_Renderer* renderer_;
+    std::string fontPath_;
+    bool ready_ = false;
+    bool reportedFont_ = false;
+    uint64_t frame_ = 0;
+    std::map<int, SizedFont> fonts_;
+    std::map<Key, Entry> cache_;
+};
+
+}  // namespace engine

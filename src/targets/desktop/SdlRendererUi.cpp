@@ -1,0 +1,190 @@
+// The controls pass: images, buttons, labels, text fields and joysticks on the
+// reference screen, by order, over the world.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "targets/desktop/SdlRenderer.h"
+#include "targets/desktop/SdlRendererGeometry.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Joystick.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/TextField.h"
+
+namespace engine {
+
+using namespace sdl_draw;
+
+namespace {
+
+// A choice that is already made (owned, selected, the open tab) is shown
+// dimmed, with a gold outline and a check mark, so it reads as "current"
+// rather than as broken.
+const Color kChosenOutline{1.f, 0.82f, 0.2f, 1};
+// The keyboard and gamepad focus: white on a dark rim, outside the button,
+// so it reads on any button colour and never hides the chosen outline.
+const Color kFocusOutline = Color::White();
+const Color kFocusRim{0.05f, 0.05f, 0.08f, 0.9f};
+
+Color Dim(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+
+Color Greyed(Color c) {
+    float grey = 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
+    return Dim({(c.r + grey) * 0.5f, (c.g + grey) * 0.5f, (c.b + grey) * 0.5f, c.a}, 0.7f);
+}
+
+SdlRendererText::Align AlignOf(const std::string& a) {
+    if (a == "left") return SdlRendererText::Align::Left;
+    if (a == "right") return SdlRendererText::Align::Right;
+    return SdlRendererText::Align::Center;
+}
+
+}  // namespace
+
+void SdlRenderer::DrawUi(const Engine& engine, const UiScreen& screen, const WorldView* view) {
+    std::vector<const UiElement*> elements;
+    for (SceneObject* object : engine.AllObjects()) {
+        if (!object->IsActive()) continue;
+        for (auto& c : object->components())
+            if (auto* e = dynamic_cast<const UiElement*>(c.get()); e && e->enabled()) elements.push_back(e);
+    }
+    // Controls in the world belong under the screen's; among each, equal
+    // orders keep the scene's order, parents before children.
+    std::stable_sort(elements.begin(), elements.end(), [](const UiElement* a, const UiElement* b) {
+        return a->worldSpace != b->worldSpace ? a->worldSpace : a->order < b->order;
+    });
+
+    for (const UiElement* e : elements) {
+        if (e->worldSpace && !view) continue;
+        // Pixels per unit of the control's size, before its object's scale.
+        float unit = e->worldSpace ? view->PixelsPerUnit() : screen.scale;
+        Vec2 center = e->worldSpace ? view->ToPixels(e->object().Position().xy())
+                                    : screen.ToPixels(e->CenterOn(screen.halfExtents));
+        Vec3 scale = e->object().WorldScale();
+        Vec2 size{e->size.x * unit, e->size.y * unit};
+        Vec2 scaled{size.x * std::abs(scale.x), size.y * std::abs(scale.y)};
+        if (scaled.x <= 0 || scaled.y <= 0) continue;
+        // The pivot's point of the unscaled box stays where it is (pixels run down).
+        Vec2 fixed{center.x + (e->pivot.x - 0.5f) * size.x, center.y - (e->pivot.y - 0.5f) * size.y};
+        SDL_FRect rect{fixed.x - e->pivot.x * scaled.x, fixed.y - (1 - e->pivot.y) * scaled.y, scaled.x, scaled.y};
+        float textUnit = unit * std::abs(scale.y);
+        if (e->worldSpace) unit = textUnit;
+        if (auto* image = dynamic_cast<const Image*>(e)) DrawImage(*image, rect);
+        else if (auto* button = dynamic_cast<const Button*>(e)) DrawButton(*button, rect, unit);
+        else if (auto* label = dynamic_cast<const Label*>(e)) DrawLabel(*label, rect, textUnit);
+        else if (auto* field = dynamic_cast<const TextField*>(e)) DrawTextField(*field, rect, textUnit);
+        else if (auto* stick = dynamic_cast<const Joystick*>(e)) DrawJoystick(*stick, rect, unit);
+    }
+}
+
+void SdlRenderer::DrawImage(const Image& image, const SDL_FRect& rect) {
+    if (image.picture.empty()) FillRect(rect, image.color);
+    else DrawPicture(image.picture.name, rect, image.color);
+}
+
+void SdlRenderer::DrawButton(const Button& button, const SDL_FRect& rect, float px) {
+    bool chosen = !button.interactable;
+    if (button.image.empty()) {
+        Color fill = chosen ? Greyed(button.color) : button.color;
+        FillRect(rect, fill);
+        OutlineRect(rect, Dim(fill, 0.6f), std::max(2.f * px, 1.f));
+    } else {
+        DrawPicture(button.image.name, rect, chosen ? Color{0.6f, 0.6f, 0.6f, 1} : Color::White());
+    }
+    if (!button.caption.empty()) {
+        Color ink = chosen ? Color{0.85f, 0.85f, 0.85f, 1} : Color::White();
+        DrawText(button.caption, button.fontSize * px, ink, rect, SdlRendererText::Align::Center, true);
+    }
+    if (chosen) {
+        OutlineRect(rect, kChosenOutline, std::max(3.f * px, 2.f));
+        float mark = std::min(rect.h * 0.5f, 30.f * px);
+        SDL_FRect corner{rect.x + rect.w - mark * 1.1f, rect.y + mark * 0.05f, mark, mark};
+        DrawText("\u2713", mark, kChosenOutline, corner, SdlRendererText::Align::Center, false);
+    }
+    if (&button == focused_) {
+        float t = std::max(4.f * px, 2.f);
+        SDL_FRect rim{rect.x - 3 * t, rect.y - 3 * t, rect.w + 6 * t, rect.h + 6 * t};
+        SDL_FRect ring{rect.x - 2 * t, rect.y - 2 * t, rect.w + 4 * t, rect.h + 4 * t};
+        OutlineRect(rim, kFocusRim, t);
+        OutlineRect(ring, kFocusOutline, t);
+    }
+}
+
+void SdlRenderer::DrawLabel(const Label& label, const SDL_FRect& rect, float scale) {
+    float pixelSize = label.fontSize * scale;
+    // A label with room for two lines is a block of text and wraps; a
+    // one-line label (a score) may run past its box rather than break.
+    bool block = rect.h >= pixelSize * 2.2f;
+    DrawText(label.text(), pixelSize, label.color, rect, AlignOf(label.align), block);
+}
+
+void SdlRenderer::DrawTextField(const TextField& field, const SDL_FRect& rect, float scale) {
+    FillRect(rect, {0.08f, 0.08f, 0.1f, 0.9f});
+    OutlineRect(rect, field.focused ? kChosenOutline : Color{0.6f, 0.6f, 0.65f, 1},
+                std::max(2.f * scale, 1.f));
+    float pad = 10 * scale;
+    SDL_FRect inner{rect.x + pad, rect.y + pad, rect.w - 2 * pad, rect.h - 2 * pad};
+    bool empty = field.text.empty();
+    std::string shown = empty ? field.placeholder : field.text;
+    if (field.focused) shown = (empty ? std::string() : shown) + "|";
+    Color ink = empty && !field.focused ? Color{0.55f, 0.55f, 0.6f, 1} : Color::White();
+    DrawText(shown, field.fontSize * scale, ink, inner, SdlRendererText::Align::Left, field.multiline,
+             field.multiline);
+}
+
+void SdlRenderer::DrawJoystick(const Joystick& stick, const SDL_FRect& rect, float scale) {
+    Color tint{1, 1, 1, std::clamp(stick.opacity, 0.f, 1.f)};
+    DrawPicture("joystick_base", rect, tint);
+    Vec2 v = stick.value();
+    float knob = std::min(rect.w, rect.h) * 0.45f;
+    float cx = rect.x + rect.w * 0.5f + v.x * stick.radius * scale;
+    float cy = rect.y + rect.h * 0.5f - v.y * stick.radius * scale;
+    DrawPicture("joystick_knob", {cx - knob * 0.5f, cy - knob * 0.5f, knob, knob}, tint);
+}
+
+void SdlRenderer::DrawFrameRate(const UiScreen& screen) {
+    float s = screen.scale;
+    SDL_FRect box{4 * s, 4 * s, 96 * s, 24 * s};
+    FillRect(box, {0, 0, 0, 0.55f});
+    DrawText(std::to_string(std::lround(frameRate_)) + " FPS", 16 * s, Color::White(), box,
+             SdlRendererText::Align::Center, false);
+}
+
+void SdlRenderer::DrawText(const std::string& text, float pixelSize, Color color, const SDL_FRect& rect,
+                           SdlRendererText::Align align, bool wrap, bool top) {
+    int wrapWidth = wrap ? std::max(int(rect.w), 1) : 0;
+    const auto& t = text_.Get(text, int(std::lround(pixelSize)), color, wrapWidth, align);
+    if (!t.texture) return;
+    float x = align == SdlRendererText::Align::Left    ? rect.x
+            : align == SdlRendererText::Align::Right   ? rect.x + rect.w - t.width
+                                                       : rect.x + (rect.w - t.width) * 0.5f;
+    float y = top ? rect.y : rect.y + (rect.h - t.height) * 0.5f;
+    SDL_FRect dst{x, y, float(t.width), float(t.height)};
+    SDL_RenderCopyF(renderer_, t.texture, nullptr, &dst);
+}
+
+void SdlRenderer::DrawPicture(const std::string& name, const SDL_FRect& rect, Color tint) {
+    const auto& t = pictures_.Get(name);
+    if (!t.texture) return;
+    SdlRendererPictures::Prepare(t, Byte(tint.r), Byte(tint.g), Byte(tint.b), Byte(tint.a));
+    SDL_RenderCopyF(renderer_, t.texture, nullptr, &rect);
+}
+
+void SdlRenderer::FillRect(const SDL_FRect& rect, Color color) {
+    SDL_Color c = ToSdl(color);
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+    SDL_RenderFillRectF(renderer_, &rect);
+}
+
+void SdlRenderer::OutlineRect(const SDL_FRect& rect, Color color, float thickness) {
+    float t = std::min({thickness, rect.w * 0.5f, rect.h * 0.5f});
+    FillRect({rect.x, rect.y, rect.w, t}, color);
+    FillRect({rect.x, rect.y + rect.h - t, rect.w, t}, color);
+    FillRect({rect.x, rect.y + t, t, rect.h - 2 * t}, color);
+    FillRect({rect.x + rect.w - t, rect.y + t, t, rect.h - 2 * t}, color);
+}
+
+}  // namespace engine

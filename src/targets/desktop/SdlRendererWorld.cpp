@@ -1,0 +1,197 @@
+// The world pass: sprites, lines and trails in order, culled to the view.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/TrailRenderer.h"
+#include "targets/desktop/SdlRenderer.h"
+#include "targets/desktop/SdlRendererGeometry.h"
+
+namespace engine {
+
+using namespace sdl_draw;
+
+namespace {
+
+// Large enough for a wall of tiles, small enough for any texture limit.
+constexpr int kMaxTiledSide = 4096;
+
+struct WorldItem {
+    int order;
+    size_t sequence;
+    const Component* component;
+};
+
+// How an object's local axes land in the world: the picture's x axis runs
+// along `axisX` and its y axis along `axisY`; a mirror shows as a negative
+// turn from one to the other.
+struct Placement {
+    Vec2 center, axisX, axisY;
+    bool mirrored() const { return axisX.x * axisY.y - axisX.y * axisY.x < 0; }
+};
+
+Placement PlaceOf(const SceneObject& o) {
+    Vec2 c = o.LocalToWorld({0, 0});
+    return {c, o.LocalToWorld({1, 0}) - c, o.LocalToWorld({0, 1}) - c};
+}
+
+// Keeps only the whole picture pixels that reach into the view: a software
+// renderer otherwise scales the entire picture (a background several screens
+// wide) on every frame. Each kept pixel lands exactly where it did.
+void ClipToView(SDL_Rect& source, SDL_FRect& dst, bool mirrored, const WorldView& view) {
+    float kx = dst.w / source.w, ky = dst.h / source.h;
+    auto visible = [](float start, float k, int count, int limit, int& first, int& end) {
+        first = std::clamp(int(std::floor((0 - start) / k)), 0, count);
+        end = std::clamp(int(std::ceil((limit - start) / k)), first, count);
+    };
+    int c0, c1, r0, r1;
+    visible(dst.x, kx, source.w, view.pixelWidth, c0, c1);
+    visible(dst.y, ky, source.h, view.pixelHeight, r0, r1);
+    if (c0 == 0 && c1 == source.w && r0 == 0 && r1 == source.h) return;
+    // Mirrored, the screen's first column shows the picture's last.
+    int s0 = mirrored ? source.w - c1 : c0;
+    source = {source.x + s0, source.y + r0, std::max(c1 - c0, 1), std::max(r1 - r0, 1)};
+    dst = {dst.x + c0 * kx, dst.y + r0 * ky, source.w * kx, source.h * ky};
+}
+
+}  // namespace
+
+void SdlRenderer::DrawWorld(const Engine& engine, const WorldView& view) {
+    std::vector<WorldItem> items;
+    size_t sequence = 0;
+    for (SceneObject* object : engine.AllObjects()) {
+        if (!object->IsActive()) continue;
+        for (auto& c : object->components()) {
+            if (!c->enabled()) continue;
+            const Component* comp = c.get();
+            if (auto* s = dynamic_cast<const SpriteRenderer*>(comp))
+                items.push_back({s->order, sequence++, comp});
+            else if (auto* l = dynamic_cast<const LineRenderer*>(comp))
+                items.push_back({l->order, sequence++, comp});
+            else if (auto* t = dynamic_cast<const TrailRenderer*>(comp))
+                items.push_back({t->order, sequence++, comp});
+        }
+    }
+    std::sort(items.begin(), items.end(), [](const WorldItem& a, const WorldItem& b) {
+        return a.order != b.order ? a.order < b.order : a.sequence < b.sequence;
+    });
+    double now = engine.Time();
+    for (auto& item : items) {
+        if (auto* s = dynamic_cast<const SpriteRenderer*>(item.component)) DrawSprite(*s, view);
+        else if (auto* l = dynamic_cast<const LineRenderer*>(item.component)) DrawLine(*l, view);
+        else DrawTrail(*static_cast<const TrailRenderer*>(item.component), view, now);
+    }
+}
+
+void SdlRenderer::DrawSprite(const SpriteRenderer& sprite, const WorldView& view) {
+    if (sprite.picture.empty()) return;
+    const PictureImage& image = pictures_.Image(sprite.picture.name);
+    if (image.empty()) return;
+    float ppu = sprite.pixelsPerUnit > 0 ? sprite.pixelsPerUnit : 16;
+    Vec2 natural{image.width / ppu, image.height / ppu};
+    bool sized = sprite.size.x > 0 && sprite.size.y > 0;
+    Vec2 base = sized ? sprite.size : natural;
+
+    Placement at = PlaceOf(sprite.object());
+    float width = base.x * at.axisX.Length();
+    float height = base.y * at.axisY.Length();
+    float reach = 0.5f * std::sqrt(width * width + height * height);
+    if (width <= 0 || height <= 0 || !view.Sees(at.center, {reach, reach})) {
+        ++culledSprites_;
+        return;
+    }
+
+    const SdlRendererPictures::Texture* texture = nullptr;
+    SDL_Rect source{0, 0, image.width, image.height};
+    if (sprite.tiled && sized) {
+        float across = base.x / natural.x, down = base.y / natural.y;
+        int nx = std::clamp(int(std::ceil(across - 1e-3f)), 1, std::max(1, kMaxTiledSide / image.width));
+        int ny = std::clamp(int(std::ceil(down - 1e-3f)), 1, std::max(1, kMaxTiledSide / image.height));
+        texture = &pictures_.GetTiled(sprite.picture.name, nx, ny);
+        source.w = std::clamp(int(std::lround(std::min(across, float(nx)) * image.width)), 1, texture->width);
+        source.h = std::clamp(int(std::lround(std::min(down, float(ny)) * image.height)), 1, texture->height);
+    } else {
+        texture = &pictures_.Get(sprite.picture.name);
+    }
+    if (!texture->texture) return;
+
+    bool mirrored = at.mirrored();
+    // Mirrored, the picture's x axis points against axisX.
+    Vec2 along = mirrored ? at.axisX * -1.f : at.axisX;
+    float degrees = std::atan2(along.y, along.x) * kRadToDeg;
+    float ppx = view.PixelsPerUnit();
+    Vec2 p = view.ToPixels(at.center);
+    SDL_FRect dst{p.x - width * ppx * 0.5f, p.y - height * ppx * 0.5f, width * ppx, height * ppx};
+    if (std::abs(degrees) < 1e-3f) ClipToView(source, dst, mirrored, view);
+
+    SdlRendererPictures::Prepare(*texture, Byte(sprite.color.r), Byte(sprite.color.g), Byte(sprite.color.b),
+                                 Byte(sprite.color.a));
+    // The screen's y runs down, so a turn to the left is clockwise there.
+    SDL_RenderCopyExF(renderer_, texture->texture, &source, &dst, -degrees, nullptr,
+                      mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+    ++drawnSprites_;
+}
+
+void SdlRenderer::DrawLine(const LineRenderer& line, const WorldView& view) {
+    Vec2 a = line.point0.xy(), b = line.point1.xy();
+    if (!line.useWorldSpace) {
+        a = line.object().LocalToWorld(a);
+        b = line.object().LocalToWorld(b);
+    }
+    Vec2 mid = (a + b) * 0.5f;
+    Vec2 half{std::abs(b.x - a.x) * 0.5f + line.width, std::abs(b.y - a.y) * 0.5f + line.width};
+    if (!view.Sees(mid, half)) return;
+    float pixels = std::max(line.width * view.PixelsPerUnit(), 1.f);
+    ThickLine(renderer_, view.ToPixels(a), view.ToPixels(b), pixels, ToSdl(line.color));
+}
+
+void SdlRenderer::DrawTrail(const TrailRenderer& trail, const WorldView& view, double now) {
+    if (trail.points.empty() || trail.time <= 0) return;
+    // The recorded points, oldest first, then the object where it is now.
+    std::vector<TrailRenderer::Point> points(trail.points.begin(), trail.points.end());
+    Vec2 head = trail.object().Position().xy();
+    if ((points.back().position - head).Length() > 1e-4f) points.push_back({head, now});
+    if (points.size() < 2) return;
+
+    Vec2 lo = head, hi = head;
+    for (auto& p : points) {
+        lo = {std::min(lo.x, p.position.x), std::min(lo.y, p.position.y)};
+        hi = {std::max(hi.x, p.position.x), std::max(hi.y, p.position.y)};
+    }
+    Vec2 half = (hi - lo) * 0.5f + Vec2{trail.width, trail.width};
+    if (!view.Sees((lo + hi) * 0.5f, half)) return;
+
+    float ppx = view.PixelsPerUnit();
+    // Older points are thinner and fainter, to nothing at `time` seconds.
+    auto life = [&](const TrailRenderer::Point& p) {
+        return float(std::clamp(1.0 - (now - p.time) / trail.time, 0.0, 1.0));
+    };
+    for (size_t i = 0; i + 1 < points.size(); ++i) {
+        Vec2 a = view.ToPixels(points[i].position), b = view.ToPixels(points[i + 1].position);
+        Vec2 d = (b - a).Normalized();
+        if (d.x == 0 && d.y == 0) continue;
+        float la = life(points[i]), lb = life(points[i + 1]);
+        Vec2 n{-d.y, d.x};
+        Vec2 na = n * (trail.width * ppx * 0.5f * la), nb = n * (trail.width * ppx * 0.5f * lb);
+        Color ca = trail.material, cb = trail.material;
+        ca.a *= la;
+        cb.a *= lb;
+        const Vec2 corner[4] = {a + na, b + nb, b - nb, a - na};
+        const SDL_Color colors[4] = {ToSdl(ca), ToSdl(cb), ToSdl(cb), ToSdl(ca)};
+        FillQuad(renderer_, corner, colors);
+    }
+}
+
+void SdlRenderer::DrawDebugLines(const Engine& engine, const WorldView& view) {
+    for (const DebugLine& line : engine.debugLines()) {
+        SDL_Color c = ToSdl(line.color);
+        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+        Vec2 a = view.ToPixels(line.from), b = view.ToPixels(line.to);
+        SDL_RenderDrawLineF(renderer_, a.x, a.y, b.x, b.y);
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,184 @@
+#include "tools/Replay.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <limits>
+
+#include <nlohmann/json.hpp>
+
+#include "world/SceneLibrary.h"
+#include "engine/core/Engine.h"
+
+namespace game {
+
+namespace {
+
+using nlohmann::json;
+
+// Past this a hand-written "repeat" is surely a slip; it also keeps frame
+// numbers far from overflowing.
+constexpr uint64_t kMaxRepeat = 100'000'000;
+
+bool Blank(const std::string& line) { return line.find_first_not_of(" \t\r\n") == std::string::npos; }
+
+// Each reader returns an empty text, or why the value cannot be used.
+std::string ReadWhole(const json& j, const char* key, uint64_t low, uint64_t high, uint64_t& out) {
+    if (!j.is_number_unsigned() || j.get<uint64_t>() < low || j.get<uint64_t>() > high)
+        return std::string("\"") + key + "\" must be a whole number from " + std::to_string(low) + " to " +
+               std::to_string(high);
+    out = j.get<uint64_t>();
+    return {};
+}
+
+std::string ReadStick(const json& j, const char* key, std::optional<engine::Vec2>& out) {
+    std::string why = std::string("\"") + key + "\" must be [horizontal, vertical], each from -1 to 1";
+    if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) return why;
+    double h = j[0].get<double>(), v = j[1].get<double>();
+    if (!(std::fabs(h) <= 1) || !(std::fabs(v) <= 1)) return why;
+    out = engine::Vec2{float(h), float(v)};
+    return {};
+}
+
+std::string ReadHeader(const json& j, Replay::Header& h) {
+    if (!j.is_object()) return "the first line must be the header object";
+    auto format = j.find("format");
+    if (format == j.end()) return "the header has no \"format\"";
+    if (!format->is_number_integer() || format->get<int64_t>() != Replay::kFormat)
+        return "format " + format->dump() + " is not known (this game reads format " + std::to_string(Replay::kFormat) +
+               ")";
+    bool seeded = false;
+    for (auto& [key, value] : j.items()) {
+        std::string why;
+        if (key == "format") {
+            continue;
+        } else if (key == "version") {
+            if (!value.is_string()) return "\"version\" must be a text";
+            h.version = value.get<std::string>();
+        } else if (key == "seed") {
+            why = ReadWhole(value, "seed", 0, std::numeric_limits<uint64_t>::max(), h.seed);
+            seeded = true;
+        } else if (key == "scene") {
+            uint64_t scene = 0;
+            why = ReadWhole(value, "scene", 0, uint64_t(core::SceneLibrary::SceneCount() - 1), scene);
+            h.scene = int(scene);
+        } else if (key == "store") {
+            if (!value.is_object()) return "\"store\" must be an object of keys and values";
+            for (auto& [name, v] : value.items()) {
+                if (v.is_string()) {
+                    h.store[name] = v.get<std::string>();
+                } else if (v.is_number_integer() && v.get<int64_t>() >= std::numeric_limits<int32_t>::min() &&
+                           v.get<int64_t>() <= std::numeric_limits<int32_t>::max()) {
+                    h.store[name] = int32_t(v.get<int64_t>());
+                } else {
+                    return "store key \"" + name + "\" must hold a text or a 32-bit whole number";
+                }
+            }
+        } else {
+            return "unknown header key \"" + key + "\"";
+        }
+        if (!why.empty()) return why;
+    }
+    if (!seeded) return "the header has no \"seed\"";
+    return {};
+}
+
+std::string ReadFrame(const json& j, uint64_t expected, Replay::Line& line) {
+    if (!j.is_object()) return "a frame line must be an object";
+    line.firstFrame = expected;
+    for (auto& [key, value] : j.items()) {
+        std::string why;
+        if (key == "f") {
+            uint64_t f = 0;
+            why = ReadWhole(value, "f", 1, std::numeric_limits<uint64_t>::max(), f);
+            if (why.empty() && f != expected)
+                why = "frame " + std::to_string(f) + " where frame " + std::to_string(expected) + " comes next";
+        } else if (key == "repeat") {
+            why = ReadWhole(value, "repeat", 1, kMaxRepeat, line.count);
+        } else if (key == "dt") {
+            if (!value.is_number() || !(value.get<double>() >= 0) ||
+                value.get<double>() > engine::Engine::kMaxFrameTime)
+                why = "\"dt\" must be a frame time in seconds from 0 to 1/3";
+            else
+                line.frameTime = value.get<double>();
+        } else if (key == "scene") {
+            uint64_t scene = 0;
+            why = ReadWhole(value, "scene", 0, uint64_t(core::SceneLibrary::SceneCount() - 1), scene);
+            line.scene = int(scene);
+        } else if (key == "l") {
+            why = ReadStick(value, "l", line.left);
+        } else if (key == "r") {
+            why = ReadStick(value, "r", line.right);
+        } else if (key == "press") {
+            if (!value.is_array()) return "\"press\" must be a list of button paths";
+            for (const auto& path : value) {
+                if (!path.is_string() || path.get<std::string>().empty())
+                    return "\"press\" must be a list of button paths";
+                line.press.push_back(path.get<std::string>());
+            }
+        } else {
+            why = "unknown key \"" + key + "\"";
+        }
+        if (!why.empty()) return why;
+    }
+    return {};
+}
+
+}  // namespace
+
+uint64_t Replay::FrameCount() const { return lines.empty() ? 0 : lines.back().firstFrame + lines.back().count - 1; }
+
+std::optional<Replay> Replay::Read(std::istream& in, const std::string& name, std::string& error) {
+    Replay replay;
+    replay.name = name;
+    bool headerRead = false;
+    uint64_t nextFrame = 1;
+    std::string text;
+    for (int number = 1; std::getline(in, text); ++number) {
+        if (Blank(text)) continue;
+        auto fail = [&](const std::string& why) {
+            error = name + " line " + std::to_string(number) + ": " + why;
+            return std::nullopt;
+        };
+        json j;
+        try {
+            j = json::parse(text);
+        } catch (const json::parse_error& e) {
+            return fail("not valid JSON at column " + std::to_string(e.byte));
+        } catch (const json::out_of_range&) {
+            // A number beyond what a double holds, such as 1e999.
+            return fail("a number is out of range");
+        }
+        if (!headerRead) {
+            if (std::string why = ReadHeader(j, replay.header); !why.empty()) return fail(why);
+            headerRead = true;
+            continue;
+        }
+        Line line;
+        line.fileLine = number;
+        if (std::string why = ReadFrame(j, nextFrame, line); !why.empty()) return fail(why);
+        nextFrame = line.firstFrame + line.count;
+        replay.lines.push_back(std::move(line));
+    }
+    if (in.bad()) {
+        error = name + ": reading stopped: " + std::strerror(errno);
+        return std::nullopt;
+    }
+    if (!headerRead) {
+        error = name + ": the header line is missing (the file is empty)";
+        return std::nullopt;
+    }
+    return replay;
+}
+
+std::optional<Replay> Replay::Load(const std::string& path, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path + ": cannot be read: " + std::strerror(errno);
+        return std::nullopt;
+    }
+    return Read(in, path, error);
+}
+
+}  // namespace game

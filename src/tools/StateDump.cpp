@@ -1,0 +1,80 @@
+#include "tools/StateDump.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <map>
+
+#include "world/ProgressStore.h"
+#include "world/WorldContract.h"
+#include "engine/core/SceneObject.h"
+#include "game/player/PlayerController.h"
+
+namespace app {
+
+namespace {
+
+namespace contract = core::contract;
+using nlohmann::json;
+
+// Down while the revive screen is offered, dead once the results show.
+std::string PlayerState(const engine::Engine& e) {
+    if (e.FindWithTag(contract::tag::RestartScreen)) return "dead";
+    if (e.FindWithTag(contract::tag::RiseScreen)) return "down";
+    return "alive";
+}
+
+json Player(const engine::Engine& e) {
+    if (e.ActiveSceneIndex() < contract::kFirstArena) return nullptr;
+    auto* object = e.FindWithTag(contract::tag::Player);
+    auto* player = object ? object->Get<PlayerController>() : nullptr;
+    if (!player) return nullptr;
+    engine::Vec3 at = object->Position();
+    return {
+        {"hp", player->hp},
+        {"score", player->score},
+        {"coin", player->coin},
+        {"weaponId", core::ProgressStore::ReadInt("WeaponID")},
+        {"bulletCount", player->bulletCount},
+        {"bulletMaxCount", player->bulletMaxCount},
+        {"position", {at.x, at.y}},
+        {"state", PlayerState(e)},
+    };
+}
+
+}  // namespace
+
+json StateDump::Of(const engine::Engine& e) {
+    std::map<std::string, int> byTag;
+    int untagged = 0;
+    for (const engine::SceneObject* o : e.AllObjects()) {
+        if (o->tag().empty())
+            ++untagged;
+        else
+            ++byTag[o->tag()];
+    }
+    json store = json::object();
+    for (const auto& [key, value] : core::ProgressStore::Snapshot())
+        std::visit([&, &key = key](const auto& v) { store[key] = v; }, value);
+    return {
+        {"scene", e.ActiveSceneIndex()}, {"frames", e.FrameCount()},    {"gameTime", e.Time()}, {"player", Player(e)},
+        {"objectsByTag", byTag},         {"untaggedObjects", untagged}, {"store", store},
+    };
+}
+
+bool StateDump::Write(const engine::Engine& engine, const std::string& path, std::string& error) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        error = "The state dump '" + path + "' cannot be written: " + std::strerror(errno);
+        return false;
+    }
+    out << Of(engine).dump(2, ' ', false, json::error_handler_t::replace) << '\n';
+    out.flush();
+    if (!out) {
+        error = "The state dump '" + path + "' could not be written whole";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace app

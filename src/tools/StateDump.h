@@ -1,0 +1,21 @@
+#pragma once
+// The state a run ended in, as one JSON document for scripts and tests: the
+// scene, the frame count and game time, the player (in an arena), the live
+// objects counted by tag and every key of the progress store. Keys are in
+// sorted order, so two runs that end alike give the same text.
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Engine.h"
+
+namespace app {
+
+class StateDump {
+public:
+    static nlohmann::json Of(const engine::Engine& engine);
+    // Writes the document; on failure, false and `error` says why.
+    static bool Write(const engine::Engine& engine, const std::string& path, std::string& error);
+};
+
+}  // namespace app

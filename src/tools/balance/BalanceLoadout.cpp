@@ -1,0 +1,58 @@
+#include "tools/balance/BalanceLoadout.h"
+
+#include <array>
+
+#include "world/ProgressStore.h"
+
+namespace app {
+
+namespace {
+
+constexpr int32_t kDoubleJumpCost = 20;
+constexpr int32_t kRegenCost = 50;
+constexpr int32_t kExplosionBulletCost = 50;
+
+constexpr std::array<BalanceLoadout, 6> kLoadouts{{
+    {"none", false, false, false},
+    {"doubleJump", true, false, false},
+    {"regen", false, true, false},
+    {"explosionBullet", false, false, true},
+    {"doubleJump+regen", true, true, false},
+    {"doubleJump+explosionBullet", true, false, true},
+}};
+
+}  // namespace
+
+int32_t BalanceLoadout::HealthCost() const {
+    return (doubleJump ? kDoubleJumpCost : 0) + (regen ? kRegenCost : 0) +
+           (explosionBullet ? kExplosionBulletCost : 0);
+}
+
+void BalanceLoadout::WriteToStore() const {
+    using core::ProgressStore;
+    ProgressStore::WriteInt("doubleJump", doubleJump ? 1 : 0);
+    ProgressStore::WriteInt("regen", regen ? 1 : 0);
+    ProgressStore::WriteText("CurrentBullet", explosionBullet ? "explosionBullet" : "bullet");
+    ProgressStore::WriteInt("shop", HealthCost());
+    ProgressStore::WriteInt("NewPlayer", 1);
+    ProgressStore::WriteInt("Debuging", 1);
+}
+
+std::span<const BalanceLoadout> BalanceLoadout::All() { return kLoadouts; }
+
+const BalanceLoadout* BalanceLoadout::Find(std::string_view name) {
+    for (const auto& l : kLoadouts)
+        if (l.name == name) return &l;
+    return nullptr;
+}
+
+std::string BalanceLoadout::Names() {
+    std::string out;
+    for (const auto& l : kLoadouts) {
+        if (!out.empty()) out += ", ";
+        out += l.name;
+    }
+    return out;
+}
+
+}  // namespace app

@@ -1,0 +1,103 @@
+#include "world/ProgressStore.h"
+
+#include "engine/storage/KeyValueFile.h"
+
+namespace core {
+
+struct ProgressStore::Backend {
+    std::unique_ptr<storage::KeyValueFile> file;
+};
+
+ProgressStore& ProgressStore::Instance() {
+    static ProgressStore store;
+    return store;
+}
+
+ProgressStore::ProgressStore() = default;
+
+// A run that ends without Close() still keeps its last writes.
+ProgressStore::~ProgressStore() { CloseFile(); }
+
+bool ProgressStore::Open(const std::string& path) {
+    ProgressStore& store = Instance();
+    store.CloseFile();
+    store.values_.clear();
+    auto file = storage::KeyValueFile::Open(path);
+    if (!file) return false;
+    for (auto& [key, value] : file->TakeLoaded()) store.values_.emplace(key, std::move(value));
+    store.backend_ = std::make_unique<Backend>(Backend{std::move(file)});
+    return true;
+}
+
+void ProgressStore::Reset() {
+    ProgressStore& store = Instance();
+    store.CloseFile();
+    store.values_.clear();
+}
+
+void ProgressStore::Commit() { Instance().CommitPending(); }
+
+void ProgressStore::Close() { Instance().CloseFile(); }
+
+int32_t ProgressStore::ReadInt(std::string_view key) {
+    const auto& values = Instance().values_;
+    auto found = values.find(key);
+    if (found == values.end()) return 0;
+    const auto* number = std::get_if<int32_t>(&found->second);
+    return number ? *number : 0;
+}
+
+void ProgressStore::WriteInt(std::string_view key, int32_t value) { Instance().Store(key, value); }
+
+std::string ProgressStore::ReadText(std::string_view key) {
+    const auto& values = Instance().values_;
+    auto found = values.find(key);
+    if (found == values.end()) return {};
+    const auto* text = std::get_if<std::string>(&found->second);
+    return text ? *text : std::string();
+}
+
+void ProgressStore::WriteText(std::string_view key, std::string_view value) {
+    Instance().Store(key, std::string(value));
+}
+
+std::map<std::string, ProgressStore::Value, std::less<>> ProgressStore::Snapshot() {
+    const auto& values = Instance().values_;
+    return {values.begin(), values.end()};
+}
+
+std::string ProgressStore::FilePath() {
+    const auto& backend = Instance().backend_;
+    return backend ? backend->file->Path() : std::string();
+}
+
+void ProgressStore::Store(std::string_view key, Value value) {
+    auto found = values_.find(key);
+    if (found == values_.end()) {
+        values_.emplace(std::string(key), value);
+    } else if (found->second != value) {
+        found->second = value;
+    } else if (!pending_.contains(key)) {
+        // The file already holds it: some keys are rewritten with the same
+        // value every few frames, and that costs no transaction.
+        return;
+    }
+    if (!backend_) return;
+    auto queued = pending_.find(key);
+    if (queued == pending_.end()) pending_.emplace(std::string(key), std::move(value));
+    else queued->second = std::move(value);
+}
+
+// A failed batch stays pending and goes with the next commit.
+void ProgressStore::CommitPending() {
+    if (pending_.empty() || !backend_) return;
+    if (backend_->file->Apply(pending_)) pending_.clear();
+}
+
+void ProgressStore::CloseFile() {
+    CommitPending();
+    pending_.clear();
+    backend_.reset();
+}
+
+}  // namespace core
