@@ -1,7 +1,5 @@
 #include "app/App.h"
 
-#include <SDL.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,11 +14,12 @@
 #include "game/GameComponents.h"
 #include "engine/core/Log.h"
 #include "engine/render/RenderUpdate.h"
+#include "sdk/FeedbackMail.h"
 #include "sdk/GameServices.h"
 #include "sdk/simulated/LocalGameServices.h"
 #include "sdk/simulated/SimulatedAdNetwork.h"
 #include "game/services/LeaderboardController.h"
-#include "targets/desktop/SmtpFeedbackMail.h"
+#include "targets/Target.h"
 
 namespace app {
 
@@ -37,17 +36,7 @@ uint64_t SeedFromClock() {
 
 }  // namespace
 
-bool HasDisplay() {
-    auto set = [](const char* name) {
-        const char* v = std::getenv(name);
-        return v && *v;
-    };
-    return set("DISPLAY") || set("WAYLAND_DISPLAY");
-}
-
-App::App(Options options) : options_(std::move(options)) {}
-
-App::~App() = default;
+bool HasDisplay() { return targets::Target::Instance().HasDisplay(); }
 
 int App::Run() {
     if (!options_.replay.empty() && !LoadReplay()) return 1;
@@ -75,23 +64,35 @@ int App::Run() {
     // Adverts load on the wall clock; headless runs keep the network that never
     // fills, so the same seed repeats the same run.
     if (!headless)
-        sdk::UseAdNetwork(std::make_shared<sdk::SimulatedAdNetwork>(*engine_),
+        sdk::UseAdNetwork(targets::Target::Instance().MakeAdNetwork(*engine_),
                           sdk::SimulatedAdNetwork::WithDesktopIds(core::Settings::Ads()));
     auto* localServices = dynamic_cast<sdk::LocalGameServices*>(&sdk::GameServices::Instance());
     if (localServices) localServices->ShowScreensIn(engine_.get());
     // One transaction per frame: a crash loses at most the frame being played.
-    engine_->AddFrameEndHook([](engine::Engine&) { core::ProgressStore::Commit(); });
+    // The target makes a commit that changed something durable.
+    engine_->AddFrameEndHook([](engine::Engine&) {
+        if (core::ProgressStore::Commit()) targets::Target::Instance().StoreChanged();
+    });
 
-    int code = headless ? RunHeadless() : RunWindowed();
+    if (headless) return Finish(RunHeadless());
+    // The target drives the frames; in a browser they go on after this returns.
+    RunWindowed();
+    return exitCode_;
+}
+
+int App::Finish(int code) {
+    running_ = false;
     sdk::ResetAdNetwork();
+    auto* localServices = dynamic_cast<sdk::LocalGameServices*>(&sdk::GameServices::Instance());
     if (localServices) localServices->ShowScreensIn(nullptr);
     // The scene's objects end before the store closes, so nothing they write
     // at the end is lost.
     engine_.reset();
     core::ProgressStore::Close();
-    // Every window, device and font is gone: SDL's own helpers (the desktop
-    // bus) go last.
-    SDL_Quit();
+    targets::Target::Instance().StoreChanged();
+    // Every window, device and font is gone: the target's own libraries go last.
+    targets::Target::Instance().Quit();
+    exitCode_ = code;
     return code;
 }
 
@@ -100,7 +101,7 @@ int App::Run() {
 // environment, in memory.
 void App::StartServices(const std::string& dataFolder) {
     core::Settings::Load(dataFolder);
-    FeedbackMail::Install(std::make_unique<SmtpFeedbackMail>(SmtpFeedbackMail::FromSettings()));
+    FeedbackMail::Install(targets::Target::Instance().MakeFeedbackMail());
     sdk::LocalGameServices::Settings services = sdk::LocalGameServices::FromEnvironment(dataFolder);
     if (auto name = core::Settings::Get(core::Settings::Text::PlayerName); !name.empty()) services.userName = name;
     services.leaderboardId = LeaderboardController::LeaderboardId();

@@ -22,7 +22,10 @@ public:
     explicit App(Options options);
     ~App();
     // The process's exit code: 0, or 1 when the game could not start.
+    // A target that drives the frames itself (the browser) returns at once;
+    // the run then goes on after Run has returned, while Running().
     int Run();
+    bool Running() const { return running_; }
 
     static constexpr double kHeadlessFrameTime = 1.0 / 60.0;
 
@@ -33,7 +36,11 @@ private:
     bool BuildScene(engine::Engine& engine, int index);
     // Each starts the scenes once its sound output is in place.
     int RunHeadless();  // HeadlessRun.cpp
-    int RunWindowed();  // WindowedRun.cpp
+    void RunWindowed();  // WindowedRun.cpp
+    // One frame of a windowed run; false when the run is over.
+    bool WindowedFrame();
+    // After the last frame: the services stop, the store closes; the code.
+    int Finish(int code);
     bool SaveHeadlessScreenshot();
     void PrintSummary(const char* how) const;
 
@@ -58,6 +65,10 @@ private:
     std::unique_ptr<engine::Engine> engine_;
     std::vector<std::string> sceneErrors_;
     bool started_ = false;  // the first scenes are in
+    bool running_ = false;  // the target drives the frames still
+    int exitCode_ = 0;
+    struct WindowedSession;
+    std::unique_ptr<WindowedSession> windowed_;
     std::unique_ptr<game::Replay> replay_;
     std::unique_ptr<game::ReplayPlayer> replayPlayer_;
     std::unique_ptr<game::ReplayRecorder> recorder_;

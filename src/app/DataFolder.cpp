@@ -1,24 +1,13 @@
 #include "app/DataFolder.h"
 
-#include <SDL.h>
-
 #include <filesystem>
 #include <system_error>
 
 namespace app {
 
 DataFolder ChooseDataFolder(const std::string& requested) {
+    if (requested.empty()) return targets::Target::Instance().UserDataFolder();
     DataFolder out;
-    if (requested.empty()) {
-        char* pref = SDL_GetPrefPath("slowmo", "slowmo-arena");
-        if (!pref) {
-            out.error = std::string("No per-user data folder: ") + SDL_GetError();
-            return out;
-        }
-        out.path = pref;
-        SDL_free(pref);
-        return out;
-    }
     std::error_code ec;
     std::filesystem::create_directories(requested, ec);
     if (ec || !std::filesystem::is_directory(requested, ec)) {

@@ -1,14 +1,13 @@
 #pragma once
 // Where the progress file lives: the folder given on the command line, else
-// SDL's per-user preference folder. Either is created when missing.
+// the target's per-user data folder. Either is created when missing.
 #include <string>
+
+#include "targets/Target.h"
 
 namespace app {
 
-struct DataFolder {
-    std::string path;
-    std::string error;  // empty when `path` is usable
-};
+using DataFolder = targets::DataFolder;
 
 DataFolder ChooseDataFolder(const std::string& requested);
 

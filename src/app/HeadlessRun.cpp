@@ -2,8 +2,6 @@
 // frame count or a replay it is one autopilot round of two minutes of game
 // time. An interrupt ends it as the last frame would: the recording, the
 // summary and the state dump are still written.
-#include <SDL.h>
-
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -12,9 +10,7 @@
 #include "app/App.h"
 #include "tools/Autopilot.h"
 #include "tools/RoundReport.h"
-#include "engine/render/PictureLibrary.h"
-#include "targets/desktop/Screenshot.h"
-#include "targets/desktop/SdlRenderer.h"
+#include "targets/Target.h"
 
 namespace app {
 
@@ -97,16 +93,7 @@ int App::RunHeadless() {
 }
 
 bool App::SaveHeadlessScreenshot() {
-    engine::PictureLibrary pictures;
-    pictures.LoadDirectory(assets_ + "/pictures");
-    engine::OffscreenTarget target(int(engine::UiElement::kReferenceWidth), int(engine::UiElement::kReferenceHeight));
-    if (!target.ok()) {
-        std::fprintf(stderr, "No offscreen renderer: %s\n", SDL_GetError());
-        return false;
-    }
-    engine::SdlRenderer renderer(target.renderer(), pictures);
-    renderer.Draw(*engine_);
-    return engine::SaveScreenshot(target.renderer(), options_.screenshot);
+    return targets::Target::Instance().SaveOffscreenScreenshot(*engine_, assets_, options_.screenshot);
 }
 
 }  // namespace app

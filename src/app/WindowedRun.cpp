@@ -1,9 +1,7 @@
 // A run in a window: measured frame times (the renderer waits for vsync),
 // sound, every input device or the autopilot, the pause overlay, menus
 // worked by keyboard and gamepad, and the player's settings applied as they
-// change.
-#include <SDL.h>
-
+// change. The target gives the window, its events and the frame loop.
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -17,17 +15,11 @@
 #include "engine/input/ButtonFocus.h"
 #include "engine/input/InputRouter.h"
 #include "engine/render/Camera.h"
-#include "engine/render/PictureLibrary.h"
 #include "engine/render/UiScreen.h"
 #include "engine/render/WorldView.h"
-#include "targets/desktop/Screenshot.h"
-#include "targets/desktop/SdlAudio.h"
-#include "targets/desktop/SdlInput.h"
-#include "targets/desktop/SdlRenderer.h"
-#include "targets/desktop/SdlWindow.h"
-#include "targets/desktop/SdlWindowEvents.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/TextField.h"
+#include "targets/Target.h"
 
 namespace app {
 
@@ -37,35 +29,30 @@ using Settings = core::Settings;
 
 // Where the player stands on the reference screen of the controls, for the
 // mouse's aim.
-std::optional<engine::Vec2> PlayerOnScreen(const engine::Engine& e, SDL_Renderer* renderer) {
+std::optional<engine::Vec2> PlayerOnScreen(const engine::Engine& e, const targets::Window& window) {
     engine::SceneObject* player = e.FindWithTag(core::contract::tag::Player);
     engine::Camera* camera = e.MainCamera();
     if (!player || !camera) return std::nullopt;
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer, &w, &h);
+    auto [w, h] = window.OutputSize();
     engine::WorldView view{camera->object().Position().xy(), camera->halfHeight, w, h};
     return engine::UiScreen::ForWindow(w, h).ToReference(view.ToPixels(player->Position().xy()));
-}
-
-engine::UiScreen ScreenOf(SDL_Window* window) {
-    int w = 0, h = 0;
-    SDL_GetWindowSize(window, &w, &h);
-    return engine::UiScreen::ForWindow(w, h);
 }
 
 class FrameClock {
 public:
     // Seconds since the last call (1/60 on the first and after a pause).
     double Tick() {
-        Uint64 now = SDL_GetPerformanceCounter();
-        double dt = last_ ? double(now - last_) / double(SDL_GetPerformanceFrequency()) : 1.0 / 60.0;
+        double now = targets::Target::Instance().Seconds();
+        double dt = started_ ? now - last_ : 1.0 / 60.0;
         last_ = now;
+        started_ = true;
         return dt;
     }
-    void Restart() { last_ = 0; }
+    void Restart() { started_ = false; }
 
 private:
-    Uint64 last_ = 0;
+    bool started_ = false;
+    double last_ = 0;
 };
 
 // Game frames shown per second, counted over half a second at a time.
@@ -73,14 +60,17 @@ class FrameRateMeter {
 public:
     // After a pause the count starts again.
     void Restart() {
-        since_ = 0;
+        started_ = false;
         count_ = 0;
     }
     void Presented() {
         ++count_;
-        Uint64 now = SDL_GetPerformanceCounter();
-        if (!since_) since_ = now;
-        double seconds = double(now - since_) / double(SDL_GetPerformanceFrequency());
+        double now = targets::Target::Instance().Seconds();
+        if (!started_) {
+            since_ = now;
+            started_ = true;
+        }
+        double seconds = now - since_;
         if (seconds < 0.5) return;
         rate_ = float(count_ / seconds);
         count_ = 0;
@@ -89,7 +79,8 @@ public:
     float rate() const { return rate_; }
 
 private:
-    Uint64 since_ = 0;
+    bool started_ = false;
+    double since_ = 0;
     int count_ = 0;
     float rate_ = 0;
 };
@@ -100,12 +91,11 @@ private:
 // display refuses is tried once, not every frame.
 class SettingsFollower {
 public:
-    void Apply(engine::SdlWindow& window, engine::SdlAudio* audio) {
+    void Apply(targets::Window& window) {
         double master = Settings::Get(Settings::Number::MasterVolume);
         double effects = Settings::Get(Settings::Number::EffectsVolume);
         bool fullscreen = Settings::Get(Settings::Flag::Fullscreen);
-        if (audio && master != master_) audio->SetMasterVolume(float(master));
-        if (audio && effects != effects_) audio->SetEffectsVolume(float(effects));
+        if (master != master_ || effects != effects_) window.SetVolumes(master, effects);
         if (fullscreen != fullscreen_ && window.fullscreen() != fullscreen) window.ToggleFullscreen();
         master_ = master;
         effects_ = effects;
@@ -116,38 +106,6 @@ private:
     std::optional<double> master_, effects_;
     std::optional<bool> fullscreen_;
 };
-
-// What the keyboard and the gamepad ask of the screens.
-enum class MenuKey { None, Up, Down, Left, Right, Confirm, Back, Start };
-
-MenuKey MenuKeyOf(const SDL_Event& e) {
-    if (e.type == SDL_KEYDOWN) {
-        bool repeat = e.key.repeat != 0;  // a held arrow keeps moving
-        switch (e.key.keysym.scancode) {
-            case SDL_SCANCODE_UP: return MenuKey::Up;
-            case SDL_SCANCODE_DOWN: return MenuKey::Down;
-            case SDL_SCANCODE_LEFT: return MenuKey::Left;
-            case SDL_SCANCODE_RIGHT: return MenuKey::Right;
-            case SDL_SCANCODE_RETURN:
-            case SDL_SCANCODE_KP_ENTER: return repeat ? MenuKey::None : MenuKey::Confirm;
-            case SDL_SCANCODE_ESCAPE: return repeat ? MenuKey::None : MenuKey::Back;
-            default: return MenuKey::None;
-        }
-    }
-    if (e.type == SDL_CONTROLLERBUTTONDOWN) {
-        switch (e.cbutton.button) {
-            case SDL_CONTROLLER_BUTTON_DPAD_UP: return MenuKey::Up;
-            case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return MenuKey::Down;
-            case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return MenuKey::Left;
-            case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return MenuKey::Right;
-            case SDL_CONTROLLER_BUTTON_A: return MenuKey::Confirm;
-            case SDL_CONTROLLER_BUTTON_B: return MenuKey::Back;
-            case SDL_CONTROLLER_BUTTON_START: return MenuKey::Start;
-            default: return MenuKey::None;
-        }
-    }
-    return MenuKey::None;
-}
 
 bool Typing(const engine::Engine& e) {
     for (engine::SceneObject* o : e.AllObjects())
@@ -175,24 +133,24 @@ public:
 
     // True when the key was taken; a key not taken goes on to the controls
     // (the arrows aim in an arena).
-    bool Key(MenuKey key) {
+    bool Key(targets::MenuKey key) {
         switch (key) {
-            case MenuKey::None: return false;
-            case MenuKey::Start: Pause(); return true;
-            case MenuKey::Back:
+            case targets::MenuKey::None: return false;
+            case targets::MenuKey::Start: Pause(); return true;
+            case targets::MenuKey::Back:
                 if (gate_.CanPause()) Pause();
                 else if (!router_) quit_ = true;
                 else if (engine::Button* back = focus_.BoundTo(engine_, {"Back", "Close"})) Press(*back);
                 return true;
-            case MenuKey::Confirm:
+            case targets::MenuKey::Confirm:
                 if (!Navigating()) return false;
                 if (engine::Button* b = focus_.shown() ? focus_.Current(engine_) : nullptr) Press(*b);
                 else focus_.Show();
                 return true;
-            case MenuKey::Up: return Move(engine::ButtonFocus::Direction::Up);
-            case MenuKey::Down: return Move(engine::ButtonFocus::Direction::Down);
-            case MenuKey::Left: return Move(engine::ButtonFocus::Direction::Left);
-            case MenuKey::Right: return Move(engine::ButtonFocus::Direction::Right);
+            case targets::MenuKey::Up: return Move(engine::ButtonFocus::Direction::Up);
+            case targets::MenuKey::Down: return Move(engine::ButtonFocus::Direction::Down);
+            case targets::MenuKey::Left: return Move(engine::ButtonFocus::Direction::Left);
+            case targets::MenuKey::Right: return Move(engine::ButtonFocus::Direction::Right);
         }
         return false;
     }
@@ -254,78 +212,93 @@ private:
     bool quit_ = false;
 };
 
-bool IsPressDown(const SDL_Event& e) {
-    return e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_FINGERDOWN || e.type == SDL_KEYDOWN ||
-           e.type == SDL_TEXTINPUT || e.type == SDL_CONTROLLERBUTTONDOWN;
-}
-
-// A left click or a touch, in reference units, with whether it went down.
-std::optional<std::pair<engine::Vec2, bool>> PointerOf(const SDL_Event& e, const engine::UiScreen& screen) {
-    switch (e.type) {
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP:
-            // Touches also arrive as mouse events; the finger events carry them.
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return std::nullopt;
-            return std::pair{screen.ToReference({float(e.button.x), float(e.button.y)}),
-                             e.type == SDL_MOUSEBUTTONDOWN};
-        case SDL_FINGERDOWN:
-        case SDL_FINGERUP:
-            return std::pair{screen.ToReference({e.tfinger.x * screen.pixelWidth, e.tfinger.y * screen.pixelHeight}),
-                             e.type == SDL_FINGERDOWN};
-        default: return std::nullopt;
-    }
-}
-
 }  // namespace
 
-int App::RunWindowed() {
-    engine::SdlWindow window("Slowmo Arena");
-    if (!window.ok()) {
-        std::fprintf(stderr, "No window could be opened: running headless.\n");
-        return RunHeadless();
-    }
-    engine::PictureLibrary pictures;
-    pictures.LoadDirectory(assets_ + "/pictures");
-    engine::SdlRenderer renderer(window.renderer(), pictures);
-    engine::SdlAudio* audio = nullptr;
-    if (auto device = engine::SdlAudio::Open(assets_ + "/sounds")) {
-        audio = device.get();
-        engine_->SetAudioOutput(std::move(device));
-    }
+// Everything a windowed run keeps between frames: the target may call the
+// frames after RunWindowed has returned.
+struct App::WindowedSession {
+    engine::InputRouter router;
+    std::unique_ptr<targets::Window> window;
+    std::unique_ptr<game::Autopilot> pilot;
+    bool devices = false;
+    std::unique_ptr<game::PauseMenuGate> gate;
+    std::unique_ptr<MenuInput> menus;
+    SettingsFollower settings;
+    FrameClock clock;
+    FrameRateMeter meter;
+    engine::UiScreen screen;
+    bool running = true;
+    int frames = 0;
+};
 
+// Here, where the session is whole.
+App::App(Options options) : options_(std::move(options)) {}
+
+App::~App() = default;
+
+void App::RunWindowed() {
+    targets::Target& target = targets::Target::Instance();
+    windowed_ = std::make_unique<WindowedSession>();
+    WindowedSession& s = *windowed_;
     // The devices feed the controls, or the autopilot plays in their stead;
     // a replay, when one plays, is the only input.
-    engine::InputRouter router;
-    engine::SdlInput input(router, window.window());
-    router.SetPlayerScreenPosition([&] { return PlayerOnScreen(*engine_, window.renderer()); });
-    std::unique_ptr<game::Autopilot> pilot;
-    if (options_.autopilot) pilot = std::make_unique<game::Autopilot>(seed_);
-    bool devices = !pilot && !replay_;
-    StartInput([&router, p = pilot.get()](engine::Engine& e) {
+    s.window = target.OpenWindow("Slowmo Arena", assets_, *engine_, s.router);
+    if (!s.window) {
+        windowed_.reset();
+        std::fprintf(stderr, "No window could be opened: running headless.\n");
+        Finish(RunHeadless());
+        return;
+    }
+    targets::Window& window = *s.window;
+    s.router.SetPlayerScreenPosition([this, &window] { return PlayerOnScreen(*engine_, window); });
+    if (options_.autopilot) s.pilot = std::make_unique<game::Autopilot>(seed_);
+    s.devices = !s.pilot && !replay_;
+    StartInput([&router = s.router, p = s.pilot.get()](engine::Engine& e) {
         if (p) p->Drive(e);
         else router.Sample(e);
     });
 
     if (!StartScenes()) {
         engine_->SetInputHook({});
-        return 1;
+        windowed_.reset();
+        Finish(1);
+        return;
     }
 
-    game::PauseMenuGate gate(*engine_);
-    MenuInput menus(*engine_, gate, devices ? &router : nullptr);
-    SettingsFollower settings;
-    FrameClock clock;
-    FrameRateMeter meter;
-    engine::UiScreen screen = ScreenOf(window.window());
-    bool running = true;
-    int frames = 0;
+    s.gate = std::make_unique<game::PauseMenuGate>(*engine_);
+    s.menus = std::make_unique<MenuInput>(*engine_, *s.gate, s.devices ? &s.router : nullptr);
+    s.screen = window.Screen();
+    s.settings.Apply(window);
+    running_ = true;
+    target.RunFrames([this] { return WindowedFrame(); },
+                     [this] {
+                         WindowedSession& s = *windowed_;
+                         if (!options_.screenshot.empty()) {
+                             s.window->Draw(*engine_, s.menus->Focused(),
+                                            Settings::Get(Settings::Flag::ShowFrameRate) ? s.meter.rate() : -1);
+                             s.window->SaveScreenshot(options_.screenshot);
+                         }
+                         PrintSummary("Window run");
+                         int code = FinishRun();
+                         engine_->SetInputHook({});
+                         windowed_.reset();
+                         Finish(code);
+                     });
+}
 
-    auto handle = [&](const SDL_Event& ev) {
-        engine::WindowEvent what = engine::ReadWindowEvent(ev);
-        using Action = engine::WindowEvent::Action;
-        switch (what.action) {
-            case Action::Quit: running = false; break;
-            case Action::SaveAndQuit: core::ProgressStore::Commit(); running = false; break;
+bool App::WindowedFrame() {
+    WindowedSession& s = *windowed_;
+    targets::Window& window = *s.window;
+    game::PauseMenuGate& gate = *s.gate;
+    MenuInput& menus = *s.menus;
+    if (!(s.running && !menus.quit() && !InputOver() && !(options_.frames && s.frames >= *options_.frames)))
+        return false;
+
+    auto handle = [&](const targets::Event& ev) {
+        using Action = targets::WindowAction;
+        switch (ev.action) {
+            case Action::Quit: s.running = false; break;
+            case Action::SaveAndQuit: core::ProgressStore::Commit(); s.running = false; break;
             // Leaving the foreground saves at once: a phone may end the app from there.
             case Action::Pause: gate.Suspend(); break;
             case Action::Resume: gate.Wake(); break;
@@ -333,52 +306,40 @@ int App::RunWindowed() {
                 Settings::Set(Settings::Flag::Fullscreen, !Settings::Get(Settings::Flag::Fullscreen));
                 Settings::Save();
                 break;
-            case Action::ToggleDebugView: renderer.SetDebugView(!renderer.debugView()); break;
+            case Action::ToggleDebugView: window.SetDebugView(!window.debugView()); break;
             case Action::None: break;
         }
-        if (!what.forwardToInput) return;
-        if (auto pointer = PointerOf(ev, screen)) {
-            if (pointer->second) menus.PointerDown(pointer->first);
-            else menus.PointerUp(pointer->first);
+        if (!ev.forwardToInput) return;
+        if (ev.pointer) {
+            engine::Vec2 at = s.screen.ToReference(ev.pointer->first);
+            if (ev.pointer->second) menus.PointerDown(at);
+            else menus.PointerUp(at);
         }
-        if (menus.Key(MenuKeyOf(ev))) return;
-        bool deviceChange = ev.type == SDL_CONTROLLERDEVICEADDED || ev.type == SDL_CONTROLLERDEVICEREMOVED;
+        if (menus.Key(ev.menuKey)) return;
         // While paused only releases reach the controls, so that nothing
         // pressed on the overlay acts on the game once it resumes.
-        if (deviceChange || (devices && !(gate.paused() && IsPressDown(ev)))) input.Handle(ev);
+        if (ev.deviceChange || (s.devices && !(gate.paused() && ev.pressDown))) window.ForwardToControls();
     };
 
-    settings.Apply(window, audio);
-    while (running && !menus.quit() && !InputOver() && !(options_.frames && frames >= *options_.frames)) {
-        screen = ScreenOf(window.window());
-        menus.SetScreen(screen);
-        SDL_Event ev;
-        // Paused, the loop sleeps until something happens, and still draws.
-        if (gate.paused() && SDL_WaitEventTimeout(&ev, 100)) handle(ev);
-        while (SDL_PollEvent(&ev)) handle(ev);
-        if (!running || menus.quit()) break;
-        settings.Apply(window, audio);
-        bool ran = !gate.paused() && gate.Frame(NextFrameTime(clock.Tick()));
-        if (ran) {
-            ++frames;
-        } else {
-            clock.Restart();
-            meter.Restart();
-        }
-        renderer.SetFocusedButton(menus.Focused());
-        renderer.SetFrameRate(Settings::Get(Settings::Flag::ShowFrameRate) ? meter.rate() : -1);
-        renderer.Draw(*engine_);
-        window.Present();
-        if (ran) meter.Presented();
+    s.screen = window.Screen();
+    menus.SetScreen(s.screen);
+    targets::Event ev;
+    // Paused, the loop sleeps until something happens, and still draws.
+    if (gate.paused() && window.WaitEvent(100, ev)) handle(ev);
+    while (window.PollEvent(ev)) handle(ev);
+    if (!s.running || menus.quit()) return false;
+    s.settings.Apply(window);
+    bool ran = !gate.paused() && gate.Frame(NextFrameTime(s.clock.Tick()));
+    if (ran) {
+        ++s.frames;
+    } else {
+        s.clock.Restart();
+        s.meter.Restart();
     }
-    if (!options_.screenshot.empty()) {
-        renderer.Draw(*engine_);
-        engine::SaveScreenshot(window.renderer(), options_.screenshot);
-    }
-    PrintSummary("Window run");
-    int code = FinishRun();
-    engine_->SetInputHook({});
-    return code;
+    window.Draw(*engine_, menus.Focused(), Settings::Get(Settings::Flag::ShowFrameRate) ? s.meter.rate() : -1);
+    window.Present();
+    if (ran) s.meter.Presented();
+    return true;
 }
 
 }  // namespace app

@@ -1,5 +1,6 @@
 // slowmo-arena: the game, in a window or headless.
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "app/App.h"
@@ -20,5 +21,10 @@ int main(int argc, char** argv) {
         std::printf("slowmo-arena %s\n", SLOWMO_VERSION);
         return 0;
     }
-    return app::App(parsed.options).Run();
+    auto game = std::make_unique<app::App>(parsed.options);
+    int code = game->Run();
+    // A target that drives the frames itself (the browser) goes on calling
+    // the program after main has returned.
+    if (game->Running()) game.release();
+    return code;
 }

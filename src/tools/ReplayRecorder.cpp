@@ -1,7 +1,7 @@
 #include "tools/ReplayRecorder.h"
 
-#include <bit>
-#include <charconv>
+#include "engine/core/portable/Bits.h"
+#include "engine/core/portable/Charconv.h"
 #include <cmath>
 #include <filesystem>
 #include <system_error>

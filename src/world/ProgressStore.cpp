@@ -35,7 +35,7 @@ void ProgressStore::Reset() {
     store.values_.clear();
 }
 
-void ProgressStore::Commit() { Instance().CommitPending(); }
+bool ProgressStore::Commit() { return Instance().CommitPending(); }
 
 void ProgressStore::Close() { Instance().CloseFile(); }
 
@@ -89,9 +89,11 @@ void ProgressStore::Store(std::string_view key, Value value) {
 }
 
 // A failed batch stays pending and goes with the next commit.
-void ProgressStore::CommitPending() {
-    if (pending_.empty() || !backend_) return;
-    if (backend_->file->Apply(pending_)) pending_.clear();
+bool ProgressStore::CommitPending() {
+    if (pending_.empty() || !backend_) return false;
+    if (!backend_->file->Apply(pending_)) return false;
+    pending_.clear();
+    return true;
 }
 
 void ProgressStore::CloseFile() {

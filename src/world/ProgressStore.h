@@ -32,8 +32,9 @@ public:
     static bool Open(const std::string& path);
     // Drops the backing file and every value: an empty in-memory store.
     static void Reset();
-    // Commits pending writes in one transaction. Idempotent.
-    static void Commit();
+    // Commits pending writes in one transaction. Idempotent. True when it
+    // wrote something.
+    static bool Commit();
     // Commits and closes the file; the values stay readable in memory.
     static void Close();
 
@@ -52,7 +53,7 @@ private:
     ProgressStore();
     ~ProgressStore();
     void Store(std::string_view key, Value value);
-    void CommitPending();
+    bool CommitPending();
     void CloseFile();
 
     // Hashes texts and views alike, so a read by view needs no allocation.

@@ -8,7 +8,7 @@
 // the starting call. Each later step runs after the frame updates of the first
 // frame whose game time has reached its wake-up time (never in the frame in
 // which it began waiting). A routine ends with the object it was started on.
-#include <coroutine>
+#include "engine/core/portable/Coroutine.h"
 #include <cstdint>
 #include <exception>
 

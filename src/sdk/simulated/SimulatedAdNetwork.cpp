@@ -128,21 +128,35 @@ struct SimulatedAdNetwork::Shared {
         return true;
     }
 
+    // Under the lock: what the worker does each time it wakes. Returns when
+    // the next load is due.
+    std::optional<Clock::time_point> Work() {
+        // Raised under the lock, so a placement cannot end mid-event.
+        while (!raises.empty()) {
+            auto raise = std::move(raises.front());
+            raises.pop_front();
+            raise();
+        }
+        std::optional<Clock::time_point> next = CompleteDueLoads(Clock::now());
+        settled.notify_all();
+        return next;
+    }
+
     void RunWorker() {
         std::unique_lock lock(mutex);
         while (!stopping) {
-            // Raised under the lock, so a placement cannot end mid-event.
-            while (!raises.empty()) {
-                auto raise = std::move(raises.front());
-                raises.pop_front();
-                raise();
-            }
-            std::optional<Clock::time_point> next = CompleteDueLoads(Clock::now());
-            settled.notify_all();
+            std::optional<Clock::time_point> next = Work();
             if (next) wake.wait_until(lock, *next);
             else wake.wait(lock);
         }
     }
+
+    // The same work on the main thread, once a frame.
+    void WorkOnFrame() {
+        std::lock_guard lock(mutex);
+        if (!stopping) Work();
+    }
+    bool onFrames = false;
 
     // Main thread.
     bool OverlayShowing() const {
@@ -270,10 +284,18 @@ private:
 
 }  // namespace
 
-SimulatedAdNetwork::SimulatedAdNetwork(engine::Engine& engine, Config config)
+SimulatedAdNetwork::SimulatedAdNetwork(engine::Engine& engine, Config config, Runs runs)
     : shared_(std::make_shared<Shared>(engine, std::move(config))),
-      videos_(std::make_unique<SimulatedVideos>(events(), shared_)),
-      worker_([shared = shared_.get()] { shared->RunWorker(); }) {}
+      videos_(std::make_unique<SimulatedVideos>(events(), shared_)) {
+    if (runs == Runs::OnWorker) {
+        worker_ = std::thread([shared = shared_.get()] { shared->RunWorker(); });
+        return;
+    }
+    shared_->onFrames = true;
+    engine.AddFrameEndHook([weak = std::weak_ptr<Shared>(shared_)](engine::Engine&) {
+        if (auto shared = weak.lock()) shared->WorkOnFrame();
+    });
+}
 
 SimulatedAdNetwork::~SimulatedAdNetwork() {
     {
@@ -282,7 +304,7 @@ SimulatedAdNetwork::~SimulatedAdNetwork() {
         shared_->raises.clear();
     }
     shared_->wake.notify_all();
-    worker_.join();
+    if (worker_.joinable()) worker_.join();
 }
 
 void SimulatedAdNetwork::Initialize(const std::string&) {
@@ -307,7 +329,9 @@ void SimulatedAdNetwork::SetLoadDelay(double seconds) {
 }
 
 bool SimulatedAdNetwork::WaitUntilSettled(std::chrono::milliseconds timeout) {
+    if (shared_->onFrames) shared_->WorkOnFrame();
     std::unique_lock lock(shared_->mutex);
+    if (shared_->onFrames) return shared_->Settled(Clock::now());
     return shared_->settled.wait_for(lock, timeout, [&] { return shared_->Settled(Clock::now()); });
 }
 

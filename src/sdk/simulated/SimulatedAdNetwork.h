@@ -6,6 +6,10 @@
 // they wait in the event queue and reach the handlers on the main thread,
 // in the order raised.
 //
+// Where no threads are (the browser), the same network runs on the frames
+// instead: at the end of each frame of its engine it raises what is waiting
+// and completes the loads whose delay has passed, as the worker would.
+//
 // One advert shows at a time: a show while another is on screen does
 // nothing and leaves that placement loaded.
 #include <chrono>
@@ -43,8 +47,11 @@ public:
         static Config FromEnvironment();
     };
 
+    enum class Runs { OnWorker, OnFrames };
+
     // Adverts are drawn in `engine`, which must outlive every show.
-    explicit SimulatedAdNetwork(engine::Engine& engine, Config config = Config::FromEnvironment());
+    explicit SimulatedAdNetwork(engine::Engine& engine, Config config = Config::FromEnvironment(),
+                                Runs runs = Runs::OnWorker);
     // Stops and joins the worker; events not raised by then are dropped.
     ~SimulatedAdNetwork() override;
     SimulatedAdNetwork(const SimulatedAdNetwork&) = delete;

@@ -1,5 +1,5 @@
 // The simulated network's settings from the environment.
-#include <charconv>
+#include "engine/core/portable/Charconv.h"
 #include <cmath>
 #include <cstdlib>
 #include <optional>

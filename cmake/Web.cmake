@@ -1,0 +1,111 @@
+# The browser target, built with Debian's emscripten (emcmake, or the preset
+# `web`): the C libraries come from the cache that scripts/web-deps.sh fills
+# from Debian's source packages; the page around the program is in
+# src/targets/web/page and lands with the program in <build>/site.
+
+if(NOT EMSCRIPTEN)
+  message(FATAL_ERROR "SLOWMO_TARGET=web needs Emscripten's toolchain (cmake --preset web, or emcmake cmake)")
+endif()
+
+if(DEFINED ENV{SLOWMO_WEB_CACHE})
+  set(slowmo_web_cache_default $ENV{SLOWMO_WEB_CACHE})
+elseif(DEFINED ENV{XDG_CACHE_HOME})
+  set(slowmo_web_cache_default $ENV{XDG_CACHE_HOME}/slowmo-web)
+else()
+  set(slowmo_web_cache_default $ENV{HOME}/.cache/slowmo-web)
+endif()
+set(SLOWMO_WEB_DEPS ${slowmo_web_cache_default} CACHE PATH "The libraries scripts/web-deps.sh built")
+set(SLOWMO_PICTURE_ICON "" CACHE FILEPATH "A host build of tools/picture-icon.cpp, for the page's icons")
+
+foreach(dep sdl2-2.26.5 box2d-2.4.1 sqlite-3.40.1 freetype-2.12.1 sdl2_ttf-2.20.1)
+  if(NOT EXISTS ${SLOWMO_WEB_DEPS}/${dep}/.built)
+    message(FATAL_ERROR "${SLOWMO_WEB_DEPS}/${dep} is missing: run scripts/web-deps.sh first")
+  endif()
+endforeach()
+
+function(slowmo_web_import name lib include)
+  add_library(${name} STATIC IMPORTED GLOBAL)
+  set_target_properties(${name} PROPERTIES IMPORTED_LOCATION ${SLOWMO_WEB_DEPS}/${lib}
+    INTERFACE_INCLUDE_DIRECTORIES ${SLOWMO_WEB_DEPS}/${include})
+endfunction()
+slowmo_web_import(box2d::box2d box2d-2.4.1/lib/libbox2d.a box2d-2.4.1/include)
+slowmo_web_import(SQLite::SQLite3 sqlite-3.40.1/lib/libsqlite3.a sqlite-3.40.1/include)
+slowmo_web_import(slowmo_web_freetype freetype-2.12.1/lib/libfreetype.a freetype-2.12.1/include/freetype2)
+# SDL2_ttf's header comes first: Emscripten's own SDL 1 SDL_ttf.h would
+# otherwise be found.
+slowmo_web_import(slowmo_web_ttf sdl2_ttf-2.20.1/lib/libSDL2_ttf.a sdl2_ttf-2.20.1/include/SDL2)
+slowmo_web_import(slowmo_web_sdl2 sdl2-2.26.5/lib/libSDL2.a sdl2-2.26.5/include/SDL2)
+set_property(TARGET slowmo_web_ttf PROPERTY INTERFACE_LINK_LIBRARIES slowmo_web_freetype slowmo_web_sdl2)
+
+# nlohmann-json is headers only: Debian's own, copied so that the rest of
+# the host's /usr/include stays out of the build.
+file(COPY /usr/include/nlohmann DESTINATION ${CMAKE_BINARY_DIR}/web-include)
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED GLOBAL)
+set_target_properties(nlohmann_json::nlohmann_json PROPERTIES
+  INTERFACE_INCLUDE_DIRECTORIES ${CMAKE_BINARY_DIR}/web-include)
+# No threads in the browser build: the advert network runs on the frames.
+add_library(Threads::Threads INTERFACE IMPORTED GLOBAL)
+
+# The loaders' error paths throw: exceptions on (Emscripten's default ignores them).
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
+set(SLOWMO_BUILD_TESTS OFF CACHE BOOL "" FORCE)
+set(SLOWMO_BUILD_BENCH OFF CACHE BOOL "" FORCE)
+
+# The web target: the SDL adapters it shares with the desktop (window,
+# renderer, sound, input, events) and its own in src/targets/web.
+macro(slowmo_web_target_library)
+  file(GLOB slowmo_web_sources CONFIGURE_DEPENDS
+    ${CMAKE_SOURCE_DIR}/src/targets/desktop/Sdl*.cpp ${CMAKE_SOURCE_DIR}/src/targets/web/*.cpp)
+  add_library(slowmo_web STATIC ${slowmo_web_sources})
+  target_include_directories(slowmo_web PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(slowmo_web PUBLIC slowmo_world slowmo_web_ttf slowmo_web_sdl2)
+endmacro()
+
+macro(slowmo_web_page)
+  set(site ${CMAKE_BINARY_DIR}/site)
+  set(page ${CMAKE_SOURCE_DIR}/src/targets/web/page)
+  set(font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
+  set_target_properties(slowmo-arena PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${site})
+  target_link_options(slowmo-arena PRIVATE
+    -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sTOTAL_STACK=1048576
+    -lidbfs.js
+    # SDL's sound calls these JavaScript helpers, which Emscripten 3.1.6 leaves out.
+    -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${page}/library-funcs.json
+    "-sEXPORTED_FUNCTIONS=['_main','_slowmo_state_dump','_slowmo_frame_stats','_slowmo_commit_store','_free']"
+    "-sEXPORTED_RUNTIME_METHODS=['FS','ccall','cwrap','UTF8ToString']"
+    "SHELL:--pre-js ${page}/pre.js"
+    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
+    "SHELL:--exclude-file ${CMAKE_SOURCE_DIR}/assets/desktop"
+    "SHELL:--preload-file ${font}@${font}")
+  set_property(TARGET slowmo-arena APPEND PROPERTY LINK_DEPENDS ${page}/pre.js)
+
+  set(page_files index.html page.js manifest.webmanifest)
+  set(page_outputs)
+  foreach(f ${page_files})
+    add_custom_command(OUTPUT ${site}/${f} COMMAND ${CMAKE_COMMAND} -E copy ${page}/${f} ${site}/${f}
+      DEPENDS ${page}/${f})
+    list(APPEND page_outputs ${site}/${f})
+  endforeach()
+
+  # Icons from the player's pixel-art picture, as the desktop's are.
+  set(icon_picture ${CMAKE_SOURCE_DIR}/assets/pictures/player_skin0.txt)
+  if(SLOWMO_PICTURE_ICON)
+    foreach(size 192 512)
+      add_custom_command(OUTPUT ${site}/icons/icon-${size}.png
+        COMMAND ${SLOWMO_PICTURE_ICON} ${icon_picture} ${size} ${site}/icons/icon-${size}.png
+        DEPENDS ${icon_picture} ${SLOWMO_PICTURE_ICON} COMMENT "Page icon ${size}x${size}")
+      list(APPEND page_outputs ${site}/icons/icon-${size}.png)
+    endforeach()
+  else()
+    message(WARNING "SLOWMO_PICTURE_ICON is not set: the page has no icons (scripts/web.sh sets it)")
+  endif()
+
+  # The service worker caches exactly this build: its cache is named after
+  # the files' contents.
+  add_custom_command(OUTPUT ${site}/sw.js
+    COMMAND ${CMAKE_COMMAND} -DSITE=${site} -DTEMPLATE=${page}/sw.js -P ${CMAKE_SOURCE_DIR}/cmake/WebServiceWorker.cmake
+    DEPENDS slowmo-arena ${page}/sw.js ${page_outputs} ${CMAKE_SOURCE_DIR}/cmake/WebServiceWorker.cmake
+    COMMENT "Service worker")
+  add_custom_target(slowmo-page ALL DEPENDS ${page_outputs} ${site}/sw.js)
+endmacro()

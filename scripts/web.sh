@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Builds the browser version of the game and serves it:
+#
+#   ./scripts/web.sh [--port N] [--lan] [--build-only]
+#
+# The page is served on http://127.0.0.1:PORT/ (8765 by default); --lan serves
+# it on every address of this machine, for a phone on the same network (see
+# the README). --build-only builds and prints the site's folder.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+port=8765
+bind=127.0.0.1
+serve=1
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --port) port="$2"; shift 2 ;;
+    --lan) bind=0.0.0.0; shift ;;
+    --build-only) serve=0; shift ;;
+    -h|--help) sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "web.sh: unknown argument $1" >&2; exit 2 ;;
+  esac
+done
+
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+cache="$(./scripts/web-deps.sh | tail -1)"
+export SLOWMO_WEB_CACHE="$cache" EM_CACHE="$cache/emcache"
+
+# The page's icons come from the host build of the icon tool.
+./scripts/install-deps.sh
+cmake --preset release >/dev/null
+cmake --build --preset release --target slowmo-picture-icon >/dev/null
+icon_tool="$PWD/build/release/slowmo-picture-icon"
+
+cmake --preset web -DSLOWMO_WEB_DEPS="$cache" -DSLOWMO_PICTURE_ICON="$icon_tool" >/dev/null
+cmake --build --preset web -j "$(nproc)"
+site="$PWD/build/web/site"
+
+# The compressed size of what a first visit downloads.
+total=0
+for f in "$site"/*.js "$site"/*.wasm "$site"/*.data "$site"/*.html "$site"/*.webmanifest "$site"/icons/*.png; do
+  [ -f "$f" ] || continue
+  total=$((total + $(gzip -9 -c "$f" | wc -c)))
+done
+echo "Site: $site ($(awk -v b="$total" 'BEGIN { printf "%.2f MiB", b / 1048576 }') compressed with gzip)"
+
+[ "$serve" -eq 1 ] || exit 0
+echo "Serving on http://$bind:$port/ (Ctrl+C stops)"
+exec python3 -m http.server "$port" --bind "$bind" --directory "$site"

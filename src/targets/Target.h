@@ -1,0 +1,128 @@
+#pragma once
+// What a target (the desktop, the browser) gives the program: its window with
+// the renderer, the sound and the input devices, its events translated to
+// the program's own, a clock, the per-user data folder, the feedback mail,
+// the advert network, the frame loop and the last words at quit.
+//
+// The program (src/app) knows only this interface; each target's adapters
+// live in their own folder (src/targets/desktop, src/targets/web) and the
+// build links exactly one of them. Target::Instance() is defined there.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "engine/core/Math.h"
+#include "engine/render/UiScreen.h"
+
+class FeedbackMail;
+
+namespace engine {
+class Button;
+class Engine;
+class InputRouter;
+}  // namespace engine
+
+namespace sdk {
+class AdNetwork;
+}
+
+namespace targets {
+
+// What the keyboard and the gamepad ask of the screens.
+enum class MenuKey { None, Up, Down, Left, Right, Confirm, Back, Start };
+
+// What the program itself does about an event, beside the controls.
+enum class WindowAction {
+    None,
+    Quit,
+    Pause,             // focus lost or sent to the background: save, stop the frames
+    Resume,            // back in front
+    SaveAndQuit,       // the system ends the app
+    ToggleFullscreen,  // F11, Alt+Enter
+    ToggleDebugView,   // F3
+};
+
+// One event of the target's, as the program sees it.
+struct Event {
+    WindowAction action = WindowAction::None;
+    // False for the program's own keys, so that Alt+Enter never types a line
+    // break into a text field.
+    bool forwardToInput = true;
+    MenuKey menuKey = MenuKey::None;
+    // A left click or a touch in window units (Window::Screen()'s pixels),
+    // with whether it went down.
+    std::optional<std::pair<engine::Vec2, bool>> pointer;
+    // A press of any kind (a button, a finger, a key, typed text).
+    bool pressDown = false;
+    // A game controller came or went.
+    bool deviceChange = false;
+};
+
+struct DataFolder {
+    std::string path;
+    std::string error;  // empty when `path` is usable
+};
+
+// The window, its renderer and sound, and the devices that feed the controls.
+class Window {
+public:
+    virtual ~Window() = default;
+    // The window in its own units, as events' positions are given.
+    virtual engine::UiScreen Screen() const = 0;
+    // The drawing's size in pixels.
+    virtual std::pair<int, int> OutputSize() const = 0;
+    // The next event, waiting at most `milliseconds` where the target can
+    // wait (the browser cannot: it only polls).
+    virtual bool WaitEvent(int milliseconds, Event& out) = 0;
+    virtual bool PollEvent(Event& out) = 0;
+    // The event read last goes on to the controls (sticks, keys, pads).
+    virtual void ForwardToControls() = 0;
+
+    virtual void SetVolumes(double master, double effects) = 0;
+    virtual bool fullscreen() const = 0;
+    virtual void ToggleFullscreen() = 0;
+    virtual bool debugView() const = 0;
+    virtual void SetDebugView(bool on) = 0;
+
+    // `focused` gets an outline; a frame rate below 0 is not shown.
+    virtual void Draw(const engine::Engine& engine, const engine::Button* focused, float frameRate) = 0;
+    virtual void Present() = 0;
+    virtual bool SaveScreenshot(const std::string& path) = 0;
+};
+
+class Target {
+public:
+    virtual ~Target() = default;
+    // The target this program was built for.
+    static Target& Instance();
+
+    // Whether a window can be opened at all.
+    virtual bool HasDisplay() const = 0;
+    // The per-user data folder, created when missing.
+    virtual DataFolder UserDataFolder() = 0;
+    // Seconds on a steady clock.
+    virtual double Seconds() = 0;
+    virtual std::unique_ptr<FeedbackMail> MakeFeedbackMail() = 0;
+    // The advert network of a windowed run, drawn in `engine`.
+    virtual std::shared_ptr<sdk::AdNetwork> MakeAdNetwork(engine::Engine& engine) = 0;
+    // The window with its sound set as `engine`'s output and its devices
+    // feeding `router`; null when none opens.
+    virtual std::unique_ptr<Window> OpenWindow(const std::string& title, const std::string& assets,
+                                               engine::Engine& engine, engine::InputRouter& router) = 0;
+    // The scene drawn off screen at the reference size, saved as a picture.
+    virtual bool SaveOffscreenScreenshot(const engine::Engine& engine, const std::string& assets,
+                                         const std::string& path) = 0;
+    // Runs `frame` until it returns false, then `ended`. The desktop returns
+    // after `ended`; the browser returns at once and calls `frame` on each
+    // animation frame. Returns whether the frames are over.
+    virtual bool RunFrames(std::function<bool()> frame, std::function<void()> ended) = 0;
+    // The progress store committed a change: the target makes it durable
+    // where the file system does not (the browser's storage).
+    virtual void StoreChanged() {}
+    // Last of all: the target's libraries shut down.
+    virtual void Quit() = 0;
+};
+
+}  // namespace targets

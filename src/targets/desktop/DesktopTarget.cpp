@@ -1,0 +1,104 @@
+// The desktop target: SDL's window, sound and devices, SDL's per-user
+// preference folder and clock, mail over SMTP with libcurl, the simulated
+// advert network on its worker thread, and a frame loop of its own.
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/core/Engine.h"
+#include "engine/render/PictureLibrary.h"
+#include "engine/ui/UiElement.h"
+#include "sdk/simulated/SimulatedAdNetwork.h"
+#include "targets/Target.h"
+#include "targets/desktop/Screenshot.h"
+#include "targets/desktop/SdlRenderer.h"
+#include "targets/desktop/SdlTargetWindow.h"
+#include "targets/desktop/SmtpFeedbackMail.h"
+
+namespace engine {
+
+bool SdlTargetWindow::SaveScreenshot(const std::string& path) {
+    return engine::SaveScreenshot(window_->renderer(), path);
+}
+
+}  // namespace engine
+
+namespace targets {
+
+namespace {
+
+class DesktopTarget : public Target {
+public:
+    bool HasDisplay() const override {
+        auto set = [](const char* name) {
+            const char* v = std::getenv(name);
+            return v && *v;
+        };
+        return set("DISPLAY") || set("WAYLAND_DISPLAY");
+    }
+
+    DataFolder UserDataFolder() override {
+        DataFolder out;
+        char* pref = SDL_GetPrefPath("slowmo", "slowmo-arena");
+        if (!pref) {
+            out.error = std::string("No per-user data folder: ") + SDL_GetError();
+            return out;
+        }
+        out.path = pref;
+        SDL_free(pref);
+        return out;
+    }
+
+    double Seconds() override {
+        return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency());
+    }
+
+    std::unique_ptr<FeedbackMail> MakeFeedbackMail() override {
+        return std::make_unique<SmtpFeedbackMail>(SmtpFeedbackMail::FromSettings());
+    }
+
+    std::shared_ptr<sdk::AdNetwork> MakeAdNetwork(engine::Engine& engine) override {
+        return std::make_shared<sdk::SimulatedAdNetwork>(engine);
+    }
+
+    std::unique_ptr<Window> OpenWindow(const std::string& title, const std::string& assets, engine::Engine& engine,
+                                       engine::InputRouter& router) override {
+        return engine::SdlTargetWindow::Open(title, assets, engine, router);
+    }
+
+    bool SaveOffscreenScreenshot(const engine::Engine& engine, const std::string& assets,
+                                 const std::string& path) override {
+        engine::PictureLibrary pictures;
+        pictures.LoadDirectory(assets + "/pictures");
+        engine::OffscreenTarget target(int(engine::UiElement::kReferenceWidth),
+                                       int(engine::UiElement::kReferenceHeight));
+        if (!target.ok()) {
+            std::fprintf(stderr, "No offscreen renderer: %s\n", SDL_GetError());
+            return false;
+        }
+        engine::SdlRenderer renderer(target.renderer(), pictures);
+        renderer.Draw(engine);
+        return engine::SaveScreenshot(target.renderer(), path);
+    }
+
+    bool RunFrames(std::function<bool()> frame, std::function<void()> ended) override {
+        while (frame()) {
+        }
+        ended();
+        return true;
+    }
+
+    // Every window, device and font is gone: SDL's own helpers (the desktop
+    // bus) go last.
+    void Quit() override { SDL_Quit(); }
+};
+
+}  // namespace
+
+Target& Target::Instance() {
+    static DesktopTarget target;
+    return target;
+}
+
+}  // namespace targets

@@ -1,0 +1,54 @@
+#pragma once
+// The targets::Window of both SDL targets (the desktop and the browser): the
+// SDL window with its renderer, the sound device, the input devices, and
+// SDL's events translated to the program's.
+#include <memory>
+#include <string>
+
+#include <SDL.h>
+
+#include "engine/render/PictureLibrary.h"
+#include "targets/Target.h"
+#include "targets/desktop/SdlAudio.h"
+#include "targets/desktop/SdlInput.h"
+#include "targets/desktop/SdlRenderer.h"
+#include "targets/desktop/SdlWindow.h"
+
+namespace engine {
+
+// The program's reading of one SDL event.
+targets::Event TranslateEvent(const SDL_Event& e, const UiScreen& screen);
+
+class SdlTargetWindow : public targets::Window {
+public:
+    // Null when no window opens (the log says why).
+    static std::unique_ptr<SdlTargetWindow> Open(const std::string& title, const std::string& assets,
+                                                 Engine& engine, InputRouter& router);
+
+    UiScreen Screen() const override;
+    std::pair<int, int> OutputSize() const override;
+    bool WaitEvent(int milliseconds, targets::Event& out) override;
+    bool PollEvent(targets::Event& out) override;
+    void ForwardToControls() override { input_.Handle(last_); }
+    void SetVolumes(double master, double effects) override;
+    bool fullscreen() const override { return window_->fullscreen(); }
+    void ToggleFullscreen() override { window_->ToggleFullscreen(); }
+    bool debugView() const override { return renderer_->debugView(); }
+    void SetDebugView(bool on) override { renderer_->SetDebugView(on); }
+    void Draw(const Engine& engine, const Button* focused, float frameRate) override;
+    void Present() override { window_->Present(); }
+    // The target's own (Screenshot.cpp on the desktop).
+    bool SaveScreenshot(const std::string& path) override;
+
+private:
+    SdlTargetWindow(std::unique_ptr<SdlWindow> window, const std::string& assets, InputRouter& router);
+
+    std::unique_ptr<SdlWindow> window_;
+    PictureLibrary pictures_;
+    std::unique_ptr<SdlRenderer> renderer_;
+    SdlAudio* audio_ = nullptr;  // owned by the engine
+    SdlInput input_;
+    SDL_Event last_{};
+};
+
+}  // namespace engine

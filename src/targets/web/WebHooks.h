@@ -1,0 +1,24 @@
+#pragma once
+// The program's side of the page (page/pre.js, page/page.js): whether this
+// tab writes the store, the store's durable sync, the frame-time counter
+// and the test hooks the page exposes (Module.slowmoStateDump(),
+// Module.slowmoFrameStats()).
+namespace engine {
+class Engine;
+}
+
+namespace web {
+
+// False when another tab holds the store's lock (page/pre.js).
+bool WritesStore();
+// A commit changed the store: the page syncs it to IndexedDB, at most once
+// a second, and at once when the page is hidden or closed.
+void StoreChanged();
+// The engine the test hooks read; null when the run is over.
+void Watch(engine::Engine* engine);
+// One frame took this many milliseconds of the main thread.
+void FrameMeasured(double milliseconds);
+// The frames run: the page hides its loading bar.
+void PageReady();
+
+}  // namespace web

@@ -1,0 +1,122 @@
+// The browser target: SDL's window, sound and devices as on the desktop (SDL's
+// Emscripten backend: a canvas, Web Audio, touch, mouse, keyboard and the
+// gamepad API), the progress store on the browser's persistent storage
+// (IndexedDB, mounted and loaded by the page before the program starts;
+// page/pre.js), the frame loop on the browser's animation frames, the
+// simulated advert network on the frames, and feedback as a mailto: link.
+#include <SDL.h>
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "sdk/simulated/SimulatedAdNetwork.h"
+#include "targets/Target.h"
+#include "targets/desktop/SdlTargetWindow.h"
+#include "targets/web/MailtoFeedbackMail.h"
+#include "targets/web/WebHooks.h"
+
+namespace engine {
+
+// The canvas is the page's; a screenshot is the browser's to take.
+bool SdlTargetWindow::SaveScreenshot(const std::string& path) {
+    Log::Write("Screenshot: not in the browser (" + path + "); the page's canvas can be captured instead.");
+    return false;
+}
+
+}  // namespace engine
+
+namespace targets {
+
+namespace {
+
+// The folder the page mounts on IndexedDB (page/pre.js).
+constexpr const char* kDataFolder = "/persistent";
+
+struct Frames {
+    std::function<bool()> frame;
+    std::function<void()> ended;
+};
+
+void OneFrame(void* arg) {
+    auto* frames = static_cast<Frames*>(arg);
+    double t0 = emscripten_get_now();
+    bool more = frames->frame();
+    web::FrameMeasured(emscripten_get_now() - t0);
+    if (more) return;
+    emscripten_cancel_main_loop();
+    frames->ended();
+    delete frames;
+}
+
+class WebTarget : public Target {
+public:
+    bool HasDisplay() const override { return true; }
+
+    DataFolder UserDataFolder() override {
+        DataFolder out;
+        std::error_code ec;
+        if (!std::filesystem::is_directory(kDataFolder, ec)) {
+            out.error = "No persistent storage in this browser: progress will not be kept.";
+            return out;
+        }
+        if (!web::WritesStore()) {
+            // Another tab holds the store: this one plays on a copy in memory.
+            out.error = "The game is open in another tab, which keeps the progress.";
+            return out;
+        }
+        out.path = kDataFolder;
+        return out;
+    }
+
+    double Seconds() override { return emscripten_get_now() / 1000.0; }
+
+    std::unique_ptr<FeedbackMail> MakeFeedbackMail() override { return std::make_unique<web::MailtoFeedbackMail>(); }
+
+    std::shared_ptr<sdk::AdNetwork> MakeAdNetwork(engine::Engine& engine) override {
+        return std::make_shared<sdk::SimulatedAdNetwork>(engine, sdk::SimulatedAdNetwork::Config::FromEnvironment(),
+                                                         sdk::SimulatedAdNetwork::Runs::OnFrames);
+    }
+
+    std::unique_ptr<Window> OpenWindow(const std::string& title, const std::string& assets, engine::Engine& engine,
+                                       engine::InputRouter& router) override {
+        // The page's stylesheet sizes the canvas; SDL follows it.
+        SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
+        SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+        web::Watch(&engine);
+        return engine::SdlTargetWindow::Open(title, assets, engine, router);
+    }
+
+    bool SaveOffscreenScreenshot(const engine::Engine&, const std::string&, const std::string& path) override {
+        std::fprintf(stderr, "No offscreen screenshots in the browser: %s\n", path.c_str());
+        return false;
+    }
+
+    bool RunFrames(std::function<bool()> frame, std::function<void()> ended) override {
+        auto* frames = new Frames{std::move(frame), std::move(ended)};
+        // 0 frames per second: the browser's animation frame, its own pace.
+        emscripten_set_main_loop_arg(OneFrame, frames, 0, 0);
+        web::PageReady();
+        return false;
+    }
+
+    void StoreChanged() override { web::StoreChanged(); }
+
+    void Quit() override {
+        web::Watch(nullptr);
+        SDL_Quit();
+    }
+};
+
+}  // namespace
+
+Target& Target::Instance() {
+    static WebTarget target;
+    return target;
+}
+
+}  // namespace targets
