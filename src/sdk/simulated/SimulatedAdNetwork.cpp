@@ -310,7 +310,7 @@ SimulatedAdNetwork::~SimulatedAdNetwork() {
 void SimulatedAdNetwork::Initialize(const std::string&) {
     std::lock_guard lock(shared_->mutex);
     const Config& c = shared_->config;
-    engine::Log::Write("Adverts: simulated on this desktop; " + std::to_string(int(c.fillRate * 100 + 0.5)) +
+    engine::Log::Write("Adverts: simulated here; " + std::to_string(int(c.fillRate * 100 + 0.5)) +
                        "% of loads fill after " + std::to_string(int(c.loadDelaySeconds * 1000 + 0.5)) + " ms.");
 }
 
