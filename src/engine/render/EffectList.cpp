@@ -12,10 +12,11 @@ namespace {
 constexpr float kParticleGravity = -14;
 constexpr float kTwoPi = 6.2831853f;
 // The slowed world: a cool, darker grade, and dark blue edges.
-const Color kSlowGrade{0.72f, 0.8f, 1.0f, 1};
-const Color kSlowEdge{0.02f, 0.03f, 0.12f, 1};
-const Color kHurtEdge{0.75f, 0.02f, 0.02f, 1};
-constexpr float kSlowEdgeStrength = 0.55f;
+const Color kSlowGrade{0.6f, 0.72f, 1.0f, 1};
+const Color kSlowEdge{0.02f, 0.03f, 0.14f, 1};
+const Color kHurtEdge{0.8f, 0.02f, 0.02f, 1};
+constexpr float kSlowEdgeStrength = 0.8f;
+constexpr float kSlowLetterbox = 0.045f;
 
 float Lerp(float a, float b, float k) { return a + (b - a) * k; }
 
@@ -153,8 +154,9 @@ ScreenLook EffectList::Look() const {
     look.grade = {Lerp(1, kSlowGrade.r, slow_), Lerp(1, kSlowGrade.g, slow_), Lerp(1, kSlowGrade.b, slow_), 1};
     // The pulse outweighs the slowed edges while it lasts.
     float slowEdge = kSlowEdgeStrength * slow_;
-    float hurtEdge = 0.6f * hurt_;
+    float hurtEdge = 0.8f * hurt_;
     look.vignetteStrength = std::max(slowEdge, hurtEdge);
+    look.letterbox = kSlowLetterbox * EaseOut(slow_);
     float h = slowEdge + hurtEdge > 0 ? hurtEdge / (slowEdge + hurtEdge) : 0;
     look.vignette = {Lerp(kSlowEdge.r, kHurtEdge.r, h), Lerp(kSlowEdge.g, kHurtEdge.g, h),
                      Lerp(kSlowEdge.b, kHurtEdge.b, h), 1};

@@ -37,14 +37,15 @@ struct EffectShape {
 };
 
 // Both amounts run from 0 (none) to 1 (full). A renderer multiplies the world
-// by `grade` and darkens the edges toward `vignette` by `vignetteStrength`.
+// by `grade`, darkens the edges toward `vignette` by `vignetteStrength` and
+// closes black bars over `letterbox` of the height at the top and the bottom.
 struct ScreenLook {
     float slow = 0;
     float hurt = 0;
     Color grade{1, 1, 1, 1};
     Color vignette{0, 0, 0, 1};
     float vignetteStrength = 0;
-    bool none() const { return vignetteStrength <= 0 && grade == Color{1, 1, 1, 1}; }
+    float letterbox = 0;
 };
 
 class EffectList {

@@ -63,9 +63,14 @@ void SdlRenderer::DrawScreenGrade(const ScreenLook& look, int width, int height)
 }
 
 void SdlRenderer::DrawVignette(const ScreenLook& look, int width, int height) {
+    if (look.letterbox > 0) {
+        float bar = look.letterbox * float(height);
+        FillRect({0, 0, float(width), bar}, {0, 0, 0, 1});
+        FillRect({0, float(height) - bar, float(width), bar}, {0, 0, 0, 1});
+    }
     if (look.vignetteStrength <= 0) return;
     // Four bands from each edge inward, solid at the edge, clear inside.
-    float band = 0.22f * float(std::min(width, height));
+    float band = 0.3f * float(std::min(width, height));
     Color edge = look.vignette;
     edge.a = std::clamp(look.vignetteStrength, 0.f, 1.f);
     SDL_Color solid = ToSdl(edge), clear = solid;
