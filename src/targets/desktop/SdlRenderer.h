@@ -60,10 +60,11 @@ private:
     // SdlRendererUi.cpp
     // `view` is null without a camera: controls in the world are not drawn then.
     void DrawUi(const Engine& engine, const UiScreen& screen, const WorldView* view);
-    void DrawImage(const Image& image, const SDL_FRect& rect);
+    // `greyed`: on a dimmed button.
+    void DrawImage(const Image& image, const SDL_FRect& rect, bool greyed = false);
     // `px`: pixels per unit of the control's size.
     void DrawButton(const Button& button, const SDL_FRect& rect, float px);
-    void DrawLabel(const Label& label, const SDL_FRect& rect, float scale);
+    void DrawLabel(const Label& label, const SDL_FRect& rect, float scale, bool greyed = false);
     void DrawTextField(const TextField& field, const SDL_FRect& rect, float scale);
     void DrawJoystick(const Joystick& stick, const SDL_FRect& rect, float scale);
     void DrawFrameRate(const UiScreen& screen);
