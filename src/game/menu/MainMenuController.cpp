@@ -157,7 +157,7 @@ void MainMenuController::DimOutOfReach() {
     int32_t budget = ProgressStore::ReadInt("shop");
     const std::pair<engine::Ref<engine::Button>*, int> costly[] = {{&doubleJump, 20}, {&regen, 50}, {&explosionBullet, 50}};
     for (auto [button, cost] : costly)
-        if (*button) (*button)->dimmed = int64_t(budget) + cost >= kBudgetLimit;
+        if (*button) (*button)->dimmed = (*button)->interactable && int64_t(budget) + cost >= kBudgetLimit;
 }
 
 void MainMenuController::Refuse(std::string why) { SetText(shopMessage, std::move(why)); }
