@@ -26,7 +26,9 @@
 #include "engine/ui/Joystick.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/TextField.h"
+#include "game/player/CoinCounter.h"
 #include "game/player/PlayerController.h"
+#include "game/player/ReviveOffer.h"
 #include "game/services/AdController.h"
 #include "game/services/LeaderboardController.h"
 
@@ -55,6 +57,8 @@ void RegisterAllComponents(engine::ComponentRegistry& r) {
     r.Add<AdController>("AdController");
     r.Add<LeaderboardController>("LeaderboardController");
     r.Add<PlayerController>("PlayerController");
+    r.Add<CoinCounter>("CoinCounter");
+    r.Add<ReviveOffer>("ReviveOffer");
     r.Add<BulletController>("BulletController");
     r.Add<EnemieController>("EnemieController");
     r.Add<EnemieControllerB>("EnemieControllerB");

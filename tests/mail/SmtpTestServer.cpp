@@ -25,7 +25,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kHere = fs::path(__FILE__).parent_path();
+// Not __FILE__: a compiler cache may have made it relative to the build.
+const fs::path kHere = fs::path(SLOWMO_TEST_DATA).parent_path() / "mail";
 
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

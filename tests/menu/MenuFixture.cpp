@@ -51,11 +51,13 @@ MenuScene BuildMenu(engine::Engine& e, const MenuOptions& o) {
     s.coinText = &Control<engine::Label>(e, "Coins");
     s.coinText2 = &Control<engine::Label>(e, "ShopCoins");
     s.thanksText = &Control<engine::Label>(e, "Thanks");
+    s.shopMessage = &Control<engine::Label>(e, "ShopMessage");
     s.bodyText = &Control<engine::TextField>(e, "Body");
     menu.highscoreText = RefOf(*s.highscoreText);
     menu.coinText = RefOf(*s.coinText);
     menu.coinText2 = RefOf(*s.coinText2);
     menu.thanksText = RefOf(*s.thanksText);
+    menu.shopMessage = RefOf(*s.shopMessage);
     menu.bodyText = RefOf(*s.bodyText);
 
     auto button = [&](const std::string& name) {

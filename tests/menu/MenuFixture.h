@@ -119,6 +119,7 @@ struct MenuScene {
     engine::Label* coinText = nullptr;
     engine::Label* coinText2 = nullptr;
     engine::Label* thanksText = nullptr;
+    engine::Label* shopMessage = nullptr;
     engine::Image* mainMenuBackground = nullptr;
     engine::Image* shopBackground = nullptr;
     engine::TextField* bodyText = nullptr;
@@ -126,6 +127,12 @@ struct MenuScene {
 
     bool Shown(const std::string& tag) const { return screens.at(tag)->activeSelf(); }
     bool Enabled(const std::string& button) const { return buttons.at(button)->interactable; }
+    std::set<std::string> Dimmed() const {
+        std::set<std::string> out;
+        for (auto& [name, b] : buttons)
+            if (b->dimmed) out.insert(name);
+        return out;
+    }
     std::set<std::string> Disabled() const {
         std::set<std::string> out;
         for (auto& [name, b] : buttons)

@@ -17,6 +17,9 @@ public:
     // A source's volume changed while it may be playing.
     virtual void VolumeChanged(SoundSource&) {}
     virtual void Forget(SoundSource& source) { Stop(source); }
+    // The game's time scale at the end of each frame: a mixer plays slowed
+    // time as lower, duller sound.
+    virtual void SetTimeScale(float) {}
 };
 
 class SilentAudioOutput : public AudioOutput {

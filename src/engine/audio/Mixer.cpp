@@ -1,6 +1,7 @@
 #include "engine/audio/Mixer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 #include "engine/audio/SoundSource.h"
 
@@ -33,21 +34,67 @@ void Mixer::VolumeChanged(SoundSource& source) {
 void Mixer::SetMasterVolume(float v) { master_ = std::clamp(v, 0.0f, 1.0f); }
 void Mixer::SetEffectsVolume(float v) { effects_ = std::clamp(v, 0.0f, 1.0f); }
 
+void Mixer::SetTimeScale(float scale) { targetSlow_ = std::clamp((1 - scale) / 0.5f, 0.0f, 1.0f); }
+
 void Mixer::Mix(int16_t* out, size_t frames) {
     std::vector<float>& sum = mixBuffer_;
     sum.assign(frames, 0.0f);
+    GlideSlowness(frames);
+    bool slowed = !slowBuffer_.empty();
     for (Voice& v : voices_) {
         if (!v.playing()) continue;
-        const std::vector<int16_t>& samples = v.clip->samples;
         float gain = std::max(0.0f, v.volume) * master_ * (v.clip->music ? 1.0f : effects_);
-        for (size_t i = 0; i < frames && v.playing(); ++i) {
-            sum[i] += samples[v.position++] * gain;
-            if (v.position < samples.size()) continue;
-            if (v.loop) v.position = 0;
-            else v = {};
-        }
+        MixVoice(v, gain, frames, slowed);
     }
+    if (slowed) LowPass(frames);
+    else if (frames > 0) filtered_ = sum[frames - 1];
     for (size_t i = 0; i < frames; ++i) out[i] = int16_t(std::clamp(sum[i], -32768.0f, 32767.0f));
+}
+
+// Empty when the whole buffer is unslowed, so the usual case stays exact.
+void Mixer::GlideSlowness(size_t frames) {
+    slowBuffer_.clear();
+    if (slow_ == 0 && targetSlow_ == 0) return;
+    float step = float(1.0 / (kSlowGlide * sampleRate_));
+    slowBuffer_.resize(frames);
+    for (size_t i = 0; i < frames; ++i) {
+        slow_ = slow_ < targetSlow_ ? std::min(targetSlow_, slow_ + step) : std::max(targetSlow_, slow_ - step);
+        slowBuffer_[i] = slow_;
+    }
+}
+
+void Mixer::MixVoice(Voice& v, float gain, size_t frames, bool slowed) {
+    const std::vector<int16_t>& samples = v.clip->samples;
+    const double length = double(samples.size());
+    std::vector<float>& sum = mixBuffer_;
+    for (size_t i = 0; i < frames && v.playing(); ++i) {
+        size_t at = size_t(v.position);
+        if (!slowed) {
+            sum[i] += samples[at] * gain;
+            v.position += 1;
+        } else {
+            // Between two samples; a loop reads its start after its end.
+            double frac = v.position - double(at);
+            size_t next = at + 1 < samples.size() ? at + 1 : (v.loop ? 0 : at);
+            float s = float(samples[at] + (samples[next] - samples[at]) * frac);
+            sum[i] += s * gain;
+            v.position += 1.0 - double(kPitchDrop * slowBuffer_[i]);
+        }
+        if (v.position < length) continue;
+        if (v.loop) v.position -= length;
+        else v = {};
+    }
+}
+
+// One pole, its corner falling from far above hearing to kSlowCutoffHz.
+void Mixer::LowPass(size_t frames) {
+    const float dull = float(1.0 - std::exp(-2.0 * 3.14159265358979 * kSlowCutoffHz / sampleRate_));
+    std::vector<float>& sum = mixBuffer_;
+    for (size_t i = 0; i < frames; ++i) {
+        float k = 1.0f + (dull - 1.0f) * slowBuffer_[i];
+        filtered_ += k * (sum[i] - filtered_);
+        sum[i] = filtered_;
+    }
 }
 
 bool Mixer::IsPlaying(const SoundSource& source) const { return VoiceOf(source) != nullptr; }

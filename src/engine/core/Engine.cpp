@@ -12,6 +12,7 @@
 #include "engine/physics/RigidBody.h"
 #include "engine/render/Animator.h"
 #include "engine/render/Camera.h"
+#include "engine/render/EffectList.h"
 #include "engine/render/TrailRenderer.h"
 
 namespace engine {
@@ -25,6 +26,7 @@ Engine::Engine(uint64_t seed)
       physics_(std::make_unique<PhysicsWorld>(*this)),
       routines_(std::make_unique<RoutineScheduler>(*this)),
       audio_(std::make_unique<SilentAudioOutput>()),
+      effects_(std::make_unique<EffectList>()),
       layerNames_(32) {}
 
 Engine::~Engine() {
@@ -144,6 +146,7 @@ void Engine::ClearScene() {
     SweepDestroyed();
     std::erase_if(removals_, [](const PendingRemoval& r) { return r.object.expired(); });
     std::make_heap(removals_.begin(), removals_.end(), PendingRemoval::Later);
+    effects_->Clear();
 }
 
 Camera* Engine::MainCamera() const {
@@ -320,6 +323,8 @@ void Engine::RunFrame(double realFrameTime) {
         int index = pendingScene_;
         if (!LoadSceneNow(index)) Log::Write("Scene " + std::to_string(index) + " failed to load.");
     }
+    // The sound hears the time scale the frame ended with, as the picture does.
+    audio_->SetTimeScale(timeScale_);
 
     for (auto& hook : frameEndHooks_) hook(*this);
 }

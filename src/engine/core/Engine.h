@@ -40,6 +40,7 @@ struct BegunContact;
 class AudioOutput;
 class SoundSource;
 class RoutineScheduler;
+class EffectList;
 
 struct DebugLine {
     Vec2 from, to;
@@ -111,6 +112,10 @@ public:
     PhysicsWorld& physics() { return *physics_; }
     RoutineScheduler& routines() { return *routines_; }
     AudioOutput& audio() { return *audio_; }
+    // Drawn-only effects (sparks, bursts, the screen's look); emptied with
+    // each scene.
+    EffectList& effects() { return *effects_; }
+    const EffectList& effects() const { return *effects_; }
     void SetAudioOutput(std::unique_ptr<AudioOutput> out);
 
     // Hooks: sampled input at the start of each frame; end of frame.
@@ -156,6 +161,7 @@ private:
     std::unique_ptr<PhysicsWorld> physics_;
     std::unique_ptr<RoutineScheduler> routines_;
     std::unique_ptr<AudioOutput> audio_;
+    std::unique_ptr<EffectList> effects_;
 
     std::vector<std::shared_ptr<SceneObject>> objects_;
     std::unordered_map<std::string, std::vector<SceneObject*>> byTag_;

@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/render/Animator.h"
+#include "engine/render/EffectList.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TrailRenderer.h"
 
@@ -34,6 +35,7 @@ void UpdateRenderState(Engine& engine) {
         if (animator->IsActiveAndEnabled()) UpdateAnimator(*animator, now);
     for (TrailRenderer* trail : engine.trails())
         if (trail->IsActiveAndEnabled()) UpdateTrail(*trail, now);
+    engine.effects().Advance(now, engine.RealFrameTime(), engine.TimeScale());
 }
 
 }  // namespace engine

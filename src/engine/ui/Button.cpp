@@ -80,6 +80,7 @@ std::string ParseBinding(Button& button, const nlohmann::json& j, const LoadCont
 void Button::Declare(Declaration<Button>& d) {
     DeclareElement(d);
     d.Field("interactable", &Button::interactable);
+    d.Field("dimmed", &Button::dimmed);
     d.Field("image", &Button::image);
     d.Field("color", &Button::color);
     d.Field("caption", &Button::caption);

@@ -1,6 +1,8 @@
 #pragma once
 // A button: when pressed while interactable it calls its bound operation.
-// A button that is not interactable shows the current or owned choice.
+// A button that is not interactable shows the current or owned choice. A
+// dimmed one offers what cannot be had now (too dear): it is drawn greyed and
+// still calls its operation, which says why it refuses.
 #include <functional>
 #include <string>
 
@@ -16,6 +18,7 @@ public:
         int argument = 0;
     };
     bool interactable = true;
+    bool dimmed = false;
     Picture image;
     Color color{0.25f, 0.45f, 0.75f, 1};
     std::string caption;  // drawn on the button when set

@@ -4,6 +4,7 @@
 
 #include "world/ProgressStore.h"
 #include "world/WorldContract.h"
+#include "game/effects/CombatEffects.h"
 #include "game/enemies/CameraShake.h"
 #include "game/enemies/EnemieCController.h"
 #include "game/enemies/EnemieController.h"
@@ -109,6 +110,7 @@ void BulletController::ExplosionAt(engine::Vec3 position, engine::SceneObject* r
     engine::Camera* camera = engine().MainCamera();
     CameraShake* shake = camera ? camera->object().Get<CameraShake>() : nullptr;
     if (shake) shake->Explosion();
+    combat_effects::Explosion(engine(), position.xy());
     if (explosion) {
         engine::SceneObject& blast = engine().Instantiate(explosion, position, engine::Rotation::Identity());
         engine().Remove(blast, kExplosionLife);

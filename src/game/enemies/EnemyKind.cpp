@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "world/WorldContract.h"
+#include "game/effects/CombatEffects.h"
 #include "game/enemies/BulletController.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
@@ -216,6 +217,7 @@ void EnemyKind<Kind>::EnemieHit(int hit) {
     hp -= hit;
     if (audioSource) audioSource->Play();
     if (hp <= 0) DeathSteps();
+    else combat_effects::EnemyHit(engine(), object().Position().xy());
     StartRoutine(HitParticle());
 }
 
@@ -225,6 +227,7 @@ void EnemyKind<Kind>::DeathSteps() {
     if (player)
         if (auto* playerController = player->template Get<PlayerController>()) playerController->scoreUp(Kind::kScore);
     engine::Vec3 position = object().Position();
+    combat_effects::EnemyKilled(engine(), position.xy(), Kind::kBurstColor, Kind::kScore);
     engine::SceneObject* burst = nullptr;
     if (deathParticle) burst = &engine().Instantiate(deathParticle, position, engine::Rotation::Identity());
     if (coin) {

@@ -1,8 +1,10 @@
 #pragma once
-// What sets the four enemy kinds apart: health, weapon, walk, score, coin and
-// the shape of the gun picture setting. Everything else is shared.
+// What sets the four enemy kinds apart: health, weapon, walk, score, coin,
+// the colour of its kill burst and the shape of the gun picture setting.
+// Everything else is shared.
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Fields.h"
@@ -46,6 +48,7 @@ struct KindA {
     static constexpr float kWalkFactor = 4;
     static constexpr int kScore = 100;
     static constexpr const char* kCoinLabel = "1";
+    static constexpr uint32_t kBurstColor = 0x6fbf4a;  // its body's green, for the kill burst
     using GunPictures = GunPictureList;
 };
 
@@ -56,6 +59,7 @@ struct KindB {
     static constexpr float kWalkFactor = 6;
     static constexpr int kScore = 500;
     static constexpr const char* kCoinLabel = "5";
+    static constexpr uint32_t kBurstColor = 0xd8403a;  // its body's red, for the kill burst
     using GunPictures = OneGunPicture;
 };
 
@@ -66,6 +70,7 @@ struct KindC {
     static constexpr float kWalkFactor = 6;
     static constexpr int kScore = 700;
     static constexpr const char* kCoinLabel = "7";
+    static constexpr uint32_t kBurstColor = 0xa86ee0;  // its body's purple, for the kill burst
     using GunPictures = OneGunPicture;
 };
 
@@ -76,5 +81,6 @@ struct KindD {
     static constexpr float kWalkFactor = 6;
     static constexpr int kScore = 900;
     static constexpr const char* kCoinLabel = "9";
+    static constexpr uint32_t kBurstColor = 0xffd23f;  // its body's yellow, for the kill burst
     using GunPictures = OneGunPicture;
 };

@@ -8,6 +8,7 @@
 #include "world/WorldContract.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "game/RefusalTexts.h"
 #include "game/services/AdController.h"
 #include "sdk/FeedbackMail.h"
 #include "game/services/LeaderboardController.h"
@@ -37,6 +38,13 @@ engine::ObjectRef Find(engine::Engine& e, std::string_view t) {
 }
 
 int32_t ClampToInt(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
+std::optional<int> ParsePrice(const std::string& text) {
+    int price = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), price);
+    if (error == std::errc{} && end == text.data() + text.size() && !text.empty()) return price;
+    return std::nullopt;
+}
 
 constexpr int kBudgetLimit = 100;
 
@@ -135,7 +143,24 @@ void MainMenuController::FrameUpdate() {
     SetText(coinText, std::to_string(ProgressStore::ReadInt("Coin")));
     SetText(coinText2, std::to_string(ProgressStore::ReadInt("Coin")));
     coin = ProgressStore::ReadInt("Coin");
+    DimOutOfReach();
 }
+
+void MainMenuController::DimOutOfReach() {
+    auto dimIfDear = [this](const engine::Ref<engine::Button>& button, const engine::Ref<engine::Label>& label) {
+        if (!button) return;
+        auto price = label ? ParsePrice(label->text()) : std::nullopt;
+        button->dimmed = price && coin < *price;
+    };
+    for (size_t i = 0; i < weaponsButton.size() && i < weaponsText.size(); ++i) dimIfDear(weaponsButton[i], weaponsText[i]);
+    for (size_t i = 0; i < skinsButton.size() && i < skinsText.size(); ++i) dimIfDear(skinsButton[i], skinsText[i]);
+    int32_t budget = ProgressStore::ReadInt("shop");
+    const std::pair<engine::Ref<engine::Button>*, int> costly[] = {{&doubleJump, 20}, {&regen, 50}, {&explosionBullet, 50}};
+    for (auto [button, cost] : costly)
+        if (*button) (*button)->dimmed = (*button)->interactable && int64_t(budget) + cost >= kBudgetLimit;
+}
+
+void MainMenuController::Refuse(std::string why) { SetText(shopMessage, std::move(why)); }
 
 void MainMenuController::Click() {
     if (!audioSources.empty()) audioSources[core::contract::sound::MenuClick]->Play();
@@ -169,6 +194,7 @@ void MainMenuController::OpenTab(int page) {
     const engine::Ref<engine::Button>* buttons[] = {&gunsButton, &bulletsButton, &powerupsButton, &skinsTabButton};
     for (int i = 0; i < 4; ++i) Show(*pages[i], i == page);
     for (int i = 0; i < 4; ++i) SetInteractable(*buttons[i], i != page);
+    Refuse("");
 }
 
 void MainMenuController::Back() {
@@ -177,14 +203,13 @@ void MainMenuController::Back() {
     Show(shopScreen, false);
     Show(howToPlayScreen, false);
     Show(bugScreen, false);
+    Refuse("");
 }
 
 std::optional<int> MainMenuController::Price(const engine::Ref<engine::Label>& label, const char* what,
                                              int slot) const {
     const std::string& text = label->text();
-    int price = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), price);
-    if (error == std::errc{} && end == text.data() + text.size() && !text.empty()) return price;
+    if (auto price = ParsePrice(text)) return price;
     engine::Log::Write(std::string("Shop: the price label of ") + what + " " + std::to_string(slot) +
                        " is not a whole number: \"" + text + "\"");
     return std::nullopt;
@@ -197,7 +222,9 @@ void MainMenuController::WeaponsShop(int weaponId) {
     // An empty label is a weapon already owned.
     if (IsEmpty(label)) return;
     auto price = Price(label, "weapon", weaponId);
-    if (!price || coin < *price) return;
+    if (!price) return;
+    if (coin < *price) return Refuse(refusal::NotEnoughCoins(ClampToInt(int64_t(*price) - coin)));
+    Refuse("");
     coin = ClampToInt(int64_t(coin) - *price);
     ProgressStore::WriteInt("Weapon" + std::to_string(weaponId), 1);
     ProgressStore::WriteInt("Coin", coin);
@@ -213,13 +240,15 @@ void MainMenuController::SkinsShop(int skinId) {
         ProgressStore::WriteInt("SkinID", skinId);
     } else {
         auto price = Price(label, "skin", skinId);
-        if (!price || coin < *price) return;
+        if (!price) return;
+        if (coin < *price) return Refuse(refusal::NotEnoughCoins(ClampToInt(int64_t(*price) - coin)));
         coin = ClampToInt(int64_t(coin) - *price);
         ProgressStore::WriteInt("Coin", coin);
         ProgressStore::WriteInt("SkinID", skinId);
         ProgressStore::WriteInt("Skin" + std::to_string(skinId), 1);
         SetText(label, "");
     }
+    Refuse("");
     ChooseSkin(skinId);
 }
 
@@ -260,7 +289,8 @@ void MainMenuController::ShopItem(int index) {
         if (candidate.index == index) item = &candidate;
     if (!item) return;
     if (item->cost > 0) {
-        if (!Commit(item->cost)) return;
+        if (!Commit(item->cost))
+            return Refuse(refusal::NotEnoughHealth(ClampToInt(int64_t(kBudgetLimit) - ProgressStore::ReadInt("shop"))));
     } else {
         GiveBack(-item->cost);
     }
@@ -270,6 +300,7 @@ void MainMenuController::ShopItem(int index) {
         ProgressStore::WriteInt(item->key, item->intValue);
     SetInteractable(this->*(item->chosen), false);
     SetInteractable(this->*(item->other), true);
+    Refuse("");
 }
 
 bool MainMenuController::Commit(int cost) {
@@ -334,6 +365,7 @@ void MainMenuController::Declare(engine::Declaration<MainMenuController>& d) {
     d.Field("skinsText", &M::skinsText);
     d.Field("bodyText", &M::bodyText);
     d.Field("thanksText", &M::thanksText);
+    d.Field("shopMessage", &M::shopMessage);
     d.Operation("Play", &M::Play);
     d.Operation("Shop", &M::Shop);
     d.Operation("HowToPlay", &M::HowToPlay);

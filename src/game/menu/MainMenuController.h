@@ -57,6 +57,8 @@ public:
     std::vector<engine::Ref<engine::Label>> skinsText;
     engine::Ref<engine::TextField> bodyText;
     engine::Ref<engine::Label> thanksText;
+    // Says why the shop refused the last press; empty otherwise.
+    engine::Ref<engine::Label> shopMessage;
 
     void StartUp() override;
     void FrameUpdate() override;
@@ -94,6 +96,9 @@ private:
     // holds anything but a decimal whole number.
     std::optional<int> Price(const engine::Ref<engine::Label>& label, const char* what, int slot) const;
     void ChooseSkin(int skinId);
+    // Greys what the balance or the health budget cannot have now.
+    void DimOutOfReach();
+    void Refuse(std::string why);
     // Adds to the health budget unless that would reach the limit.
     bool Commit(int cost);
     void GiveBack(int cost);

@@ -35,6 +35,8 @@ class AdController;
 
 class PlayerController : public engine::Behaviour {
 public:
+    // What the coin revive costs.
+    static constexpr int32_t kRevivePrice = 500;
     PlayerController() = default;
 
     // Sound sources of the player object in component order (jump, hit, coin,

@@ -9,13 +9,13 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Label.h"
 #include "game/player/PlayerController.h"
+#include "game/player/ReviveOffer.h"
 #include "game/services/AdController.h"
 
 using core::ProgressStore;
 namespace tag = core::contract::tag;
 
 namespace {
-constexpr int32_t kRevivePrice = 500;
 constexpr int32_t kReviveHealth = 50;
 constexpr int32_t kInterstitialEvery = 5;
 }  // namespace
@@ -63,6 +63,8 @@ void PlayerController::RiseWithCoin() {
     if (coin >= kRevivePrice) {
         coin -= kRevivePrice;
         Rise();
+    } else if (auto* offer = riseScreen ? riseScreen->Get<ReviveOffer>() : nullptr) {
+        offer->ShowShortfall(kRevivePrice - coin);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Label.h"
+#include "game/effects/CombatEffects.h"
 #include "game/player/PlayerController.h"
 #include "game/player/SaturatingAdd.h"
 
@@ -32,6 +33,7 @@ bool ParseWhole(const std::string& text, int32_t& out) {
 void PlayerController::PlayerHit(int hit) {
     if (!spawnProtect) {
         hp -= hit;
+        combat_effects::PlayerHurt(engine(), object().Position().xy(), hit);
         HealthBarRefresh();
         PlaySound(core::contract::sound::PlayerHit);
         if (hp <= 0) GoDown();

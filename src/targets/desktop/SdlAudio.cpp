@@ -70,6 +70,11 @@ void SdlAudio::VolumeChanged(SoundSource& source) {
     mixer_.VolumeChanged(source);
 }
 
+void SdlAudio::SetTimeScale(float scale) {
+    Lock lock(device_);
+    mixer_.SetTimeScale(scale);
+}
+
 void SdlAudio::SetMasterVolume(float v) {
     Lock lock(device_);
     mixer_.SetMasterVolume(v);

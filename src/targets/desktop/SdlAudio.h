@@ -26,6 +26,7 @@ public:
     void Play(SoundSource& source) override;
     void Stop(SoundSource& source) override;
     void VolumeChanged(SoundSource& source) override;
+    void SetTimeScale(float scale) override;
 
     // 0..1 each; music follows the master volume, effects both.
     void SetMasterVolume(float v);
@@ -33,7 +34,7 @@ public:
     bool IsPlaying(const SoundSource& source);
 
 private:
-    explicit SdlAudio(std::shared_ptr<const ClipLibrary> clips) : mixer_(std::move(clips)) {}
+    explicit SdlAudio(std::shared_ptr<const ClipLibrary> clips) : mixer_(std::move(clips), kSampleRate) {}
     bool Start();
     static void Fill(void* self, Uint8* stream, int length);
 

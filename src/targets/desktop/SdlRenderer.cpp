@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/render/Camera.h"
+#include "engine/render/EffectList.h"
 
 namespace engine {
 
@@ -27,6 +28,10 @@ void SdlRenderer::Draw(const Engine& engine) {
         view.pixelWidth = width;
         view.pixelHeight = height;
         DrawWorld(engine, view);
+        ScreenLook look = engine.effects().Look();
+        DrawScreenGrade(look, width, height);
+        DrawEffects(engine, view);
+        DrawVignette(look, width, height);
         if (debugView_) DrawDebugLines(engine, view);
     }
     UiScreen screen = UiScreen::ForWindow(width, height);

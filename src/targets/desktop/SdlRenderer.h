@@ -1,8 +1,9 @@
 #pragma once
 // Draws the running scene into an SDL renderer: the world through the main
-// camera (sprites, lines and trails by order, the debug lines in the debug
-// view), then the on-screen controls on top, by order. Draws only; the
-// caller presents or reads the pixels.
+// camera (sprites, lines and trails by order, then the engine's effects and
+// screen look, the debug lines in the debug view), then the on-screen
+// controls on top, by order. Draws only; the caller presents or reads the
+// pixels.
 #include <SDL.h>
 
 #include "engine/render/PictureLibrary.h"
@@ -20,6 +21,7 @@ class Joystick;
 class Label;
 class LineRenderer;
 class SpriteRenderer;
+struct ScreenLook;
 class TextField;
 class TrailRenderer;
 
@@ -50,13 +52,19 @@ private:
     void DrawTrail(const TrailRenderer& trail, const WorldView& view, double now);
     void DrawDebugLines(const Engine& engine, const WorldView& view);
 
+    // SdlRendererEffects.cpp
+    void DrawScreenGrade(const ScreenLook& look, int width, int height);
+    void DrawEffects(const Engine& engine, const WorldView& view);
+    void DrawVignette(const ScreenLook& look, int width, int height);
+
     // SdlRendererUi.cpp
     // `view` is null without a camera: controls in the world are not drawn then.
     void DrawUi(const Engine& engine, const UiScreen& screen, const WorldView* view);
-    void DrawImage(const Image& image, const SDL_FRect& rect);
+    // `greyed`: on a dimmed button.
+    void DrawImage(const Image& image, const SDL_FRect& rect, bool greyed = false);
     // `px`: pixels per unit of the control's size.
     void DrawButton(const Button& button, const SDL_FRect& rect, float px);
-    void DrawLabel(const Label& label, const SDL_FRect& rect, float scale);
+    void DrawLabel(const Label& label, const SDL_FRect& rect, float scale, bool greyed = false);
     void DrawTextField(const TextField& field, const SDL_FRect& rect, float scale);
     void DrawJoystick(const Joystick& stick, const SDL_FRect& rect, float scale);
     void DrawFrameRate(const UiScreen& screen);

@@ -36,6 +36,13 @@ Color Greyed(Color c) {
     return Dim({(c.r + grey) * 0.5f, (c.g + grey) * 0.5f, (c.b + grey) * 0.5f, c.a}, 0.7f);
 }
 
+// The picture and texts on a dimmed button grey with it.
+bool OnDimmedButton(const SceneObject& object) {
+    for (const SceneObject* o = object.parent(); o; o = o->parent())
+        if (auto* b = o->Get<Button>(); b && b->dimmed && b->interactable) return true;
+    return false;
+}
+
 SdlRendererText::Align AlignOf(const std::string& a) {
     if (a == "left") return SdlRendererText::Align::Left;
     if (a == "right") return SdlRendererText::Align::Right;
@@ -72,30 +79,34 @@ void SdlRenderer::DrawUi(const Engine& engine, const UiScreen& screen, const Wor
         SDL_FRect rect{fixed.x - e->pivot.x * scaled.x, fixed.y - (1 - e->pivot.y) * scaled.y, scaled.x, scaled.y};
         float textUnit = unit * std::abs(scale.y);
         if (e->worldSpace) unit = textUnit;
-        if (auto* image = dynamic_cast<const Image*>(e)) DrawImage(*image, rect);
+        bool greyed = !dynamic_cast<const Button*>(e) && OnDimmedButton(e->object());
+        if (auto* image = dynamic_cast<const Image*>(e)) DrawImage(*image, rect, greyed);
         else if (auto* button = dynamic_cast<const Button*>(e)) DrawButton(*button, rect, unit);
-        else if (auto* label = dynamic_cast<const Label*>(e)) DrawLabel(*label, rect, textUnit);
+        else if (auto* label = dynamic_cast<const Label*>(e)) DrawLabel(*label, rect, textUnit, greyed);
         else if (auto* field = dynamic_cast<const TextField*>(e)) DrawTextField(*field, rect, textUnit);
         else if (auto* stick = dynamic_cast<const Joystick*>(e)) DrawJoystick(*stick, rect, unit);
     }
 }
 
-void SdlRenderer::DrawImage(const Image& image, const SDL_FRect& rect) {
-    if (image.picture.empty()) FillRect(rect, image.color);
-    else DrawPicture(image.picture.name, rect, image.color);
+void SdlRenderer::DrawImage(const Image& image, const SDL_FRect& rect, bool greyed) {
+    Color tint = greyed ? Greyed(image.color) : image.color;
+    if (image.picture.empty()) FillRect(rect, tint);
+    else DrawPicture(image.picture.name, rect, tint);
 }
 
 void SdlRenderer::DrawButton(const Button& button, const SDL_FRect& rect, float px) {
     bool chosen = !button.interactable;
+    // Out of reach reads as grey and flat, without the chosen mark's gold.
+    bool dimmed = button.dimmed && !chosen;
     if (button.image.empty()) {
-        Color fill = chosen ? Greyed(button.color) : button.color;
+        Color fill = chosen ? Greyed(button.color) : dimmed ? Dim(Greyed(Greyed(button.color)), 0.7f) : button.color;
         FillRect(rect, fill);
         OutlineRect(rect, Dim(fill, 0.6f), std::max(2.f * px, 1.f));
     } else {
-        DrawPicture(button.image.name, rect, chosen ? Color{0.6f, 0.6f, 0.6f, 1} : Color::White());
+        DrawPicture(button.image.name, rect, chosen || dimmed ? Color{0.6f, 0.6f, 0.6f, 1} : Color::White());
     }
     if (!button.caption.empty()) {
-        Color ink = chosen ? Color{0.85f, 0.85f, 0.85f, 1} : Color::White();
+        Color ink = dimmed ? Color{0.6f, 0.6f, 0.62f, 1} : chosen ? Color{0.85f, 0.85f, 0.85f, 1} : Color::White();
         DrawText(button.caption, button.fontSize * px, ink, rect, SdlRendererText::Align::Center, true);
     }
     if (chosen) {
@@ -113,12 +124,12 @@ void SdlRenderer::DrawButton(const Button& button, const SDL_FRect& rect, float 
     }
 }
 
-void SdlRenderer::DrawLabel(const Label& label, const SDL_FRect& rect, float scale) {
+void SdlRenderer::DrawLabel(const Label& label, const SDL_FRect& rect, float scale, bool greyed) {
     float pixelSize = label.fontSize * scale;
     // A label with room for two lines is a block of text and wraps; a
     // one-line label (a score) may run past its box rather than break.
     bool block = rect.h >= pixelSize * 2.2f;
-    DrawText(label.text(), pixelSize, label.color, rect, AlignOf(label.align), block);
+    DrawText(label.text(), pixelSize, greyed ? Greyed(label.color) : label.color, rect, AlignOf(label.align), block);
 }
 
 void SdlRenderer::DrawTextField(const TextField& field, const SDL_FRect& rect, float scale) {

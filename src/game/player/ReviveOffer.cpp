@@ -1,0 +1,31 @@
+#include "game/player/ReviveOffer.h"
+
+#include "engine/core/Engine.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Label.h"
+#include "game/RefusalTexts.h"
+#include "game/player/PlayerController.h"
+#include "world/WorldContract.h"
+
+void ReviveOffer::StartUp() {
+    if (auto* p = engine().FindWithTag(core::contract::tag::Player)) player_ = p->GetRef<PlayerController>();
+    FrameUpdate();
+}
+
+void ReviveOffer::FrameUpdate() {
+    if (player_ && coinButton) coinButton->dimmed = player_->coin < PlayerController::kRevivePrice;
+}
+
+void ReviveOffer::ShowShortfall(int missing) {
+    if (message) message->SetText(refusal::NotEnoughCoins(missing));
+}
+
+// Each offer starts without the last one's refusal.
+void ReviveOffer::OnActiveChanged() {
+    if (message) message->SetText("");
+}
+
+void ReviveOffer::Declare(engine::Declaration<ReviveOffer>& d) {
+    d.Field("coinButton", &ReviveOffer::coinButton);
+    d.Field("message", &ReviveOffer::message);
+}
