@@ -6,9 +6,18 @@
 
 namespace engine {
 
-SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const PictureLibrary& pictures)
-    : renderer_(renderer), pictures_(renderer, pictures), text_(renderer) {
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const PictureLibrary& pictures, const PixelFont& font)
+    : renderer_(renderer), pictures_(renderer, pictures), text_(renderer), font_(font), atlas_(font) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+const PixelFont& SdlRenderer::NoFont() {
+    static const PixelFont none;
+    return none;
+}
+
+SdlRenderer::~SdlRenderer() {
+    if (glyphTexture_) SDL_DestroyTexture(glyphTexture_);
 }
 
 void SdlRenderer::Draw(const Engine& engine) {

@@ -6,7 +6,10 @@
 // pixels.
 #include <SDL.h>
 
+#include "engine/render/GlyphAtlas.h"
 #include "engine/render/PictureLibrary.h"
+#include "engine/render/PixelFont.h"
+#include "engine/render/TextLayout.h"
 #include "engine/render/UiScreen.h"
 #include "engine/render/WorldView.h"
 #include "targets/desktop/SdlRendererPictures.h"
@@ -27,7 +30,12 @@ class TrailRenderer;
 
 class SdlRenderer {
 public:
-    SdlRenderer(SDL_Renderer* renderer, const PictureLibrary& pictures);
+    // Text is drawn in `font`; a text the font cannot draw (typed in the
+    // feedback field), or any text when the font is empty, falls back to the
+    // vector font.
+    SdlRenderer(SDL_Renderer* renderer, const PictureLibrary& pictures, const PixelFont& font = NoFont());
+    static const PixelFont& NoFont();
+    ~SdlRenderer();
     SdlRenderer(const SdlRenderer&) = delete;
     SdlRenderer& operator=(const SdlRenderer&) = delete;
 
@@ -68,8 +76,17 @@ private:
     void DrawTextField(const TextField& field, const SDL_FRect& rect, float scale);
     void DrawJoystick(const Joystick& stick, const SDL_FRect& rect, float scale);
     void DrawFrameRate(const UiScreen& screen);
-    void DrawText(const std::string& text, float pixelSize, Color color, const SDL_FRect& rect,
-                  SdlRendererText::Align align, bool wrap, bool top = false);
+    struct TextStyle {
+        TextAlign align = TextAlign::Center;
+        bool wrap = false;    // break lines to the box's width
+        bool top = false;     // at the box's top rather than centred down it
+        bool fit = false;     // shrink by whole pixels until it fits the box
+        bool outlined = true;
+    };
+    void DrawText(const std::string& text, float pixelSize, Color color, const SDL_FRect& rect, TextStyle style);
+    void DrawVectorText(const std::string& text, float pixelSize, Color color, const SDL_FRect& rect,
+                        TextStyle style);
+    SDL_Texture* GlyphTexture();
     void DrawPicture(const std::string& name, const SDL_FRect& rect, Color tint);
     void FillRect(const SDL_FRect& rect, Color color);
     void OutlineRect(const SDL_FRect& rect, Color color, float thickness);
@@ -77,6 +94,9 @@ private:
     SDL_Renderer* renderer_;
     SdlRendererPictures pictures_;
     SdlRendererText text_;
+    const PixelFont& font_;
+    GlyphAtlas atlas_;
+    SDL_Texture* glyphTexture_ = nullptr;
     bool debugView_ = false;
     const Button* focused_ = nullptr;
     float frameRate_ = -1;

@@ -102,18 +102,11 @@ void SdlRenderer::DrawEffects(const Engine& engine, const WorldView& view) {
             break;
         case EffectShape::Kind::Text: {
             float size = 2 * s.radius * ppu;
-            // Faded in steps, so that a fading text is a few textures, not one a frame.
             Color ink = s.color;
-            ink.a = std::round(ink.a * 8) / 8;
             if (ink.a <= 0) break;
             SDL_FRect box{at.x - 200, at.y - size, 400, 2 * size};
-            // A dark rim one pixel in from every side keeps it readable on any sprite.
-            Color rim{0.05f, 0.04f, 0.08f, ink.a};
-            float o = std::max(1.f, size * 0.08f);
-            for (Vec2 d : {Vec2{-o, 0}, Vec2{o, 0}, Vec2{0, -o}, Vec2{0, o}})
-                DrawText(s.text, size, rim, {box.x + d.x, box.y + d.y, box.w, box.h}, SdlRendererText::Align::Center,
-                         false);
-            DrawText(s.text, size, ink, box, SdlRendererText::Align::Center, false);
+            // The pixel font's dark outline keeps it readable on any sprite.
+            DrawText(s.text, size, ink, box, {});
             break;
         }
         }

@@ -43,11 +43,15 @@ bool OnDimmedButton(const SceneObject& object) {
     return false;
 }
 
-SdlRendererText::Align AlignOf(const std::string& a) {
-    if (a == "left") return SdlRendererText::Align::Left;
-    if (a == "right") return SdlRendererText::Align::Right;
-    return SdlRendererText::Align::Center;
+TextAlign AlignOf(const std::string& a) {
+    if (a == "left") return TextAlign::Left;
+    if (a == "right") return TextAlign::Right;
+    return TextAlign::Center;
 }
+
+// Under every glyph, so that text reads on a bright background as on a dark
+// one; the pictures' own outlines are this dark.
+const Color kTextOutline{0.04f, 0.04f, 0.07f, 1};
 
 }  // namespace
 
@@ -107,13 +111,13 @@ void SdlRenderer::DrawButton(const Button& button, const SDL_FRect& rect, float 
     }
     if (!button.caption.empty()) {
         Color ink = dimmed ? Color{0.6f, 0.6f, 0.62f, 1} : chosen ? Color{0.85f, 0.85f, 0.85f, 1} : Color::White();
-        DrawText(button.caption, button.fontSize * px, ink, rect, SdlRendererText::Align::Center, true);
+        DrawText(button.caption, button.fontSize * px, ink, rect, {.wrap = true, .fit = true});
     }
     if (chosen) {
         OutlineRect(rect, kChosenOutline, std::max(3.f * px, 2.f));
         float mark = std::min(rect.h * 0.5f, 30.f * px);
         SDL_FRect corner{rect.x + rect.w - mark * 1.1f, rect.y + mark * 0.05f, mark, mark};
-        DrawText("\u2713", mark, kChosenOutline, corner, SdlRendererText::Align::Center, false);
+        DrawText("\u2713", mark, kChosenOutline, corner, {});
     }
     if (&button == focused_) {
         float t = std::max(4.f * px, 2.f);
@@ -129,7 +133,8 @@ void SdlRenderer::DrawLabel(const Label& label, const SDL_FRect& rect, float sca
     // A label with room for two lines is a block of text and wraps; a
     // one-line label (a score) may run past its box rather than break.
     bool block = rect.h >= pixelSize * 2.2f;
-    DrawText(label.text(), pixelSize, greyed ? Greyed(label.color) : label.color, rect, AlignOf(label.align), block);
+    DrawText(label.text(), pixelSize, greyed ? Greyed(label.color) : label.color, rect,
+             {.align = AlignOf(label.align), .wrap = block, .fit = block});
 }
 
 void SdlRenderer::DrawTextField(const TextField& field, const SDL_FRect& rect, float scale) {
@@ -142,8 +147,10 @@ void SdlRenderer::DrawTextField(const TextField& field, const SDL_FRect& rect, f
     std::string shown = empty ? field.placeholder : field.text;
     if (field.focused) shown = (empty ? std::string() : shown) + "|";
     Color ink = empty && !field.focused ? Color{0.55f, 0.55f, 0.6f, 1} : Color::White();
-    DrawText(shown, field.fontSize * scale, ink, inner, SdlRendererText::Align::Left, field.multiline,
-             field.multiline);
+    TextStyle style{.align = TextAlign::Left, .wrap = field.multiline, .top = field.multiline, .outlined = false};
+    // Typed text may hold what the pixel font lacks: the vector font has it.
+    if (FontCovers(font_, shown)) DrawText(shown, field.fontSize * scale, ink, inner, style);
+    else DrawVectorText(shown, field.fontSize * scale, ink, inner, style);
 }
 
 void SdlRenderer::DrawJoystick(const Joystick& stick, const SDL_FRect& rect, float scale) {
@@ -160,21 +167,59 @@ void SdlRenderer::DrawFrameRate(const UiScreen& screen) {
     float s = screen.scale;
     SDL_FRect box{4 * s, 4 * s, 96 * s, 24 * s};
     FillRect(box, {0, 0, 0, 0.55f});
-    DrawText(std::to_string(std::lround(frameRate_)) + " FPS", 16 * s, Color::White(), box,
-             SdlRendererText::Align::Center, false);
+    DrawText(std::to_string(std::lround(frameRate_)) + " FPS", 16 * s, Color::White(), box, {.fit = true});
 }
 
 void SdlRenderer::DrawText(const std::string& text, float pixelSize, Color color, const SDL_FRect& rect,
-                           SdlRendererText::Align align, bool wrap, bool top) {
-    int wrapWidth = wrap ? std::max(int(rect.w), 1) : 0;
+                           TextStyle style) {
+    if (font_.empty()) return DrawVectorText(text, pixelSize, color, rect, style);
+    TextOptions options{.pixelSize = pixelSize, .align = style.align, .wrapWidth = style.wrap ? rect.w : 0};
+    if (style.fit) options.fitBox = {rect.w, rect.h};
+    TextLayout layout = LayOutText(font_, text, options);
+    if (layout.glyphs.empty()) return;
+    SDL_Texture* texture = GlyphTexture();
+    if (!texture) return;
+    Vec2 origin = layout.OriginIn({rect.x, rect.y}, {rect.w, rect.h}, style.align, style.top);
+    Color outline{kTextOutline.r, kTextOutline.g, kTextOutline.b, kTextOutline.a * color.a};
+    for (const GlyphAtlas::Quad& q : atlas_.Quads(layout, origin, style.outlined)) {
+        Color c = q.outline ? outline : color;
+        SDL_SetTextureColorMod(texture, Byte(c.r), Byte(c.g), Byte(c.b));
+        SDL_SetTextureAlphaMod(texture, Byte(c.a));
+        SDL_Rect src{q.source.x, q.source.y, q.source.width, q.source.height};
+        SDL_FRect dst{q.x, q.y, q.width, q.height};
+        SDL_RenderCopyF(renderer_, texture, &src, &dst);
+    }
+}
+
+void SdlRenderer::DrawVectorText(const std::string& text, float pixelSize, Color color, const SDL_FRect& rect,
+                                 TextStyle style) {
+    auto align = style.align == TextAlign::Left    ? SdlRendererText::Align::Left
+               : style.align == TextAlign::Right   ? SdlRendererText::Align::Right
+                                                   : SdlRendererText::Align::Center;
+    int wrapWidth = style.wrap ? std::max(int(rect.w), 1) : 0;
     const auto& t = text_.Get(text, int(std::lround(pixelSize)), color, wrapWidth, align);
     if (!t.texture) return;
-    float x = align == SdlRendererText::Align::Left    ? rect.x
-            : align == SdlRendererText::Align::Right   ? rect.x + rect.w - t.width
-                                                       : rect.x + (rect.w - t.width) * 0.5f;
-    float y = top ? rect.y : rect.y + (rect.h - t.height) * 0.5f;
+    float x = style.align == TextAlign::Left    ? rect.x
+            : style.align == TextAlign::Right   ? rect.x + rect.w - t.width
+                                                : rect.x + (rect.w - t.width) * 0.5f;
+    float y = style.top ? rect.y : rect.y + (rect.h - t.height) * 0.5f;
     SDL_FRect dst{x, y, float(t.width), float(t.height)};
     SDL_RenderCopyF(renderer_, t.texture, nullptr, &dst);
+}
+
+SDL_Texture* SdlRenderer::GlyphTexture() {
+    if (glyphTexture_) return glyphTexture_;
+    const PictureImage& image = atlas_.image();
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.rgba.data()), image.width,
+                                                              image.height, 32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return nullptr;
+    glyphTexture_ = SDL_CreateTextureFromSurface(renderer_, surface);
+    SDL_FreeSurface(surface);
+    if (glyphTexture_) {
+        SDL_SetTextureScaleMode(glyphTexture_, SDL_ScaleModeNearest);
+        SDL_SetTextureBlendMode(glyphTexture_, SDL_BLENDMODE_BLEND);
+    }
+    return glyphTexture_;
 }
 
 void SdlRenderer::DrawPicture(const std::string& name, const SDL_FRect& rect, Color tint) {
