@@ -34,7 +34,7 @@ std::optional<engine::Vec2> PlayerOnScreen(const engine::Engine& e, const target
     engine::Camera* camera = e.MainCamera();
     if (!player || !camera) return std::nullopt;
     auto [w, h] = window.OutputSize();
-    engine::WorldView view{camera->object().Position().xy(), camera->halfHeight, w, h};
+    engine::WorldView view = camera->ViewOn(w, h);
     return engine::UiScreen::ForWindow(w, h).ToReference(view.ToPixels(player->Position().xy()));
 }
 

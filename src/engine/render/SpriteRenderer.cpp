@@ -9,6 +9,7 @@ void SpriteRenderer::Declare(Declaration<SpriteRenderer>& d) {
     d.Field("pixelsPerUnit", &SpriteRenderer::pixelsPerUnit);
     d.Field("size", &SpriteRenderer::size);
     d.Field("tiled", &SpriteRenderer::tiled);
+    d.Field("offset", &SpriteRenderer::offset);
 }
 
 }  // namespace engine

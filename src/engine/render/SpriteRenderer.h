@@ -17,6 +17,10 @@ public:
     // Repeats the picture at its own size over `size` instead of stretching
     // it (floors and walls).
     bool tiled = false;
+    // Where the picture's centre sits in the object's local space: scenery
+    // that carries a floor or a wall on past the play area hangs off the
+    // floor's or the wall's own object.
+    Vec2 offset{0, 0};
     static void Declare(Declaration<SpriteRenderer>& d);
 };
 

@@ -26,22 +26,27 @@ void SdlRenderer::Draw(const Engine& engine) {
     drawnSprites_ = culledSprites_ = 0;
 
     Camera* camera = engine.MainCamera();
-    Color bg = camera ? camera->background : Color{0, 0, 0, 1};
-    SDL_SetRenderDrawColor(renderer_, Uint8(bg.r * 255), Uint8(bg.g * 255), Uint8(bg.b * 255), 255);
-    SDL_RenderClear(renderer_);
-
     WorldView view;
     if (camera) {
-        view.center = camera->object().Position().xy();
-        view.halfHeight = camera->halfHeight;
-        view.pixelWidth = width;
-        view.pixelHeight = height;
+        view = camera->ViewOn(width, height);
+        // The bars of a letterboxed view, then the world clipped to its rectangle.
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        if (view.Letterboxed(width, height)) SDL_RenderClear(renderer_);
+        SDL_Rect clip{int(view.left), int(view.top), int(view.pixelWidth), int(view.pixelHeight)};
+        SDL_RenderSetClipRect(renderer_, &clip);
+        Color bg = camera->background;
+        SDL_SetRenderDrawColor(renderer_, Uint8(bg.r * 255), Uint8(bg.g * 255), Uint8(bg.b * 255), 255);
+        SDL_RenderFillRect(renderer_, &clip);
         DrawWorld(engine, view);
         ScreenLook look = engine.effects().Look();
         DrawScreenGrade(look, width, height);
         DrawEffects(engine, view);
         DrawVignette(look, width, height);
         if (debugView_) DrawDebugLines(engine, view);
+        SDL_RenderSetClipRect(renderer_, nullptr);
+    } else {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
     }
     UiScreen screen = UiScreen::ForWindow(width, height);
     DrawUi(engine, screen, camera ? &view : nullptr);

@@ -33,9 +33,10 @@ struct Placement {
     bool mirrored() const { return axisX.x * axisY.y - axisX.y * axisY.x < 0; }
 };
 
-Placement PlaceOf(const SceneObject& o) {
-    Vec2 c = o.LocalToWorld({0, 0});
-    return {c, o.LocalToWorld({1, 0}) - c, o.LocalToWorld({0, 1}) - c};
+Placement PlaceOf(const SceneObject& o, Vec2 offset = {0, 0}) {
+    Vec2 c = o.LocalToWorld(offset);
+    Vec2 origin = o.LocalToWorld({0, 0});
+    return {c, o.LocalToWorld({1, 0}) - origin, o.LocalToWorld({0, 1}) - origin};
 }
 
 // Keeps only the whole picture pixels that reach into the view: a software
@@ -43,13 +44,13 @@ Placement PlaceOf(const SceneObject& o) {
 // wide) on every frame. Each kept pixel lands exactly where it did.
 void ClipToView(SDL_Rect& source, SDL_FRect& dst, bool mirrored, const WorldView& view) {
     float kx = dst.w / source.w, ky = dst.h / source.h;
-    auto visible = [](float start, float k, int count, int limit, int& first, int& end) {
-        first = std::clamp(int(std::floor((0 - start) / k)), 0, count);
-        end = std::clamp(int(std::ceil((limit - start) / k)), first, count);
+    auto visible = [](float start, float k, int count, float from, float to, int& first, int& end) {
+        first = std::clamp(int(std::floor((from - start) / k)), 0, count);
+        end = std::clamp(int(std::ceil((to - start) / k)), first, count);
     };
     int c0, c1, r0, r1;
-    visible(dst.x, kx, source.w, view.pixelWidth, c0, c1);
-    visible(dst.y, ky, source.h, view.pixelHeight, r0, r1);
+    visible(dst.x, kx, source.w, view.left, view.left + view.pixelWidth, c0, c1);
+    visible(dst.y, ky, source.h, view.top, view.top + view.pixelHeight, r0, r1);
     if (c0 == 0 && c1 == source.w && r0 == 0 && r1 == source.h) return;
     // Mirrored, the screen's first column shows the picture's last.
     int s0 = mirrored ? source.w - c1 : c0;
@@ -95,7 +96,7 @@ void SdlRenderer::DrawSprite(const SpriteRenderer& sprite, const WorldView& view
     bool sized = sprite.size.x > 0 && sprite.size.y > 0;
     Vec2 base = sized ? sprite.size : natural;
 
-    Placement at = PlaceOf(sprite.object());
+    Placement at = PlaceOf(sprite.object(), sprite.offset);
     float width = base.x * at.axisX.Length();
     float height = base.y * at.axisY.Length();
     float reach = 0.5f * std::sqrt(width * width + height * height);
@@ -185,13 +186,16 @@ void SdlRenderer::DrawTrail(const TrailRenderer& trail, const WorldView& view, d
     }
 }
 
+// Over everything in the world, two pixels wide (more on a large window) on
+// a dark stroke, so that a blue ray reads on a night sky as on grass.
 void SdlRenderer::DrawDebugLines(const Engine& engine, const WorldView& view) {
-    for (const DebugLine& line : engine.debugLines()) {
-        SDL_Color c = ToSdl(line.color);
-        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-        Vec2 a = view.ToPixels(line.from), b = view.ToPixels(line.to);
-        SDL_RenderDrawLineF(renderer_, a.x, a.y, b.x, b.y);
-    }
+    float width = std::max(2.f, std::round(view.pixelHeight / 360.f));
+    for (int pass = 0; pass < 2; ++pass)
+        for (const DebugLine& line : engine.debugLines()) {
+            Vec2 a = view.ToPixels(line.from), b = view.ToPixels(line.to);
+            if (pass == 0) ThickLine(renderer_, a, b, width + 2, {0, 0, 0, 200});
+            else ThickLine(renderer_, a, b, width, ToSdl({line.color.r, line.color.g, line.color.b, 1}));
+        }
 }
 
 }  // namespace engine
