@@ -74,6 +74,19 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
         } else if (arg == "--balance-out") {
             if (!next() || value.empty()) return fail("--balance-out needs a folder");
             r.options.balanceOut = std::string(value);
+        } else if (arg == "--size") {
+            std::string_view w, h;
+            if (next()) {
+                auto x = value.find('x');
+                w = value.substr(0, x);
+                h = x == std::string_view::npos ? std::string_view() : value.substr(x + 1);
+            }
+            int width = 0, height = 0;
+            if (!ParseNumber(w, width) || !ParseNumber(h, height) || width < 64 || height < 64 || width > 16384 ||
+                height > 16384)
+                return fail("--size needs a width and a height such as 1280x720, each 64 to 16384");
+            r.options.windowWidth = width;
+            r.options.windowHeight = height;
         } else if (arg == "--screenshot") {
             if (!next() || value.empty()) return fail("--screenshot needs a file name");
             r.options.screenshot = std::string(value);
@@ -115,6 +128,8 @@ std::string Usage(const std::string& program) {
            "                       process of its own, seeds derived from --seed, and write a report\n"
            "  --balance-out DIR    folder of the balance report (default: ./balance-report)\n"
            "  --screenshot FILE    write a PNG of the last frame (also headless)\n"
+           "  --size WxH           the window's size (kept within the screen), or the\n"
+           "                       headless screenshot's; default 1280x720\n"
            "  --replay FILE        play a recording or an input script (docs/replay-format.md)\n"
            "                       with its seed and start scene; every other run is recorded\n"
            "                       in <data-dir>/replays (the last ten are kept)\n"

@@ -13,6 +13,8 @@ struct Options {
     std::string dataDir;         // empty: the per-user data folder
     std::optional<int> scene;    // an arena to start in, after the menu's start-up
     std::string screenshot;      // PNG written after the last frame
+    int windowWidth = 0;         // the window's (or headless picture's) size; 0: the default
+    int windowHeight = 0;
     std::string replay;          // a recording or script to play as the only input
     std::string dumpState;       // JSON of the state the run ended in
     bool autopilot = false;      // the game plays itself

@@ -93,7 +93,8 @@ int App::RunHeadless() {
 }
 
 bool App::SaveHeadlessScreenshot() {
-    return targets::Target::Instance().SaveOffscreenScreenshot(*engine_, assets_, options_.screenshot);
+    return targets::Target::Instance().SaveOffscreenScreenshot(*engine_, assets_, options_.screenshot, options_.windowWidth,
+                                                                options_.windowHeight);
 }
 
 }  // namespace app

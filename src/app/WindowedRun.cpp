@@ -242,7 +242,8 @@ void App::RunWindowed() {
     WindowedSession& s = *windowed_;
     // The devices feed the controls, or the autopilot plays in their stead;
     // a replay, when one plays, is the only input.
-    s.window = target.OpenWindow("Slowmo Arena", assets_, *engine_, s.router);
+    s.window = target.OpenWindow("Slowmo Arena", assets_, *engine_, s.router, options_.windowWidth,
+                                 options_.windowHeight);
     if (!s.window) {
         windowed_.reset();
         std::fprintf(stderr, "No window could be opened: running headless.\n");

@@ -108,12 +108,15 @@ public:
     // The advert network of a windowed run, drawn in `engine`.
     virtual std::shared_ptr<sdk::AdNetwork> MakeAdNetwork(engine::Engine& engine) = 0;
     // The window with its sound set as `engine`'s output and its devices
-    // feeding `router`; null when none opens.
+    // feeding `router`; null when none opens. The size asked for (pixels;
+    // 0 for the default) is kept within the display.
     virtual std::unique_ptr<Window> OpenWindow(const std::string& title, const std::string& assets,
-                                               engine::Engine& engine, engine::InputRouter& router) = 0;
-    // The scene drawn off screen at the reference size, saved as a picture.
+                                               engine::Engine& engine, engine::InputRouter& router, int width,
+                                               int height) = 0;
+    // The scene drawn off screen, at the reference size unless one is given
+    // (0 for the default), saved as a picture.
     virtual bool SaveOffscreenScreenshot(const engine::Engine& engine, const std::string& assets,
-                                         const std::string& path) = 0;
+                                         const std::string& path, int width, int height) = 0;
     // Runs `frame` until it returns false, then `ended`. The desktop returns
     // after `ended`; the browser returns at once and calls `frame` on each
     // animation frame. Returns whether the frames are over.

@@ -15,6 +15,8 @@
 #include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/PictureLibrary.h"
+#include "engine/render/PixelFont.h"
+#include "world/SceneLibrary.h"
 #include "engine/render/SpriteRenderer.h"
 #include "targets/desktop/Screenshot.h"
 #include "targets/desktop/SdlRenderer.h"
@@ -73,8 +75,10 @@ struct Frame {
         pictures.Add("white", Solid(1, 1, kWhite));
         pictures.Add("green", Solid(1, 1, kGreen));
     }
+    const PixelFont* font = nullptr;  // null: the vector font
     void Draw() {
-        if (!renderer) renderer = std::make_unique<SdlRenderer>(target.renderer(), pictures);
+        if (!renderer)
+            renderer = std::make_unique<SdlRenderer>(target.renderer(), pictures, font ? *font : SdlRenderer::NoFont());
         renderer->Draw(engine);
     }
     Color At(int x, int y) const { return target.PixelAt(x, y); }
@@ -314,6 +318,63 @@ TEST(Renderer, TextDrawsEveryGlyphTheGameShows) {
         EXPECT_GT(lit, 100) << text;
         o.SetActive(false);
     }
+}
+
+TEST(Renderer, APortraitWindowShowsTheLandscapeViewBetweenBars) {
+    for (float narrowest : {16.f / 9.f, 0.f}) {
+        Frame f(180, 320);
+        f.cameraObject.Get<Camera>()->narrowestAspect = narrowest;
+        f.Sprite("sky", "white").size = {100, 100};
+        f.Draw();
+        // 16:9 on 180 pixels across is 101 high: rows 109 to 210.
+        bool bars = narrowest > 0;
+        EXPECT_EQ(Near(f.At(90, 5), kBackground), bars) << "top";
+        EXPECT_EQ(Near(f.At(90, 315), kBackground), bars) << "bottom";
+        EXPECT_TRUE(Near(f.At(90, 160), kWhite));
+        EXPECT_EQ(Near(f.At(90, 105), kBackground), bars);
+        EXPECT_TRUE(Near(f.At(90, 112), kWhite));
+    }
+}
+
+TEST(Renderer, DebugLinesReadOnAnyBackground) {
+    Frame f;
+    f.Sprite("sky", "white").size = {100, 100};
+    f.engine.DrawDebugLine({-4, -3}, {4, -3}, {0.6f, 0.6f, 1, 1});  // pale blue on white
+    f.Draw();
+    f.renderer->SetDebugView(true);
+    f.Draw();
+    // Two pixels of the line's colour with a dark stroke along them.
+    int dark = 0, line = 0;
+    for (int y = 138; y <= 150; ++y) {
+        Color c = f.At(160, y);
+        dark += c.r < 0.3f && c.b < 0.3f;
+        line += Near(c, {0.6f, 0.6f, 1, 1});
+    }
+    EXPECT_GE(line, 2);
+    EXPECT_GE(dark, 1);
+}
+
+TEST(Renderer, PixelTextIsOutlinedSoItReadsOnABrightBackground) {
+    PixelFont font;
+    ASSERT_TRUE(font.LoadFile(core::FindAssetsDir() + "/fonts/pixel.txt"));
+    Frame f;
+    f.font = &font;
+    f.Sprite("moon", "white").size = {100, 100};
+    auto& label = f.engine.CreateObject("coins").Add<Label>();
+    label.SetText("0123");
+    label.color = {1, 0.85f, 0.3f, 1};  // the coin balance's gold
+    label.fontSize = 160;  // 40 pixels on this quarter-size screen: 4 a font pixel
+    label.size = {1200, 300};
+    f.Draw();
+    int gold = 0, dark = 0;
+    for (int y = 0; y < 180; ++y)
+        for (int x = 0; x < 320; ++x) {
+            Color c = f.At(x, y);
+            gold += Near(c, label.color);
+            dark += c.r < 0.15f && c.g < 0.15f;
+        }
+    EXPECT_GT(gold, 100);
+    EXPECT_GT(dark, gold / 3) << "an outline parts the text from the white behind it";
 }
 
 TEST(Renderer, ChosenButtonReadsAsCurrentNotAsBroken) {

@@ -63,21 +63,23 @@ public:
     }
 
     std::unique_ptr<Window> OpenWindow(const std::string& title, const std::string& assets, engine::Engine& engine,
-                                       engine::InputRouter& router) override {
-        return engine::SdlTargetWindow::Open(title, assets, engine, router);
+                                       engine::InputRouter& router, int width, int height) override {
+        return engine::SdlTargetWindow::Open(title, assets, engine, router, width, height);
     }
 
-    bool SaveOffscreenScreenshot(const engine::Engine& engine, const std::string& assets,
-                                 const std::string& path) override {
+    bool SaveOffscreenScreenshot(const engine::Engine& engine, const std::string& assets, const std::string& path,
+                                 int width, int height) override {
         engine::PictureLibrary pictures;
         pictures.LoadDirectory(assets + "/pictures");
-        engine::OffscreenTarget target(int(engine::UiElement::kReferenceWidth),
-                                       int(engine::UiElement::kReferenceHeight));
+        engine::PixelFont font;
+        font.LoadFile(assets + "/fonts/pixel.txt");
+        engine::OffscreenTarget target(width > 0 ? width : int(engine::UiElement::kReferenceWidth),
+                                       height > 0 ? height : int(engine::UiElement::kReferenceHeight));
         if (!target.ok()) {
             std::fprintf(stderr, "No offscreen renderer: %s\n", SDL_GetError());
             return false;
         }
-        engine::SdlRenderer renderer(target.renderer(), pictures);
+        engine::SdlRenderer renderer(target.renderer(), pictures, font);
         renderer.Draw(engine);
         return engine::SaveScreenshot(target.renderer(), path);
     }

@@ -81,8 +81,9 @@ targets::Event TranslateEvent(const SDL_Event& e, const UiScreen& screen) {
 }
 
 std::unique_ptr<SdlTargetWindow> SdlTargetWindow::Open(const std::string& title, const std::string& assets,
-                                                       Engine& engine, InputRouter& router) {
-    auto window = std::make_unique<SdlWindow>(title);
+                                                       Engine& engine, InputRouter& router, int width,
+                                                       int height) {
+    auto window = std::make_unique<SdlWindow>(title, width > 0 ? width : 1280, height > 0 ? height : 720);
     if (!window->ok()) return nullptr;
     std::unique_ptr<SdlTargetWindow> out(new SdlTargetWindow(std::move(window), assets, router));
     if (auto device = SdlAudio::Open(assets + "/sounds")) {
@@ -95,7 +96,8 @@ std::unique_ptr<SdlTargetWindow> SdlTargetWindow::Open(const std::string& title,
 SdlTargetWindow::SdlTargetWindow(std::unique_ptr<SdlWindow> window, const std::string& assets, InputRouter& router)
     : window_(std::move(window)), input_(router, window_->window()) {
     pictures_.LoadDirectory(assets + "/pictures");
-    renderer_ = std::make_unique<SdlRenderer>(window_->renderer(), pictures_);
+    font_.LoadFile(assets + "/fonts/pixel.txt");
+    renderer_ = std::make_unique<SdlRenderer>(window_->renderer(), pictures_, font_);
 }
 
 UiScreen SdlTargetWindow::Screen() const {
@@ -129,6 +131,10 @@ void SdlTargetWindow::SetVolumes(double master, double effects) {
 }
 
 void SdlTargetWindow::Draw(const Engine& engine, const Button* focused, float frameRate) {
+    // The controls follow the size the window really has, whichever way it
+    // got it (a resize, fullscreen and back, a display's limits).
+    UiScreen screen = Screen();
+    input_.SetWindowSize(screen.pixelWidth, screen.pixelHeight);
     renderer_->SetFocusedButton(focused);
     renderer_->SetFrameRate(frameRate);
     renderer_->Draw(engine);

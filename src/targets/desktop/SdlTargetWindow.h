@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include "engine/render/PictureLibrary.h"
+#include "engine/render/PixelFont.h"
 #include "targets/Target.h"
 #include "targets/desktop/SdlAudio.h"
 #include "targets/desktop/SdlInput.h"
@@ -23,7 +24,8 @@ class SdlTargetWindow : public targets::Window {
 public:
     // Null when no window opens (the log says why).
     static std::unique_ptr<SdlTargetWindow> Open(const std::string& title, const std::string& assets,
-                                                 Engine& engine, InputRouter& router);
+                                                 Engine& engine, InputRouter& router, int width = 0,
+                                                 int height = 0);
 
     UiScreen Screen() const override;
     std::pair<int, int> OutputSize() const override;
@@ -45,6 +47,7 @@ private:
 
     std::unique_ptr<SdlWindow> window_;
     PictureLibrary pictures_;
+    PixelFont font_;
     std::unique_ptr<SdlRenderer> renderer_;
     SdlAudio* audio_ = nullptr;  // owned by the engine
     SdlInput input_;

@@ -1,6 +1,7 @@
 #include "targets/desktop/SdlWindow.h"
 
 #include "engine/core/Log.h"
+#include "targets/desktop/WindowPlacement.h"
 
 namespace engine {
 
@@ -12,12 +13,19 @@ SdlWindow::SdlWindow(const std::string& title, int width, int height) {
     videoStarted_ = true;
     // Pixel art: never smooth a stretched picture.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+    SDL_Rect usable{};
+    WindowRect area{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) area = {usable.x, usable.y, usable.w, usable.h};
+    WindowRect at = PlaceWindow(width, height, area);
+    if (area.width <= 0) at.x = at.y = SDL_WINDOWPOS_CENTERED;
+    window_ = SDL_CreateWindow(title.c_str(), at.x, at.y, at.width, at.height,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
         Log::Write(std::string("Window: cannot open: ") + SDL_GetError());
         return;
     }
+    // Smaller than this the controls overlap whatever the layout.
+    SDL_SetWindowMinimumSize(window_, 320, 240);
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer_) {
         Log::Write(std::string("Window: no accelerated renderer (") + SDL_GetError() + "), drawing in software");

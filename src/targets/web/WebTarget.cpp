@@ -83,7 +83,7 @@ public:
     }
 
     std::unique_ptr<Window> OpenWindow(const std::string& title, const std::string& assets, engine::Engine& engine,
-                                       engine::InputRouter& router) override {
+                                       engine::InputRouter& router, int, int) override {
         // The page's stylesheet sizes the canvas; SDL follows it.
         SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
         SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -91,7 +91,8 @@ public:
         return engine::SdlTargetWindow::Open(title, assets, engine, router);
     }
 
-    bool SaveOffscreenScreenshot(const engine::Engine&, const std::string&, const std::string& path) override {
+    bool SaveOffscreenScreenshot(const engine::Engine&, const std::string&, const std::string& path, int,
+                                 int) override {
         std::fprintf(stderr, "No offscreen screenshots in the browser: %s\n", path.c_str());
         return false;
     }
