@@ -6,6 +6,7 @@ void Image::Declare(Declaration<Image>& d) {
     DeclareElement(d);
     d.Field("picture", &Image::picture);
     d.Field("color", &Image::color);
+    d.Field("coverScreen", &Image::coverScreen);
 }
 
 }  // namespace engine

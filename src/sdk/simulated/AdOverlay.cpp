@@ -21,12 +21,12 @@ AdOverlay& AdOverlay::Open(engine::Engine& engine, Kind kind, double countdownSe
     ad.countdownSeconds_ = std::max(0.0, countdownSeconds);
     ad.events_ = std::move(events);
 
-    overlay::AddLabel(root, "Title", {.text = "Advertisement", .position = {0, 150}, .size = {900, 90}, .fontSize = 64},
+    overlay::AddLabel(root, "Title", {.text = "ADVERTISEMENT", .position = {0, 150}, .size = {900, 90}, .fontSize = 64},
                       kOrder + 1);
     ad.countdown_ = &overlay::AddLabel(root, "Countdown", {.position = {0, 0}, .size = {900, 70}, .fontSize = 36},
                                        kOrder + 1);
     ad.close_ = &overlay::AddButton(root, "Close",
-                                    {.caption = "Close", .anchor = {1, 1}, .position = {-120, -60}, .size = {200, 70}},
+                                    {.caption = "CLOSE", .anchor = {1, 1}, .position = {-120, -60}, .size = {200, 70}},
                                     kOrder + 2, ad, overlay::OperationOf<AdOverlay>("Close"));
     // An interstitial cannot be closed before its countdown ends.
     ad.close_->object().SetActive(kind == Kind::RewardedVideo);

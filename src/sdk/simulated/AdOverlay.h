@@ -1,6 +1,6 @@
 #pragma once
 // A shown advert on the desktop: a full-screen overlay drawn by the game over
-// every scene, with "Advertisement", a countdown and a close control.
+// every scene, with its title, a countdown and a close control.
 //
 // The countdown runs on the real frame time, so neither slow motion nor a
 // paused game stretches or freezes it. An interstitial's close control

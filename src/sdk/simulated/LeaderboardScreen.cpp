@@ -30,7 +30,7 @@ LeaderboardScreen& LeaderboardScreen::Open(engine::Engine& engine, std::vector<R
     auto& screen = root.Add<LeaderboardScreen>();
     screen.rows_ = std::move(rows);
 
-    overlay::AddLabel(root, "Title", {.text = "Leaderboard", .position = {0, 270}, .size = {900, 80}, .fontSize = 56},
+    overlay::AddLabel(root, "Title", {.text = "LEADERBOARD", .position = {0, 270}, .size = {900, 80}, .fontSize = 56},
                       kOrder + 1);
     AddRow(root, "Header", kHeaderY, "Player", "Score", "Date", 26);
     float y = kHeaderY - kRowHeight * 1.3f;
@@ -41,7 +41,7 @@ LeaderboardScreen& LeaderboardScreen::Open(engine::Engine& engine, std::vector<R
     }
     if (screen.rows_.empty())
         overlay::AddLabel(root, "Empty", {.text = "No scores yet", .position = {0, y}, .fontSize = 30}, kOrder + 1);
-    overlay::AddButton(root, "Close", {.caption = "Close", .anchor = {0, -1}, .position = {0, 70}, .size = {220, 70}},
+    overlay::AddButton(root, "Close", {.caption = "CLOSE", .anchor = {0, -1}, .position = {0, 70}, .size = {220, 70}},
                        kOrder + 2, screen, overlay::OperationOf<LeaderboardScreen>("Close"));
     return screen;
 }

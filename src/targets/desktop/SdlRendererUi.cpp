@@ -81,6 +81,10 @@ void SdlRenderer::DrawUi(const Engine& engine, const UiScreen& screen, const Wor
         // The pivot's point of the unscaled box stays where it is (pixels run down).
         Vec2 fixed{center.x + (e->pivot.x - 0.5f) * size.x, center.y - (e->pivot.y - 0.5f) * size.y};
         SDL_FRect rect{fixed.x - e->pivot.x * scaled.x, fixed.y - (1 - e->pivot.y) * scaled.y, scaled.x, scaled.y};
+        if (auto* image = dynamic_cast<const Image*>(e); image && image->coverScreen && !e->worldSpace) {
+            float grow = std::max({1.f, screen.pixelWidth / rect.w, screen.pixelHeight / rect.h});
+            rect = {center.x - rect.w * grow * 0.5f, center.y - rect.h * grow * 0.5f, rect.w * grow, rect.h * grow};
+        }
         float textUnit = unit * std::abs(scale.y);
         if (e->worldSpace) unit = textUnit;
         bool greyed = !dynamic_cast<const Button*>(e) && OnDimmedButton(e->object());
