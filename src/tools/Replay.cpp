@@ -10,6 +10,8 @@
 
 #include "world/SceneLibrary.h"
 #include "engine/core/Engine.h"
+#include "engine/core/JsonDepth.h"
+#include "engine/core/ShortText.h"
 
 namespace game {
 
@@ -72,11 +74,11 @@ std::string ReadHeader(const json& j, Replay::Header& h) {
                            v.get<int64_t>() <= std::numeric_limits<int32_t>::max()) {
                     h.store[name] = int32_t(v.get<int64_t>());
                 } else {
-                    return "store key \"" + name + "\" must hold a text or a 32-bit whole number";
+                    return "store key \"" + engine::ShortText(name) + "\" must hold a text or a 32-bit whole number";
                 }
             }
         } else {
-            return "unknown header key \"" + key + "\"";
+            return "unknown header key \"" + engine::ShortText(key) + "\"";
         }
         if (!why.empty()) return why;
     }
@@ -118,7 +120,7 @@ std::string ReadFrame(const json& j, uint64_t expected, Replay::Line& line) {
                 line.press.push_back(path.get<std::string>());
             }
         } else {
-            why = "unknown key \"" + key + "\"";
+            why = "unknown key \"" + engine::ShortText(key) + "\"";
         }
         if (!why.empty()) return why;
     }
@@ -141,6 +143,10 @@ std::optional<Replay> Replay::Read(std::istream& in, const std::string& name, st
             error = name + " line " + std::to_string(number) + ": " + why;
             return std::nullopt;
         };
+        // The parser takes a NUL for the end of the text and would drop the rest of the line.
+        if (size_t nul = text.find('\0'); nul != std::string::npos)
+            return fail("a NUL byte at column " + std::to_string(nul + 1));
+        if (engine::JsonNestsTooDeep(text)) return fail(engine::JsonTooDeepReason());
         json j;
         try {
             j = json::parse(text);

@@ -2,6 +2,7 @@
 
 #include "world/WorldContract.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/ShortText.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Joystick.h"
 
@@ -54,7 +55,7 @@ void ReplayPlayer::Drive(engine::Engine& engine) {
         for (const std::string& path : line.press) {
             engine::Button* button = FindButton(engine, path);
             if (!button)
-                return fail("presses '" + path + "', but no shown button in scene " +
+                return fail("presses '" + engine::ShortText(path) + "', but no shown button in scene " +
                             std::to_string(engine.ActiveSceneIndex()) + " has that path");
             button->Press();
         }

@@ -5,6 +5,8 @@
 #include <sstream>
 #include <vector>
 
+#include "engine/core/JsonDepth.h"
+
 namespace core {
 
 namespace {
@@ -49,6 +51,10 @@ std::optional<json> ReadJsonFile(const std::filesystem::path& path, const std::s
     std::stringstream buffer;
     buffer << in.rdbuf();
     std::string text = buffer.str();
+    if (engine::JsonNestsTooDeep(text)) {
+        problems.At(shown, engine::JsonTooDeepReason());
+        return std::nullopt;
+    }
 
     std::vector<std::set<std::string>> openObjects;
     std::vector<std::string> repeated;

@@ -60,15 +60,24 @@ std::optional<std::string> ReadWholeFile(const fs::path& path, std::string& erro
 }
 
 bool NarrowToOwner(const fs::path& path, std::string& error) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
-        error = Failed("cannot inspect", path);
+    // Through the open file, never by name: a link put in the file's place
+    // must not get some other file's mode changed.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = errno == ELOOP ? path.string() + " is a symbolic link; its target's mode is left as it is"
+                               : Failed("cannot inspect", path);
         return false;
     }
-    if ((info.st_mode & (S_IRWXG | S_IRWXO)) == 0) return true;
-    if (::chmod(path.c_str(), info.st_mode & (S_IRUSR | S_IWUSR)) == 0) return true;
-    error = Failed("cannot make owner-only", path);
-    return false;
+    struct stat info {};
+    bool narrowed = ::fstat(fd, &info) == 0;
+    if (!narrowed) error = Failed("cannot inspect", path);
+    if (narrowed && (info.st_mode & (S_IRWXG | S_IRWXO)) != 0 &&
+        ::fchmod(fd, info.st_mode & (S_IRUSR | S_IWUSR)) != 0) {
+        error = Failed("cannot make owner-only", path);
+        narrowed = false;
+    }
+    ::close(fd);
+    return narrowed;
 }
 
 bool WriteOwnerOnlyFile(const fs::path& path, std::string_view contents, std::string& error) {

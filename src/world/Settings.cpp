@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <set>
+#include <vector>
 
 #include "world/OwnerOnlyFile.h"
+#include "engine/core/JsonDepth.h"
 #include "engine/core/Log.h"
+#include "engine/core/ShortText.h"
 
 namespace core {
 
@@ -78,12 +82,38 @@ std::string Position(const std::string& text, size_t byte) {
     return "line " + std::to_string(line) + ", column " + std::to_string(column + 1);
 }
 
-// The parsed object, or nothing with the reason (no part of the contents).
+// The parsed object, or nothing with the reason (no part of the values).
+// As with the scene files, a key given twice in one object (JSON keeps only
+// the last) and a format this build does not read are refused.
 std::optional<Json> Parse(const std::string& text, std::string& why) {
+    if (engine::JsonNestsTooDeep(text)) {
+        why = engine::JsonTooDeepReason();
+        return std::nullopt;
+    }
+    std::vector<std::set<std::string>> openObjects;
+    std::string repeated;
+    Json::parser_callback_t watchKeys = [&](int, Json::parse_event_t event, Json& parsed) {
+        if (event == Json::parse_event_t::object_start) {
+            openObjects.emplace_back();
+        } else if (event == Json::parse_event_t::object_end) {
+            if (!openObjects.empty()) openObjects.pop_back();
+        } else if (event == Json::parse_event_t::key && !openObjects.empty()) {
+            auto key = parsed.get<std::string>();
+            if (!openObjects.back().insert(key).second && repeated.empty()) repeated = key;
+        }
+        return true;
+    };
     try {
-        Json parsed = Json::parse(text);
-        if (parsed.is_object()) return parsed;
-        why = "not a JSON object";
+        Json parsed = Json::parse(text, watchKeys);
+        if (!parsed.is_object()) {
+            why = "not a JSON object";
+        } else if (!repeated.empty()) {
+            why = "the key '" + engine::ShortText(repeated) + "' is given twice";
+        } else if (auto format = parsed.find("format"); format != parsed.end() && *format != kFormat) {
+            why = "not format " + std::to_string(kFormat) + ", the only one this build reads";
+        } else {
+            return parsed;
+        }
     } catch (const Json::parse_error& e) {
         why = "malformed JSON at " + Position(text, e.byte == 0 ? 0 : e.byte - 1);
     } catch (const Json::out_of_range&) {
@@ -137,6 +167,10 @@ bool Settings::Load(const fs::path& dataDir) {
         return true;
     }
 
+    if (fs::is_directory(s.path_, ec)) {
+        Say(shown + " is a directory, not a settings file; using the defaults and leaving it as it is.");
+        return false;
+    }
     // Narrowed before anything else, so that a file moved aside stays private too.
     std::string narrowError;
     bool narrowed = NarrowToOwner(s.path_, narrowError);

@@ -104,6 +104,16 @@ TEST(ClipSynth, BadParametersAreRefusedWithAReason) {
     }
 }
 
+TEST(ClipSynth, AFileNestedTooDeepIsRefusedBeforeItIsRead) {
+    std::string path = ::testing::TempDir() + "deep_sound.json";
+    std::ofstream(path) << R"({"version": 1, "waveform": "sine", "frequency": 440, "duration": 0.1, "envelope": )"
+                        << std::string(50000, '[') << std::string(50000, ']') << "}";
+    ClipSynth::Result r = ClipSynth(kRate).FromFile(path);
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.error, "objects and arrays nest more than 200 levels deep");
+    std::remove(path.c_str());
+}
+
 TEST(ClipSynth, NotesPlayAtTheirPitch) {
     // A4 for one beat at 60 beats a minute: 440 rising zero crossings in 1 s.
     ClipSynth synth(kRate);

@@ -140,6 +140,37 @@ TEST_F(SceneFileFaults, NumberBeyondADoubleIsMalformedJson) {
               std::vector<std::string>{assets.Shown(kScene) + ": malformed JSON: a number is out of range"});
 }
 
+// Building, copying or printing a value this deep overflowed the stack.
+TEST_F(SceneFileFaults, DeepNestingIsRefusedNamingTheFile) {
+    auto nested = [](const std::string& open, const std::string& close, int depth) {
+        std::string text;
+        for (int i = 0; i < depth; ++i) text += open;
+        for (int i = 0; i < depth; ++i) text += close;
+        return text;
+    };
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string contents;
+    };
+    const std::string children = nested(R"({"name": "o", "children": [)", "]}", 20000);
+    const Case cases[] = {
+        {"scene objects 20,000 deep", kScene,
+         R"({"format": 1, "name": "a", "index": 1, "objects": [)" + children + "]}"},
+        {"a field value 50,000 deep", kScene,
+         R"({"format": 1, "name": "a", "index": 1, "objects": [{"name": "P", "components": [{"kind": "Probe", "size": )" +
+             nested("[", "]", 50000) + "}]}]}"},
+        {"template objects 20,000 deep", "templates/puff.json", R"({"format": 1, "template": "puff", "object": )" + children + "}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string& file : {kScene, std::string("templates/puff.json")}) Change([](json&) {}, file);
+        assets.Write(c.file, c.contents);
+        EXPECT_EQ(FailingBuild(), std::vector<std::string>{assets.Shown(c.file) +
+                                                           ": objects and arrays nest more than 200 levels deep"});
+    }
+}
+
 TEST_F(SceneFileFaults, KeyGivenTwiceIsNotSilentlyDropped) {
     assets.Write(kScene, std::string(R"({"format": 1, "name": "a", "name": "b", "index": 1, "objects": []})"));
     auto lines = FailingBuild();

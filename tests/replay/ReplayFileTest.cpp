@@ -125,12 +125,18 @@ TEST(ReplayFile, FaultsNameTheirLine) {
         {h + "{\"press\":[\"\"]}", "line 2: \"press\" must be a list of button paths"},
         {h + "{\"scene\":4}", "line 2: \"scene\" must be a whole number from 0 to 3"},
         {h + "{\"jump\":true}", "line 2: unknown key \"jump\""},
+        // The parser stopped at the NUL and the rest of the line went unread.
+        {h + std::string("{\"f\":1}\0{\"jump\":true}", 19), "line 2: a NUL byte at column 8"},
+        {h + "{\"jump\":" + std::string(50000, '[') + std::string(50000, ']') + "}",
+         "line 2: objects and arrays nest more than 200 levels deep"},
+        {h + "{\"" + std::string(100000, 'k') + "\":true}", "line 2: unknown key \"kkkkk"},
     };
     for (const Case& c : cases) {
         std::string error;
         EXPECT_FALSE(Parse(c.text, error)) << c.text;
         EXPECT_NE(error.find(c.message), std::string::npos) << c.text << "\n  gave: " << error;
         EXPECT_EQ(error.rfind("run.jsonl", 0), 0u) << error;
+        EXPECT_LT(error.size(), 200u) << "a long text from the file is cut short";
     }
     std::string error;
     EXPECT_FALSE(Replay::Load("/nonexistent/run.jsonl", error));
@@ -198,6 +204,15 @@ TEST(ReplayFile, PressOnAButtonThatIsNotShownStopsThePlayer) {
     EXPECT_EQ(frames, 3);
     EXPECT_EQ(player.error(),
               "run.jsonl line 3: frame 3 presses 'HUD/Hidden', but no shown button in scene -1 has that path");
+
+    // A path of a megabyte is not echoed whole.
+    replay = Parse(std::string(kHeader) + "{\"press\":[\"HUD/" + std::string(1 << 20, 'x') + "\"]}\n", error);
+    ASSERT_TRUE(replay) << error;
+    game::ReplayPlayer longPath(*replay);
+    e.SetInputHook([&](engine::Engine& en) { longPath.Drive(en); });
+    e.RunFrame(longPath.frameTime());
+    EXPECT_EQ(longPath.error().rfind("run.jsonl line 2: frame 1 presses 'HUD/xxxx", 0), 0u);
+    EXPECT_LT(longPath.error().size(), 200u);
 }
 
 // The values that matter are the ones that do not print neatly: clamped

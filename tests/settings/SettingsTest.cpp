@@ -142,6 +142,30 @@ TEST_F(SettingsTest, AnExistingFileOpenToOthersIsMadeOwnerOnly) {
     ExpectLogWithout({"s3cret"});
 }
 
+TEST_F(SettingsTest, WhatIsNotAPlainFileIsNamedAndLeftAsItIs) {
+    // A directory in the file's place.
+    fs::create_directory(file());
+    EXPECT_FALSE(Settings::Load(folder));
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("settings.json is a directory"), std::string::npos) << log.lines()[0];
+    EXPECT_TRUE(fs::is_directory(file()));
+    EXPECT_EQ(Settings::Get(Number::MasterVolume), 1.0);
+    fs::remove(file());
+
+    // A link: read through it, but the mode of whatever it points at is not
+    // the game's to change.
+    fs::path target = folder / "elsewhere.json";
+    std::ofstream(target) << R"({"mailHost": "smtp.example.org"})";
+    fs::permissions(target, fs::perms(0644));
+    fs::create_symlink(target, file());
+    log.Clear();
+    ASSERT_TRUE(Settings::Load(folder));
+    EXPECT_EQ(Settings::Get(Text::MailHost), "smtp.example.org");
+    EXPECT_EQ(ModeOf(target), 0644u);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("symbolic link"), std::string::npos) << log.lines()[0];
+}
+
 TEST_F(SettingsTest, EachIdentifierAndSecretCanComeFromTheEnvironment) {
     struct Case {
         const char* variable;
@@ -198,6 +222,12 @@ TEST_F(SettingsTest, AMalformedFileIsMovedAsideAndTheDefaultsUsed) {
         // The parser throws another kind of error for it: it used to end the program.
         {"a number beyond a double", R"({"mailPassword": "hunter2-secret", "masterVolume": 1e999})"},
         {"empty", ""},
+        // Copying or printing a value this deep overflowed the stack: the game did not start.
+        {"nested 70,000 deep",
+         R"({"mailPassword": "hunter2-secret", "x": )" + std::string(70000, '[') + std::string(70000, ']') + "}"},
+        {"a key given twice", R"({"mailPassword": "hunter2-secret", "mailHost": "a", "mailHost": "b"})"},
+        {"a key given twice deeper down", R"({"mailPassword": "hunter2-secret", "x": {"k": 1, "k": 2}})"},
+        {"another format", R"({"format": 2, "mailPassword": "hunter2-secret"})"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonDepth.h"
+
 namespace engine {
 
 namespace {
@@ -273,9 +275,13 @@ ClipSynth::Result ClipSynth::FromJson(const json& params) const {
 }
 
 ClipSynth::Result ClipSynth::FromFile(const std::string& path) const {
-    std::ifstream in(path);
+    std::ifstream in(path, std::ios::binary);
     if (!in) return {{}, "cannot read the file"};
-    json params = json::parse(in, nullptr, false);
+    std::ostringstream contents;
+    contents << in.rdbuf();
+    std::string text = contents.str();
+    if (JsonNestsTooDeep(text)) return {{}, JsonTooDeepReason()};
+    json params = json::parse(text, nullptr, false);
     if (params.is_discarded()) return {{}, "not valid JSON"};
     return FromJson(params);
 }
