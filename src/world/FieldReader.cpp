@@ -21,9 +21,20 @@ bool Numbers(const json& value, size_t min, size_t max, float* out) {
     if (!value.is_array() || value.size() < min || value.size() > max) return false;
     for (size_t i = 0; i < value.size(); ++i) {
         if (!value[i].is_number()) return false;
-        out[i] = value[i].get<float>();
+        if (IsGameNumber(value[i])) out[i] = value[i].get<float>();
     }
     return true;
+}
+
+// Why the numbers of a read value cannot be used, or nothing.
+std::string UnusableNumbers(const engine::FieldSpec& spec, const json& value) {
+    auto numbers = value.is_array() ? value : json::array({value});
+    for (auto& n : numbers)
+        if (!IsGameNumber(n)) return "a number beyond what the game holds (about 3.4e38), got " + Quote(value);
+    if (spec.positive)
+        for (auto& n : numbers)
+            if (!(n.get<double>() > 0)) return "a size must be above 0, got " + Quote(value);
+    return {};
 }
 
 bool IsWholeNumber(const json& value) {
@@ -34,6 +45,12 @@ bool IsWholeNumber(const json& value) {
 }
 
 }  // namespace
+
+bool IsGameNumber(const json& value) {
+    if (!value.is_number()) return false;
+    double d = value.get<double>();
+    return std::isfinite(d) && std::fabs(d) <= double(std::numeric_limits<float>::max());
+}
 
 std::string Quote(const json& value) {
     std::string text = value.dump();
@@ -51,6 +68,7 @@ std::string FieldReader::Read(const engine::FieldSpec& spec, const json& value, 
     switch (kind) {
         case FieldKind::Number:
             if (!value.is_number()) return Expected(kind, value);
+            if (auto why = UnusableNumbers(spec, value); !why.empty()) return why;
             out.value = value.get<double>();
             return {};
         case FieldKind::Integer: {
@@ -72,12 +90,14 @@ std::string FieldReader::Read(const engine::FieldSpec& spec, const json& value, 
         case FieldKind::Vec2: {
             float v[2];
             if (!Numbers(value, 2, 2, v)) return Expected(kind, value);
+            if (auto why = UnusableNumbers(spec, value); !why.empty()) return why;
             out.value = engine::Vec2{v[0], v[1]};
             return {};
         }
         case FieldKind::Vec3: {
             float v[3] = {0, 0, 0};
             if (!Numbers(value, 2, 3, v)) return "expected [x, y] or [x, y, z], got " + Quote(value);
+            if (auto why = UnusableNumbers(spec, value); !why.empty()) return why;
             out.value = engine::Vec3{v[0], v[1], v[2]};
             return {};
         }

@@ -40,4 +40,8 @@ private:
 // A JSON value as a message quotes it, cut short when long.
 std::string Quote(const nlohmann::json& value);
 
+// A number the game can hold: the engine and the physics keep floats, and a
+// value beyond them (1e39) becomes infinite on the way.
+bool IsGameNumber(const nlohmann::json& value);
+
 }  // namespace core

@@ -24,7 +24,7 @@ void UnknownKeys(const json& j, std::initializer_list<const char*> known, const 
 bool ReadVector(const json& j, engine::Vec3& out, float z) {
     if (!j.is_array() || j.size() < 2 || j.size() > 3) return false;
     for (auto& v : j)
-        if (!v.is_number()) return false;
+        if (!IsGameNumber(v)) return false;
     out = {j[0].get<float>(), j[1].get<float>(), j.size() == 3 ? j[2].get<float>() : z};
     return true;
 }
@@ -196,16 +196,22 @@ void SceneParser::ReadObject(const json& j, int parent, size_t position, SceneDe
 }
 
 void SceneParser::ReadPlacement(const json& j, NodeDesc& node, const std::string& where) {
+    // Numbers beyond a float would reach the physics as infinities, which it
+    // does not survive; a scale of 0 leaves a shape of no size.
     if (auto p = j.find("position"); p != j.end() && !ReadVector(*p, node.position, 0))
-        problems_.At(where, "\"position\" must be [x, y] or [x, y, z], got " + Quote(*p));
+        problems_.At(where, "\"position\" must be [x, y] or [x, y, z] of numbers the game holds, got " + Quote(*p));
     if (auto r = j.find("rotation"); r != j.end()) {
-        if (r->is_number())
+        if (IsGameNumber(*r))
             node.rotation = r->get<float>();
         else
-            problems_.At(where, "\"rotation\" must be a number of degrees, got " + Quote(*r));
+            problems_.At(where, "\"rotation\" must be a number of degrees the game holds, got " + Quote(*r));
     }
-    if (auto s = j.find("scale"); s != j.end() && !ReadVector(*s, node.scale, 1))
-        problems_.At(where, "\"scale\" must be [x, y] or [x, y, z], got " + Quote(*s));
+    if (auto s = j.find("scale"); s != j.end()) {
+        if (!ReadVector(*s, node.scale, 1))
+            problems_.At(where, "\"scale\" must be [x, y] or [x, y, z] of numbers the game holds, got " + Quote(*s));
+        else if (node.scale.x == 0 || node.scale.y == 0)
+            problems_.At(where, "\"scale\" must not be 0 along x or y, got " + Quote(*s));
+    }
 }
 
 void SceneParser::ReadComponent(const json& j, int node, SceneDescription& desc) {

@@ -9,6 +9,9 @@
 #include "world/SceneLibrary.h"
 #include "loader/LoaderKit.h"
 #include "engine/core/Engine.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/render/Camera.h"
 
 namespace {
 
@@ -22,6 +25,10 @@ class SceneFileFaults : public ::testing::Test {
 protected:
     SceneFileFaults() {
         loadertest::RegisterTestKinds(registry);
+        registry.Add<engine::RigidBody>("RigidBody");
+        registry.Add<engine::BoxCollider>("BoxCollider");
+        registry.Add<engine::CircleCollider>("CircleCollider");
+        registry.Add<engine::Camera>("Camera");
         for (auto folder : {"scenes", "templates", "pictures"}) assets.CopyFrom(kFixture, folder);
     }
     // Writes the fixture's file with a change made to it.
@@ -48,6 +55,10 @@ protected:
 
 json& PlayerProbe(json& s) { return s["objects"][0]["components"][0]; }
 json& MuteBinding(json& s) { return s["objects"][1]["children"][1]["components"][0]["onClick"]; }
+// Gives the player a component of `kind` with one field set.
+std::function<void(json&)> PlayerGets(const char* kind, const char* field, json value) {
+    return [=](json& s) { s["objects"][0]["components"].push_back({{"kind", kind}, {field, value}}); };
+}
 
 struct Fault {
     const char* name;
@@ -93,6 +104,30 @@ const Fault kFaults[] = {
      {"format 2 is not readable (this build reads format 1)"}},
     {"index of another scene", [](json& s) { s["index"] = 2; },
      {"the file says index 2 but is the file of scene 1"}},
+    // Numbers that would reach the physics as infinities (it aborts on them)
+    // and sizes that leave nothing to collide with.
+    {"rotation beyond a float", [](json& s) { s["objects"][0]["rotation"] = 1e39; },
+     {"Player: \"rotation\" must be a number of degrees the game holds, got 1e+39"}},
+    {"scale beyond a float", [](json& s) { s["objects"][0]["scale"] = {1, -1e39}; },
+     {"Player: \"scale\" must be [x, y] or [x, y, z] of numbers the game holds, got [1,-1e+39]"}},
+    {"position beyond a float", [](json& s) { s["objects"][0]["position"] = {1e39, 0}; },
+     {"Player: \"position\" must be [x, y] or [x, y, z] of numbers the game holds, got [1e+39,0]"}},
+    {"scale of 0", [](json& s) { s["objects"][0]["scale"] = {0, 1}; },
+     {"Player: \"scale\" must not be 0 along x or y, got [0,1]"}},
+    {"box size beyond a float", PlayerGets("BoxCollider", "size", {1, 1e39}),
+     {"Player: field 'size' of BoxCollider: a number beyond what the game holds (about 3.4e38), got [1,1e+39]"}},
+    {"box offset beyond a float", PlayerGets("BoxCollider", "offset", {1e39, 1}),
+     {"Player: field 'offset' of BoxCollider: a number beyond what the game holds (about 3.4e38), got [1e+39,1]"}},
+    {"mass beyond a float", PlayerGets("RigidBody", "mass", 1e39),
+     {"Player: field 'mass' of RigidBody: a number beyond what the game holds (about 3.4e38), got 1e+39"}},
+    {"box of no width", PlayerGets("BoxCollider", "size", {0, 1}),
+     {"Player: field 'size' of BoxCollider: a size must be above 0, got [0,1]"}},
+    {"box of negative height", PlayerGets("BoxCollider", "size", {1, -2}),
+     {"Player: field 'size' of BoxCollider: a size must be above 0, got [1,-2]"}},
+    {"circle of radius 0", PlayerGets("CircleCollider", "radius", 0),
+     {"Player: field 'radius' of CircleCollider: a size must be above 0, got 0"}},
+    {"camera of height 0", PlayerGets("Camera", "halfHeight", 0),
+     {"Player: field 'halfHeight' of Camera: a size must be above 0, got 0"}},
 };
 
 TEST_F(SceneFileFaults, EachFaultIsOneLineNamingFileAndObject) {

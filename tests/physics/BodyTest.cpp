@@ -1,6 +1,9 @@
 // Forces, velocities and moves by code on a body driven by the engine.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "physics/Probe.h"
 
 using namespace engine;
@@ -95,3 +98,22 @@ TEST(BodyWriteBack, FallingBodyCarriesItsObjectAndAChildAlong) {
 }
 
 }  // namespace
+
+// Box2D aborts on an angle that is not finite: a rotation of infinite
+// degrees (a value that overflowed on the way) leaves the body unturned.
+TEST(BodyWriteBack, ARotationThatIsNotFiniteReachesNoBody) {
+    for (bool bodyFirst : {false, true}) {
+        SCOPED_TRACE(bodyFirst ? "turned after the body exists" : "turned before");
+        Engine e;
+        SceneObject& o = Place(e, "box", {0, 0});
+        o.Add<RigidBody>();
+        o.Add<BoxCollider>().size = {1, 1};
+        SceneObject& still = Place(e, "still", {5, 0});
+        still.Add<BoxCollider>().size = {1, 1};
+        if (bodyFirst) Steps(e, 1);
+        o.SetRotation(Rotation::FromDegrees(std::numeric_limits<float>::infinity()));
+        still.SetRotation(Rotation::FromDegrees(std::numeric_limits<float>::infinity()));
+        Steps(e, 3);
+        EXPECT_TRUE(std::isfinite(o.Position().y));
+    }
+}

@@ -4,6 +4,7 @@
 //
 //   static void Declare(engine::Declaration<PlayerController>& d) {
 //       d.Field("speed", &PlayerController::speed);
+//       d.Field("radius", &CircleCollider::radius).positive = true;
 //       d.Operation("RiseWithCoin", &PlayerController::RiseWithCoin);
 //   }
 #include <functional>
@@ -43,6 +44,8 @@ struct FieldSpec {
     std::string componentKind;  // for Component / ComponentList: the kind looked for
     // Applies the value; returns an error message, empty on success.
     std::function<std::string(engine::Component&, const FieldValue&)> set;
+    // A size: every number of the value must be above 0.
+    bool positive = false;
 };
 
 class ComponentRegistry;
@@ -97,20 +100,20 @@ public:
     Declaration(ComponentType& type, const ComponentRegistry& registry)
         : type_(type), registry_(registry) {}
 
-    void Field(std::string name, float T::*m) { Plain<double>(name, FieldKind::Number, [m](T& t, double v) { t.*m = static_cast<float>(v); }); }
-    void Field(std::string name, int T::*m) { Plain<double>(name, FieldKind::Integer, [m](T& t, double v) { t.*m = static_cast<int>(v); }); }
-    void Field(std::string name, bool T::*m) { Plain<bool>(name, FieldKind::Bool, [m](T& t, bool v) { t.*m = v; }); }
-    void Field(std::string name, std::string T::*m) { Plain<std::string>(name, FieldKind::Text, [m](T& t, const std::string& v) { t.*m = v; }); }
-    void Field(std::string name, engine::Vec2 T::*m) { Plain<engine::Vec2>(name, FieldKind::Vec2, [m](T& t, engine::Vec2 v) { t.*m = v; }); }
-    void Field(std::string name, engine::Vec3 T::*m) { Plain<engine::Vec3>(name, FieldKind::Vec3, [m](T& t, engine::Vec3 v) { t.*m = v; }); }
-    void Field(std::string name, engine::Color T::*m) { Plain<engine::Color>(name, FieldKind::Color, [m](T& t, engine::Color v) { t.*m = v; }); }
-    void Field(std::string name, engine::Template T::*m) { Plain<engine::Template>(name, FieldKind::Template, [m](T& t, const engine::Template& v) { t.*m = v; }); }
-    void Field(std::string name, std::vector<engine::Template> T::*m) { Plain<std::vector<engine::Template>>(name, FieldKind::TemplateList, [m](T& t, const std::vector<engine::Template>& v) { t.*m = v; }); }
-    void Field(std::string name, ObjectRef T::*m) { Plain<ObjectRef>(name, FieldKind::Object, [m](T& t, const ObjectRef& v) { t.*m = v; }); }
-    void Field(std::string name, std::vector<ObjectRef> T::*m) { Plain<std::vector<ObjectRef>>(name, FieldKind::ObjectList, [m](T& t, const std::vector<ObjectRef>& v) { t.*m = v; }); }
-    void Field(std::string name, engine::Picture T::*m) { Plain<engine::Picture>(name, FieldKind::Picture, [m](T& t, const engine::Picture& v) { t.*m = v; }); }
-    void Field(std::string name, std::vector<engine::Picture> T::*m) { Plain<std::vector<engine::Picture>>(name, FieldKind::PictureList, [m](T& t, const std::vector<engine::Picture>& v) { t.*m = v; }); }
-    void Field(std::string name, LayerMask T::*m) { Plain<LayerMask>(name, FieldKind::Mask, [m](T& t, LayerMask v) { t.*m = v; }); }
+    FieldSpec& Field(std::string name, float T::*m) { return Plain<double>(name, FieldKind::Number, [m](T& t, double v) { t.*m = static_cast<float>(v); }); }
+    FieldSpec& Field(std::string name, int T::*m) { return Plain<double>(name, FieldKind::Integer, [m](T& t, double v) { t.*m = static_cast<int>(v); }); }
+    FieldSpec& Field(std::string name, bool T::*m) { return Plain<bool>(name, FieldKind::Bool, [m](T& t, bool v) { t.*m = v; }); }
+    FieldSpec& Field(std::string name, std::string T::*m) { return Plain<std::string>(name, FieldKind::Text, [m](T& t, const std::string& v) { t.*m = v; }); }
+    FieldSpec& Field(std::string name, engine::Vec2 T::*m) { return Plain<engine::Vec2>(name, FieldKind::Vec2, [m](T& t, engine::Vec2 v) { t.*m = v; }); }
+    FieldSpec& Field(std::string name, engine::Vec3 T::*m) { return Plain<engine::Vec3>(name, FieldKind::Vec3, [m](T& t, engine::Vec3 v) { t.*m = v; }); }
+    FieldSpec& Field(std::string name, engine::Color T::*m) { return Plain<engine::Color>(name, FieldKind::Color, [m](T& t, engine::Color v) { t.*m = v; }); }
+    FieldSpec& Field(std::string name, engine::Template T::*m) { return Plain<engine::Template>(name, FieldKind::Template, [m](T& t, const engine::Template& v) { t.*m = v; }); }
+    FieldSpec& Field(std::string name, std::vector<engine::Template> T::*m) { return Plain<std::vector<engine::Template>>(name, FieldKind::TemplateList, [m](T& t, const std::vector<engine::Template>& v) { t.*m = v; }); }
+    FieldSpec& Field(std::string name, ObjectRef T::*m) { return Plain<ObjectRef>(name, FieldKind::Object, [m](T& t, const ObjectRef& v) { t.*m = v; }); }
+    FieldSpec& Field(std::string name, std::vector<ObjectRef> T::*m) { return Plain<std::vector<ObjectRef>>(name, FieldKind::ObjectList, [m](T& t, const std::vector<ObjectRef>& v) { t.*m = v; }); }
+    FieldSpec& Field(std::string name, engine::Picture T::*m) { return Plain<engine::Picture>(name, FieldKind::Picture, [m](T& t, const engine::Picture& v) { t.*m = v; }); }
+    FieldSpec& Field(std::string name, std::vector<engine::Picture> T::*m) { return Plain<std::vector<engine::Picture>>(name, FieldKind::PictureList, [m](T& t, const std::vector<engine::Picture>& v) { t.*m = v; }); }
+    FieldSpec& Field(std::string name, LayerMask T::*m) { return Plain<LayerMask>(name, FieldKind::Mask, [m](T& t, LayerMask v) { t.*m = v; }); }
 
     // A reference to a component of kind C on the object at a path.
     template <class C>
@@ -164,12 +167,13 @@ private:
     std::string KindName() const;
 
     template <class V, class F>
-    void Plain(std::string name, FieldKind kind, F apply) {
+    FieldSpec& Plain(std::string name, FieldKind kind, F apply) {
         type_.fields.push_back({std::move(name), kind, {},
             [apply](engine::Component& c, const FieldValue& v) -> std::string {
                 apply(static_cast<T&>(c), std::get<V>(v));
                 return {};
             }});
+        return type_.fields.back();
     }
     ComponentType& type_;
     const ComponentRegistry& registry_;

@@ -38,12 +38,12 @@ void DeclareCommon(Declaration<T>& d) {
 }  // namespace
 
 void BoxCollider::Declare(Declaration<BoxCollider>& d) {
-    d.Field("size", &BoxCollider::size);
+    d.Field("size", &BoxCollider::size).positive = true;
     DeclareCommon(d);
 }
 
 void CircleCollider::Declare(Declaration<CircleCollider>& d) {
-    d.Field("radius", &CircleCollider::radius);
+    d.Field("radius", &CircleCollider::radius).positive = true;
     DeclareCommon(d);
 }
 

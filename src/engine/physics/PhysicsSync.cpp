@@ -25,7 +25,12 @@ void Warn(const SceneObject& o, const std::string& what) {
     Log::Write("physics: '" + o.Path() + "' " + what);
 }
 
-float AngleOf(const SceneObject& o) { return o.GetRotation().Degrees() / kRadToDeg; }
+// Box2D aborts on an angle that is not finite (rotations that add up beyond
+// a float on the way): such a body stays unturned.
+float AngleOf(const SceneObject& o) {
+    float angle = o.GetRotation().Degrees() / kRadToDeg;
+    return std::isfinite(angle) ? angle : 0.0f;
+}
 
 struct Shape {
     Vec2 extent;  // box size, or the circle's radius in x
@@ -154,6 +159,7 @@ void PhysicsWorld::Impl::CreateBody(RigidBody& rb) {
     def.type = BodyTypeOf(rb);
     if (Finite(p.xy())) def.position = {p.x, p.y};
     else Warn(o, "has no finite position; its body starts at (0, 0)");
+    if (!std::isfinite(o.GetRotation().Degrees())) Warn(o, "has no finite rotation; its body starts unturned");
     def.angle = AngleOf(o);
     if (Finite(rb.velocity_)) def.linearVelocity = ToB2(rb.velocity_);
     def.gravityScale = rb.gravityScale;

@@ -10,7 +10,7 @@ WorldView Camera::ViewOn(int windowWidth, int windowHeight) const {
 }
 
 void Camera::Declare(Declaration<Camera>& d) {
-    d.Field("halfHeight", &Camera::halfHeight);
+    d.Field("halfHeight", &Camera::halfHeight).positive = true;
     d.Field("background", &Camera::background);
     d.Field("primary", &Camera::primary);
     d.Field("narrowestAspect", &Camera::narrowestAspect);
