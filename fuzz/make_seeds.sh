@@ -2,7 +2,9 @@
 # Writes a starting corpus for each fuzz target under the given folder:
 # the shipped scenes (each behind the byte that picks its build index), a
 # store file of this build's schema and an empty one, and replays taken from
-# the format's own examples.
+# the format's own examples; and for each a depth bomb (JSON nested far
+# deeper than any file the game reads, or for the store a schema whose
+# expression nests near the limit of SQLite's parser), within 64 KB.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 out="${1:?usage: make_seeds.sh OUTDIR}"
@@ -16,6 +18,15 @@ done
 for scene in "$root"/tests/data/loader/*/scenes/*.json; do
   { printf '\x01'; cat "$scene"; } > "$out/scene_loader/fixture-$(basename "$scene" .json)"
 done
+/usr/bin/python3 - "$out/scene_loader" <<'PY'
+import sys
+head = '{"format": 1, "name": "a", "index": 1, "objects": ['
+open(f"{sys.argv[1]}/bomb-children", "w").write(
+    "\x01" + head + '{"name": "o", "children": [' * 2000 + "]}" * 2000 + "]}")
+open(f"{sys.argv[1]}/bomb-field", "w").write(
+    "\x01" + head + '{"name": "P", "components": [{"kind": "BoxCollider", "size": ' + "[" * 30000 + "]" * 30000
+    + "}]}]}")
+PY
 
 : > "$out/store_open/empty"
 /usr/bin/python3 - "$out/store_open/valid" <<'PY'
@@ -27,6 +38,19 @@ CREATE TABLE progress(key TEXT PRIMARY KEY, kind TEXT NOT NULL CHECK(kind IN ('i
 INSERT INTO meta(name, value) VALUES('format', 1);
 INSERT INTO progress VALUES('Coin', 'int', 89), ('CurrentGun', 'text', 'glock'), ('HighScore', 'int', 2400);
 """)
+db.commit()
+db.close()
+PY
+/usr/bin/python3 - "$out/store_open/bomb" <<'PY'
+import sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+db.executescript("""
+CREATE TABLE meta(name TEXT PRIMARY KEY, value INTEGER NOT NULL);
+CREATE TABLE progress(key TEXT PRIMARY KEY, kind TEXT NOT NULL CHECK(kind IN ('int','text')), value);
+INSERT INTO meta(name, value) VALUES('format', 1);
+""")
+db.execute("CREATE VIEW deep AS SELECT " + "(" * 80 + "1" + ")" * 80)
+db.execute("INSERT INTO progress VALUES('CurrentGun', 'text', ?)", ("[" * 20000 + "]" * 20000,))
 db.commit()
 db.close()
 PY
@@ -44,6 +68,7 @@ for line in lines + [""]:
         block = []
 header = '{"format":1,"seed":7,"scene":1}\n'
 blocks.append(header + '{"f":1}\n{"f":2,"repeat":30,"l":[0.5,0],"r":[-1,0]}\n{"press":["HUD/RiseScreen/Decline"]}\n')
+blocks.append(header + '{"f":1,"l":' + "[" * 30000 + "]" * 30000 + '}\n')
 for n, text in enumerate(blocks):
     open(f"{sys.argv[2]}/example-{n}", "w").write(text)
 PY

@@ -88,7 +88,11 @@ int App::Finish(int code) {
     // The scene's objects end before the store closes, so nothing they write
     // at the end is lost.
     engine_.reset();
-    core::ProgressStore::Close();
+    if (!core::ProgressStore::Close()) {
+        std::fprintf(stderr, "Progress could not be saved.\n");
+        // A script must not take a run whose progress is lost for a good one.
+        if (headless_ && code == 0) code = 1;
+    }
     targets::Target::Instance().StoreChanged();
     // Every window, device and font is gone: the target's own libraries go last.
     targets::Target::Instance().Quit();

@@ -21,7 +21,8 @@ class App {
 public:
     explicit App(Options options);
     ~App();
-    // The process's exit code: 0, or 1 when the game could not start.
+    // The process's exit code: 0, or 1 when the game could not start (or a
+    // headless run could not save its progress at the end).
     // A target that drives the frames itself (the browser) returns at once;
     // the run then goes on after Run has returned, while Running().
     int Run();
@@ -66,6 +67,7 @@ private:
     std::vector<std::string> sceneErrors_;
     bool started_ = false;  // the first scenes are in
     bool running_ = false;  // the target drives the frames still
+    bool headless_ = false;  // the frames ran without a window
     int exitCode_ = 0;
     struct WindowedSession;
     std::unique_ptr<WindowedSession> windowed_;

@@ -49,6 +49,7 @@ private:
 }  // namespace
 
 int App::RunHeadless() {
+    headless_ = true;
     engine::Engine& e = *engine_;
     bool autopilot = !replay_ && (options_.autopilot || !options_.frames);
     std::unique_ptr<game::Autopilot> pilot;

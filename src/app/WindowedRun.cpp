@@ -337,6 +337,7 @@ bool App::WindowedFrame() {
         s.clock.Restart();
         s.meter.Restart();
     }
+    window.SetNotice(core::ProgressStore::Trouble());
     window.Draw(*engine_, menus.Focused(), Settings::Get(Settings::Flag::ShowFrameRate) ? s.meter.rate() : -1);
     window.Present();
     if (ran) s.meter.Presented();

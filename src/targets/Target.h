@@ -86,6 +86,9 @@ public:
     virtual bool debugView() const = 0;
     virtual void SetDebugView(bool on) = 0;
 
+    // A line for the player at the top (progress not being saved, say);
+    // empty shows none.
+    virtual void SetNotice(std::string notice) = 0;
     // `focused` gets an outline; a frame rate below 0 is not shown.
     virtual void Draw(const engine::Engine& engine, const engine::Button* focused, float frameRate) = 0;
     virtual void Present() = 0;

@@ -1,5 +1,6 @@
 #include "world/ProgressStore.h"
 
+#include "engine/core/Log.h"
 #include "engine/storage/KeyValueFile.h"
 
 namespace core {
@@ -22,6 +23,7 @@ bool ProgressStore::Open(const std::string& path) {
     ProgressStore& store = Instance();
     store.CloseFile();
     store.values_.clear();
+    store.commitFailed_ = false;
     auto file = storage::KeyValueFile::Open(path);
     if (!file) return false;
     for (auto& [key, value] : file->TakeLoaded()) store.values_.emplace(key, std::move(value));
@@ -33,11 +35,16 @@ void ProgressStore::Reset() {
     ProgressStore& store = Instance();
     store.CloseFile();
     store.values_.clear();
+    store.commitFailed_ = false;
 }
 
 bool ProgressStore::Commit() { return Instance().CommitPending(); }
 
-void ProgressStore::Close() { Instance().CloseFile(); }
+bool ProgressStore::Close() { return Instance().CloseFile(); }
+
+std::string ProgressStore::Trouble() {
+    return Instance().commitFailed_ ? "Progress could not be saved" : std::string();
+}
 
 int32_t ProgressStore::ReadInt(std::string_view key) {
     const auto& values = Instance().values_;
@@ -91,15 +98,21 @@ void ProgressStore::Store(std::string_view key, Value value) {
 // A failed batch stays pending and goes with the next commit.
 bool ProgressStore::CommitPending() {
     if (pending_.empty() || !backend_) return false;
-    if (!backend_->file->Apply(pending_)) return false;
+    commitFailed_ = !backend_->file->Apply(pending_);
+    if (commitFailed_) return false;
     pending_.clear();
     return true;
 }
 
-void ProgressStore::CloseFile() {
+bool ProgressStore::CloseFile() {
     CommitPending();
+    bool saved = pending_.empty();
+    if (!saved)
+        engine::Log::Write("ProgressStore: " + std::to_string(pending_.size()) + " changed keys could not be saved to " +
+                           backend_->file->Path() + " before it closed; they are lost");
     pending_.clear();
     backend_.reset();
+    return saved;
 }
 
 }  // namespace core

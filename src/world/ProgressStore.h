@@ -33,10 +33,15 @@ public:
     // Drops the backing file and every value: an empty in-memory store.
     static void Reset();
     // Commits pending writes in one transaction. Idempotent. True when it
-    // wrote something.
+    // wrote something. Writes that could not be committed stay pending, in
+    // memory, for the next commit.
     static bool Commit();
-    // Commits and closes the file; the values stay readable in memory.
-    static void Close();
+    // Commits and closes the file; the values stay readable in memory. False
+    // when writes could not be saved (they are lost; the log says how many).
+    static bool Close();
+    // What the player should know about the saving of progress, in a few
+    // words; empty while all is well.
+    static std::string Trouble();
 
     static int32_t ReadInt(std::string_view key);
     static void WriteInt(std::string_view key, int32_t value);
@@ -54,7 +59,7 @@ private:
     ~ProgressStore();
     void Store(std::string_view key, Value value);
     bool CommitPending();
-    void CloseFile();
+    bool CloseFile();
 
     // Hashes texts and views alike, so a read by view needs no allocation.
     struct KeyHash {
@@ -65,6 +70,7 @@ private:
     std::unordered_map<std::string, Value, KeyHash, std::equal_to<>> values_;
     std::map<std::string, Value, std::less<>> pending_;
     std::unique_ptr<Backend> backend_;
+    bool commitFailed_ = false;
 };
 
 }  // namespace core

@@ -51,6 +51,7 @@ void SdlRenderer::Draw(const Engine& engine) {
     UiScreen screen = UiScreen::ForWindow(width, height);
     DrawUi(engine, screen, camera ? &view : nullptr);
     if (frameRate_ >= 0) DrawFrameRate(screen);
+    if (!notice_.empty()) DrawNotice(screen);
     text_.EndFrame();
 }
 

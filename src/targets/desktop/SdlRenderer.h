@@ -48,6 +48,9 @@ public:
     void SetFocusedButton(const Button* button) { focused_ = button; }
     // Frames per second shown in the top left corner; below 0 shows none.
     void SetFrameRate(float framesPerSecond) { frameRate_ = framesPerSecond; }
+    // A line for the player at the top of the window (the saving of progress
+    // failing, say); empty shows none.
+    void SetNotice(std::string notice) { notice_ = std::move(notice); }
     // What the last frame drew and left out (tests, benchmarks).
     int drawnSprites() const { return drawnSprites_; }
     int culledSprites() const { return culledSprites_; }
@@ -76,6 +79,7 @@ private:
     void DrawTextField(const TextField& field, const SDL_FRect& rect, float scale);
     void DrawJoystick(const Joystick& stick, const SDL_FRect& rect, float scale);
     void DrawFrameRate(const UiScreen& screen);
+    void DrawNotice(const UiScreen& screen);
     struct TextStyle {
         TextAlign align = TextAlign::Center;
         bool wrap = false;    // break lines to the box's width
@@ -100,6 +104,7 @@ private:
     bool debugView_ = false;
     const Button* focused_ = nullptr;
     float frameRate_ = -1;
+    std::string notice_;
     int drawnSprites_ = 0;
     int culledSprites_ = 0;
 };

@@ -174,6 +174,14 @@ void SdlRenderer::DrawFrameRate(const UiScreen& screen) {
     DrawText(std::to_string(std::lround(frameRate_)) + " FPS", 16 * s, Color::White(), box, {.fit = true});
 }
 
+void SdlRenderer::DrawNotice(const UiScreen& screen) {
+    float s = screen.scale;
+    float width = 420 * s;
+    SDL_FRect box{(screen.pixelWidth - width) * 0.5f, 4 * s, width, 28 * s};
+    FillRect(box, {0.45f, 0.05f, 0.05f, 0.85f});
+    DrawText(notice_, 18 * s, Color::White(), box, {.fit = true});
+}
+
 void SdlRenderer::DrawText(const std::string& text, float pixelSize, Color color, const SDL_FRect& rect,
                            TextStyle style) {
     if (font_.empty()) return DrawVectorText(text, pixelSize, color, rect, style);

@@ -130,6 +130,8 @@ void SdlTargetWindow::SetVolumes(double master, double effects) {
     audio_->SetEffectsVolume(float(effects));
 }
 
+void SdlTargetWindow::SetNotice(std::string notice) { renderer_->SetNotice(std::move(notice)); }
+
 void SdlTargetWindow::Draw(const Engine& engine, const Button* focused, float frameRate) {
     // The controls follow the size the window really has, whichever way it
     // got it (a resize, fullscreen and back, a display's limits).

@@ -37,6 +37,7 @@ public:
     void ToggleFullscreen() override { window_->ToggleFullscreen(); }
     bool debugView() const override { return renderer_->debugView(); }
     void SetDebugView(bool on) override { renderer_->SetDebugView(on); }
+    void SetNotice(std::string notice) override;
     void Draw(const Engine& engine, const Button* focused, float frameRate) override;
     void Present() override { window_->Present(); }
     // The target's own (Screenshot.cpp on the desktop).
