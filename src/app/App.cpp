@@ -129,7 +129,8 @@ bool App::OpenStore() {
         std::fprintf(stderr, "The progress store '%s' cannot be used; progress will not be saved.\n", path.c_str());
         return options_.dataDir.empty();
     }
-    std::printf("Progress: %s\n", path.c_str());
+    std::printf("Progress: %s%s\n", path.c_str(),
+                core::ProgressStore::ReadOnly() ? " (read-only: nothing will be saved)" : "");
     return true;
 }
 

@@ -25,6 +25,7 @@ bool ProgressStore::Open(const std::string& path) {
     store.values_.clear();
     store.commitFailed_ = false;
     auto file = storage::KeyValueFile::Open(path);
+    store.inMemoryOnly_ = !file;
     if (!file) return false;
     for (auto& [key, value] : file->TakeLoaded()) store.values_.emplace(key, std::move(value));
     store.backend_ = std::make_unique<Backend>(Backend{std::move(file)});
@@ -36,6 +37,7 @@ void ProgressStore::Reset() {
     store.CloseFile();
     store.values_.clear();
     store.commitFailed_ = false;
+    store.inMemoryOnly_ = false;
 }
 
 bool ProgressStore::Commit() { return Instance().CommitPending(); }
@@ -43,7 +45,16 @@ bool ProgressStore::Commit() { return Instance().CommitPending(); }
 bool ProgressStore::Close() { return Instance().CloseFile(); }
 
 std::string ProgressStore::Trouble() {
-    return Instance().commitFailed_ ? "Progress could not be saved" : std::string();
+    const ProgressStore& store = Instance();
+    if (store.commitFailed_) return "Progress could not be saved";
+    if (store.backend_ && store.backend_->file->ReadOnly()) return "Progress is read-only: nothing is saved";
+    if (store.inMemoryOnly_) return "Progress is not being saved";
+    return {};
+}
+
+bool ProgressStore::ReadOnly() {
+    const auto& backend = Instance().backend_;
+    return backend && backend->file->ReadOnly();
 }
 
 int32_t ProgressStore::ReadInt(std::string_view key) {
@@ -89,7 +100,7 @@ void ProgressStore::Store(std::string_view key, Value value) {
         // value every few frames, and that costs no transaction.
         return;
     }
-    if (!backend_) return;
+    if (!backend_ || backend_->file->ReadOnly()) return;
     auto queued = pending_.find(key);
     if (queued == pending_.end()) pending_.emplace(std::string(key), std::move(value));
     else queued->second = std::move(value);

@@ -27,7 +27,9 @@ public:
     // Opens (or creates) the database at `path` and makes it the instance's
     // backing file, replacing what the instance held. A file that is not a
     // valid store is moved aside (the log names the new path) and the store
-    // starts empty. Returns false only when no file could be used at all; the
+    // starts empty; so does what is no file (a directory, a link to
+    // nothing). A valid store that cannot be written is read and never
+    // written. Returns false only when no file could be used at all; the
     // store then keeps working in memory.
     static bool Open(const std::string& path);
     // Drops the backing file and every value: an empty in-memory store.
@@ -42,6 +44,8 @@ public:
     // What the player should know about the saving of progress, in a few
     // words; empty while all is well.
     static std::string Trouble();
+    // The file was opened for reading only.
+    static bool ReadOnly();
 
     static int32_t ReadInt(std::string_view key);
     static void WriteInt(std::string_view key, int32_t value);
@@ -71,6 +75,7 @@ private:
     std::map<std::string, Value, std::less<>> pending_;
     std::unique_ptr<Backend> backend_;
     bool commitFailed_ = false;
+    bool inMemoryOnly_ = false;  // Open() found no usable file
 };
 
 }  // namespace core

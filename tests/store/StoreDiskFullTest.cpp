@@ -18,6 +18,7 @@ protected:
         EXPECT_TRUE(ProgressStore::Open(path));
         ProgressStore::WriteInt("Coin", 31);
         ProgressStore::Commit();
+        log.Clear();
     }
     ~StoreDiskFull() override { ProgressStore::Reset(); }
     int CoinOnDisk() {
@@ -58,6 +59,7 @@ TEST_F(StoreDiskFull, WritesLostAtCloseAreReported) {
     disk.full = true;
     EXPECT_FALSE(ProgressStore::Close());
     ASSERT_EQ(log.lines().size(), 2u) << ::testing::PrintToString(log.lines());
+    EXPECT_NE(log.lines()[0].find("could not save to " + path), std::string::npos) << log.lines()[0];
     EXPECT_EQ(log.lines()[1], "ProgressStore: 2 changed keys could not be saved to " + path +
                                   " before it closed; they are lost");
     disk.full = false;

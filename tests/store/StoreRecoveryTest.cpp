@@ -10,6 +10,7 @@
 #include "world/ProgressStore.h"
 #include "engine/core/Log.h"
 #include "store/TempFolder.h"
+#include "support/FailingDisk.h"
 
 namespace {
 
@@ -64,6 +65,9 @@ TEST_P(StoreRecoveryTest, ABadFileIsMovedAsideIntactAndAnEmptyStoreTakesItsPlace
     std::string before = ReadBytes(path);
     std::string logBefore = ReadBytes(path + "-wal");
     ASSERT_FALSE(before.empty());
+    std::set<std::string> companionsBefore;
+    for (const char* suffix : {"-wal", "-shm"})
+        if (std::filesystem::exists(path + suffix)) companionsBefore.insert(suffix);
 
     engine::Log::Capture log;
     ASSERT_TRUE(ProgressStore::Open(path));
@@ -73,6 +77,10 @@ TEST_P(StoreRecoveryTest, ABadFileIsMovedAsideIntactAndAnEmptyStoreTakesItsPlace
     EXPECT_NE(log.lines()[0].find(aside[0]), std::string::npos) << log.lines()[0];
     EXPECT_EQ(ReadBytes(aside[0]), before);
     EXPECT_EQ(ReadBytes(aside[0] + "-wal"), logBefore);
+    EXPECT_EQ(log.lines()[0].find('\n'), std::string::npos) << "one line: " << log.lines()[0];
+    // The companions the game's own look at the file made are not set aside with it.
+    for (const char* suffix : {"-wal", "-shm"})
+        EXPECT_EQ(std::filesystem::exists(aside[0] + suffix), companionsBefore.contains(suffix)) << suffix;
     EXPECT_TRUE(ProgressStore::Snapshot().empty());
 
     ProgressStore::WriteInt("Coin", 12);
@@ -149,8 +157,7 @@ TEST(StoreRecovery, EachBadFileGetsItsOwnAsideName) {
 TEST(StoreRecovery, AnUnusablePathFallsBackToMemoryWithOneLogLine) {
     TempFolder folder;
     WriteBytes(folder / "blocker", "not a folder");
-    std::filesystem::create_directory(folder / "taken");
-    for (std::string path : {folder / "blocker/progress.db", folder / "taken", std::string()}) {
+    for (std::string path : {folder / "blocker/progress.db", std::string()}) {
         SCOPED_TRACE(path);
         engine::Log::Capture log;
         EXPECT_FALSE(ProgressStore::Open(path));
@@ -166,8 +173,81 @@ TEST(StoreRecovery, AnUnusablePathFallsBackToMemoryWithOneLogLine) {
         ProgressStore::Reset();
     }
     EXPECT_EQ(ReadBytes(folder / "blocker"), "not a folder");
-    EXPECT_TRUE(std::filesystem::is_directory(folder / "taken"));
-    EXPECT_TRUE(AsideFiles(folder / "taken").empty());
+}
+
+// Only where there is truly nothing does the store start empty, and it says
+// so; what is there but is no store file is set aside intact.
+TEST(StoreRecovery, WhatIsNoStoreFileIsSetAsideAndNothingIsSaidToBeNothing) {
+    struct Case {
+        const char* name;
+        std::function<void(const TempFolder&, const std::string& path)> make;
+        std::string said;
+        std::function<void(const TempFolder&, const std::string& aside)> kept;
+    };
+    const Case cases[] = {
+        {"nothing", [](const TempFolder&, const std::string&) {}, "there is no store at ", nullptr},
+        {"a directory",
+         [](const TempFolder&, const std::string& p) {
+             std::filesystem::create_directory(p);
+             WriteBytes(p + "/inside", "mine");
+         },
+         "is a directory, not a store; moved it to ",
+         [](const TempFolder&, const std::string& aside) { EXPECT_EQ(ReadBytes(aside + "/inside"), "mine"); }},
+        {"a link to nothing",
+         [](const TempFolder& f, const std::string& p) { std::filesystem::create_symlink(f / "gone/progress.db", p); },
+         "/gone/progress.db, which does not exist, not a store; moved it to ",
+         [](const TempFolder& f, const std::string& aside) {
+             EXPECT_TRUE(std::filesystem::is_symlink(aside));
+             EXPECT_FALSE(std::filesystem::exists(f / "gone")) << "nothing is made where the link pointed";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        std::string path = folder / "progress.db";
+        c.make(folder, path);
+        engine::Log::Capture log;
+        ASSERT_TRUE(ProgressStore::Open(path));
+        ASSERT_EQ(log.lines().size(), 1u) << ::testing::PrintToString(log.lines());
+        EXPECT_NE(log.lines()[0].find(c.said), std::string::npos) << log.lines()[0];
+        std::vector<std::string> aside = AsideFiles(path);
+        ASSERT_EQ(aside.size(), c.kept ? 1u : 0u);
+        if (c.kept) c.kept(folder, aside[0]);
+        ProgressStore::WriteInt("Coin", 12);
+        ASSERT_TRUE(ProgressStore::Close());
+        ASSERT_TRUE(ProgressStore::Open(path));
+        EXPECT_EQ(ProgressStore::ReadInt("Coin"), 12);
+        ProgressStore::Reset();
+    }
+}
+
+// A store that cannot be written used to mean no game (a folder named on the
+// command line) or a silent empty store.
+TEST(StoreRecovery, AReadOnlyStoreIsReadAndNeverWritten) {
+    TempFolder folder;
+    std::string path = folder / "progress.db";
+    WriteGoodStore(path, 1);
+    std::string before = ReadBytes(path);
+    {
+        testsupport::FailingDisk disk;
+        disk.readOnly = true;
+        engine::Log::Capture log;
+        ASSERT_TRUE(ProgressStore::Open(path));
+        EXPECT_EQ(ProgressStore::ReadInt("Coin"), 900);
+        EXPECT_TRUE(ProgressStore::ReadOnly());
+        EXPECT_EQ(ProgressStore::Trouble(), "Progress is read-only: nothing is saved");
+        ProgressStore::WriteInt("Coin", 5);
+        ProgressStore::Commit();
+        EXPECT_EQ(ProgressStore::ReadInt("Coin"), 5) << "the game plays on";
+        EXPECT_TRUE(ProgressStore::Close()) << "nothing was to be saved";
+        EXPECT_EQ(log.lines(), std::vector<std::string>{"ProgressStore: " + path +
+                                                        " is read-only: its progress plays, but nothing is saved"});
+        EXPECT_TRUE(AsideFiles(path).empty());
+    }
+    EXPECT_EQ(ReadBytes(path), before);
+    ASSERT_TRUE(ProgressStore::Open(path));
+    EXPECT_EQ(ProgressStore::ReadInt("Coin"), 900);
+    ProgressStore::Reset();
 }
 
 }  // namespace

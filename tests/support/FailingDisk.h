@@ -1,7 +1,8 @@
 #pragma once
 // A disk that fills up on request: SQLite's own file layer with every write
 // to the store's files failing as a full disk does (SQLITE_FULL) while
-// `full` is set. Made the default for the life of the object, so the code
+// `full` is set, and databases opened as files without write permission
+// while `readOnly` is set (the owner of every file, root, can write to all). Made the default for the life of the object, so the code
 // under test opens its files through it without knowing.
 #include <sqlite3.h>
 
@@ -29,6 +30,7 @@ public:
     FailingDisk& operator=(const FailingDisk&) = delete;
 
     bool full = false;
+    bool readOnly = false;
     int refusedWrites = 0;
 
 private:
@@ -50,6 +52,8 @@ private:
 
     static int Open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
         auto* disk = static_cast<FailingDisk*>(vfs->pAppData);
+        if (disk->readOnly && (flags & SQLITE_OPEN_MAIN_DB))
+            flags = (flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_READONLY;
         auto* wrapper = reinterpret_cast<File*>(file);
         wrapper->real = reinterpret_cast<sqlite3_file*>(wrapper + 1);
         int rc = disk->real_->xOpen(disk->real_, name, wrapper->real, flags, outFlags);

@@ -4,6 +4,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <set>
 #include <system_error>
 
 #include "engine/core/Log.h"
@@ -16,13 +17,18 @@ namespace {
 
 void Say(const std::string& line) { engine::Log::Write("ProgressStore: " + line); }
 
-sqlite3* OpenDatabase(const std::string& path, std::string& error) {
+namespace fs = std::filesystem;
+
+constexpr const char* kReadOnly = "the file is read-only";
+
+sqlite3* OpenDatabase(const std::string& path, bool forReading, std::string& error) {
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    bool readOnly = rc == SQLITE_OK && sqlite3_db_readonly(db, "main") == 1;
+    int flags = forReading ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+    bool readOnly = !forReading && rc == SQLITE_OK && sqlite3_db_readonly(db, "main") == 1;
     if (rc != SQLITE_OK || readOnly) {
         // SQLite quietly falls back to reading a write-protected file.
-        error = readOnly ? "the file is read-only" : db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        error = readOnly ? kReadOnly : db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         sqlite3_close(db);
         return nullptr;
     }
@@ -56,20 +62,51 @@ bool Configure(sqlite3* db, bool fresh, std::string& error) {
 
 bool Taken(const std::string& path) {
     std::error_code ignored;
-    return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
+    return fs::exists(fs::symlink_status(path, ignored));
 }
 
-// Renames the file and its companions to a name not yet taken; empty on failure.
-std::string MoveAside(const std::string& path, std::string& error) {
+constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
+
+// Renames the file and the companions it had before the game opened it to a
+// name not yet taken; those the game's own open just made are deleted.
+// Empty on failure.
+std::string MoveAside(const std::string& path, const std::set<std::string>& hadCompanions, std::string& error) {
     std::string target = storage::AsideName(path, "corrupt");
     std::error_code ec;
-    std::filesystem::rename(path, target, ec);
-    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
-        if (!ec && Taken(path + suffix)) std::filesystem::rename(path + suffix, target + suffix, ec);
+    fs::rename(path, target, ec);
+    for (const char* suffix : kCompanions) {
+        if (ec || !Taken(path + suffix)) continue;
+        if (hadCompanions.contains(suffix)) fs::rename(path + suffix, target + suffix, ec);
+        else fs::remove(path + suffix, ec);
     }
     if (!ec) return target;
     error = "cannot move it aside: " + ec.message();
     return "";
+}
+
+// What lies at the path before the store opens it, said in the log: a
+// directory or a link to nothing is no store and is set aside (intact);
+// nothing at all is a first run.
+bool SetAsideWhatIsNoFile(const std::string& path, std::string& error) {
+    std::error_code ec;
+    fs::file_status link = fs::symlink_status(path, ec);
+    if (!fs::exists(link)) {
+        Say("there is no store at " + path + "; started an empty one");
+        return true;
+    }
+    std::string what;
+    if (fs::is_symlink(link) && !fs::exists(fs::status(path, ec)))
+        what = "a link to " + fs::read_symlink(path, ec).string() + ", which does not exist";
+    else if (fs::is_directory(fs::status(path, ec)))
+        what = "a directory";
+    if (what.empty()) return true;
+    std::string target = MoveAside(path, {}, error);
+    if (target.empty()) {
+        error = path + " is " + what + " and " + error;
+        return false;
+    }
+    Say(path + " is " + what + ", not a store; moved it to " + target + " and started an empty store");
+    return true;
 }
 
 bool MakeParentFolders(const std::string& path, std::string& error) {
@@ -82,18 +119,28 @@ bool MakeParentFolders(const std::string& path, std::string& error) {
     return false;
 }
 
-// Opens, inspects and prepares the file; sets aside an invalid one once.
-sqlite3* OpenUsable(const std::string& path, KeyValueFile::Rows& rows, std::string& error) {
+// Opens, inspects and prepares the file; sets aside an invalid one once. A
+// file that cannot be written is opened for reading only.
+sqlite3* OpenUsable(const std::string& path, KeyValueFile::Rows& rows, bool& readOnly, std::string& error) {
     // SQLite would take an empty name for a temporary file, gone at close.
     if (path.empty()) error = "no file name";
     if (path.empty() || !MakeParentFolders(path, error)) return nullptr;
+    if (!SetAsideWhatIsNoFile(path, error)) return nullptr;
+    std::set<std::string> hadCompanions;
+    for (const char* suffix : kCompanions)
+        if (Taken(path + suffix)) hadCompanions.insert(suffix);
+    readOnly = false;
     for (bool movedAside = false;;) {
-        sqlite3* db = OpenDatabase(path, error);
+        sqlite3* db = OpenDatabase(path, readOnly, error);
+        if (!db && !readOnly && error == kReadOnly) {
+            readOnly = true;
+            continue;
+        }
         if (!db) return nullptr;
         StoreInspection found = StoreInspection::Of(db);
         if (found.state == StoreInspection::State::Invalid && !movedAside) {
             sqlite3_close(db);
-            std::string target = MoveAside(path, error);
+            std::string target = MoveAside(path, hadCompanions, error);
             if (target.empty()) {
                 error = "not a valid store: " + found.reason + "; " + error;
                 return nullptr;
@@ -101,9 +148,15 @@ sqlite3* OpenUsable(const std::string& path, KeyValueFile::Rows& rows, std::stri
             Say(path + " is not a valid store (" + found.reason + "); moved it to " + target +
                 " and started an empty store");
             movedAside = true;
+            readOnly = false;
             continue;
         }
         bool usable = found.state == StoreInspection::State::Valid || found.state == StoreInspection::State::Empty;
+        if (usable && readOnly) {
+            Say(path + " is read-only: its progress plays, but nothing is saved");
+            rows = std::move(found.rows);
+            return db;
+        }
         if (usable && Configure(db, found.state == StoreInspection::State::Empty, error)) {
             rows = std::move(found.rows);
             return db;
@@ -121,9 +174,10 @@ void KeyValueFile::Finalize::operator()(sqlite3_stmt* statement) const { sqlite3
 std::unique_ptr<KeyValueFile> KeyValueFile::Open(const std::string& path) {
     Rows rows;
     std::string error;
-    sqlite3* db = OpenUsable(path, rows, error);
+    bool readOnly = false;
+    sqlite3* db = OpenUsable(path, rows, readOnly, error);
     std::unique_ptr<KeyValueFile> file;
-    if (db) file.reset(new KeyValueFile(path, db, std::move(rows)));
+    if (db) file.reset(new KeyValueFile(path, db, std::move(rows), readOnly));
     if (file && !file->Prepare()) {
         error = sqlite3_errmsg(db);
         file.reset();
@@ -132,8 +186,8 @@ std::unique_ptr<KeyValueFile> KeyValueFile::Open(const std::string& path) {
     return file;
 }
 
-KeyValueFile::KeyValueFile(std::string path, sqlite3* db, Rows loaded)
-    : path_(std::move(path)), db_(db), loaded_(std::move(loaded)) {}
+KeyValueFile::KeyValueFile(std::string path, sqlite3* db, Rows loaded, bool readOnly)
+    : path_(std::move(path)), db_(db), loaded_(std::move(loaded)), readOnly_(readOnly) {}
 
 KeyValueFile::~KeyValueFile() {
     begin_.reset();
@@ -180,6 +234,7 @@ bool KeyValueFile::Upsert(std::string_view key, const Value& value) {
 
 bool KeyValueFile::Apply(const Rows& batch) {
     if (batch.empty()) return true;
+    if (readOnly_) return false;
     bool ok = Execute(begin_.get());
     for (auto row = batch.begin(); ok && row != batch.end(); ++row) ok = Upsert(row->first, row->second);
     if (ok && Execute(commit_.get())) {

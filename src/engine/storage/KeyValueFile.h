@@ -19,8 +19,10 @@
 //
 // A file that is not a database, fails its quick check or holds any other
 // schema is never written: it is renamed aside to "<path>.corrupt-<time>"
-// (with its -wal, -shm and -journal companions), the log names the new path,
-// and an empty store is created at `path`.
+// (with the -wal, -shm and -journal companions it had; those the open itself
+// made are deleted), the log names the new path, and an empty store is
+// created at `path`. So is a directory or a link to nothing at `path`. A
+// valid store that cannot be written is opened for reading only.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -56,6 +58,8 @@ public:
     bool Apply(const Rows& batch);
 
     const std::string& Path() const { return path_; }
+    // Opened for reading only: Apply() writes nothing and fails.
+    bool ReadOnly() const { return readOnly_; }
 
 private:
     struct Finalize {
@@ -63,7 +67,7 @@ private:
     };
     using Statement = std::unique_ptr<sqlite3_stmt, Finalize>;
 
-    KeyValueFile(std::string path, sqlite3* db, Rows loaded);
+    KeyValueFile(std::string path, sqlite3* db, Rows loaded, bool readOnly);
     bool Prepare();
     bool Execute(sqlite3_stmt* statement);
     bool Upsert(std::string_view key, const Value& value);
@@ -76,6 +80,7 @@ private:
     Statement upsert_;
     Rows loaded_;
     bool failing_ = false;
+    bool readOnly_ = false;
 };
 
 }  // namespace storage

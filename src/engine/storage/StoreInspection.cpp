@@ -85,6 +85,8 @@ StoreInspection StoreInspection::Of(sqlite3* db) {
         return false;
     });
     if (rc != SQLITE_OK) return Failed(db, rc);
+    // The check's report may span lines; the log takes one.
+    std::replace(check.begin(), check.end(), '\n', ' ');
     if (check != "ok") return Invalid("quick check: " + check);
 
     std::vector<SchemaEntry> schema;
