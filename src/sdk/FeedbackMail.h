@@ -1,6 +1,8 @@
 #pragma once
-// Sends the player's feedback message by mail and tells how it went. The
-// send blocks until the server has answered or the attempt has failed.
+// Sends the player's feedback message by mail and tells how it went. Send
+// blocks until the server has answered or the attempt has failed: the game
+// calls it on a worker thread (BackgroundMail), so an adapter needs no
+// thread of its own.
 #include <memory>
 #include <string>
 
@@ -17,5 +19,7 @@ public:
     // The process-wide sender. Until the app installs one, every send fails
     // with "mail is not configured".
     static FeedbackMail& Instance();
+    // The same, shared with a send under way, which keeps it alive.
+    static std::shared_ptr<FeedbackMail> Current();
     static void Install(std::unique_ptr<FeedbackMail> sender);
 };

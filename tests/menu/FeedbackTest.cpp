@@ -1,4 +1,8 @@
 // The feedback screen's send button over a scripted mail sender.
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
 #include "menu/MenuFixture.h"
 #include "sdk/FeedbackMail.h"
 
@@ -54,7 +58,7 @@ TEST_F(Feedback, SendOutcomes) {
         size_t clicks = Clicks();
         engine::Log::Capture log;
 
-        scene.menu->SendMail();
+        ASSERT_TRUE(SendMailAndWait());
 
         EXPECT_EQ(mail.sent.size(), c.sends);
         if (c.sends) {
@@ -73,11 +77,56 @@ TEST_F(Feedback, PressingSendTwiceSendsTwice) {
     Launch();
     auto& mail = UseMail({true, ""});
     scene.bodyText->text = "More arenas please";
-    scene.menu->SendMail();
+    ASSERT_TRUE(SendMailAndWait());
     scene.thanksText->SetText("");
-    scene.menu->SendMail();
+    ASSERT_TRUE(SendMailAndWait());
     EXPECT_EQ(mail.sent, (std::vector<std::string>{"More arenas please", "More arenas please"}));
     EXPECT_EQ(scene.thanksText->text(), "Thank  you  for  feedback.");
+}
+
+// A sender that holds the send until the test lets it go (or two seconds pass).
+class HeldMail : public FeedbackMail {
+public:
+    MailOutcome Send(const std::string& body) override {
+        std::unique_lock lock(mutex_);
+        released_.wait_for(lock, std::chrono::seconds(2), [this] { return release_; });
+        sent.push_back(body);
+        return {true, ""};
+    }
+    void Release() {
+        std::lock_guard lock(mutex_);
+        release_ = true;
+        released_.notify_all();
+    }
+    std::vector<std::string> sent;
+
+private:
+    std::mutex mutex_;
+    std::condition_variable released_;
+    bool release_ = false;
+};
+
+TEST_F(Feedback, WhileAMailIsUnderWayTheFramesRunAndSendIsNotTakenTwice) {
+    Launch();
+    auto held = std::make_unique<HeldMail>();
+    HeldMail& mail = *held;
+    FeedbackMail::Install(std::move(held));
+    scene.menu->Bug();
+    scene.bodyText->text = "The duck never explodes.";
+    size_t clicks = Clicks();
+
+    scene.menu->SendMail();
+    EXPECT_EQ(scene.thanksText->text(), "Sending...");
+    for (int i = 0; i < 5; ++i) Frame();
+    scene.menu->SendMail();
+    EXPECT_EQ(scene.thanksText->text(), "Sending...");
+    EXPECT_EQ(Clicks(), clicks + 1) << "the second press is not taken";
+
+    mail.Release();
+    scene.thanksText->SetText("Sending...");
+    ASSERT_TRUE(SendMailAndWait()) << "the press while sending is ignored; the outcome comes in a frame";
+    EXPECT_EQ(scene.thanksText->text(), "Thank  you  for  feedback.");
+    EXPECT_EQ(mail.sent, std::vector<std::string>{"The duck never explodes."});
 }
 
 TEST_F(Feedback, WithoutAConfiguredSenderTheFailureIsShown) {
@@ -85,7 +134,7 @@ TEST_F(Feedback, WithoutAConfiguredSenderTheFailureIsShown) {
     FeedbackMail::Install(nullptr);
     scene.bodyText->text = "hello";
     engine::Log::Capture log;
-    scene.menu->SendMail();
+    ASSERT_TRUE(SendMailAndWait());
     EXPECT_EQ(log.lines(), std::vector<std::string>{"mail is not configured"});
     EXPECT_EQ(scene.thanksText->text(), "There is an error. We will fix it as soon as possible!");
 }

@@ -1,5 +1,8 @@
 #include "menu/MenuFixture.h"
 
+#include <chrono>
+#include <thread>
+
 #include "engine/audio/SoundSource.h"
 
 namespace menutest {
@@ -113,6 +116,17 @@ MenuTest::~MenuTest() {
     engine.reset();
     sdk::ResetAdNetwork();
     sdk::GameServices::Install(nullptr);
+}
+
+bool MenuTest::SendMailAndWait() {
+    scene.menu->SendMail();
+    // Real time, not frames: the worker knows nothing of the game's clock.
+    for (int waited = 0; waited < 20000; ++waited) {
+        if (scene.thanksText->text() != "Sending...") return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        Frame();
+    }
+    return false;
 }
 
 void MenuTest::Launch(const MenuOptions& o) {

@@ -156,6 +156,9 @@ protected:
     // first frame.
     void Launch(const MenuOptions& options = {});
     void Frame() { engine->RunFrame(1.0 / 60.0); }
+    // Presses send and runs frames until the mail's outcome is shown (the
+    // send runs on a worker thread); false when it never came.
+    bool SendMailAndWait();
     size_t Clicks() const { return audio().CountOf("click"); }
     engine::SilentAudioOutput& audio() const { return static_cast<engine::SilentAudioOutput&>(engine->audio()); }
 

@@ -144,6 +144,12 @@ void MainMenuController::FrameUpdate() {
     SetText(coinText2, std::to_string(ProgressStore::ReadInt("Coin")));
     coin = ProgressStore::ReadInt("Coin");
     DimOutOfReach();
+    if (sending_) {
+        if (auto outcome = sending_->Poll()) {
+            sending_.reset();
+            ShowMailOutcome(*outcome);
+        }
+    }
 }
 
 void MainMenuController::DimOutOfReach() {
@@ -326,13 +332,20 @@ void MainMenuController::Bug() {
 }
 
 void MainMenuController::SendMail() {
+    // One mail at a time: a press while one is under way is not taken.
+    if (sending_) return;
     std::string body = bodyText ? bodyText->text : std::string();
     if (body.empty()) {
         SetText(thanksText, "Please write a message in body field.");
         return;
     }
     Click();
-    MailOutcome outcome = FeedbackMail::Instance().Send(body);
+    // Off the main thread: a server that does not answer must not stop the frames.
+    SetText(thanksText, "Sending...");
+    sending_ = std::make_unique<BackgroundMail>(std::move(body));
+}
+
+void MainMenuController::ShowMailOutcome(const MailOutcome& outcome) {
     if (outcome.ok) {
         SetText(thanksText, "Thank  you  for  feedback.");
         return;

@@ -3,6 +3,7 @@
 // start-up, shows the high score and the coins, switches screens and shop
 // tabs, starts a round in a random arena, runs the shop and the feedback
 // screen.
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/TextField.h"
+#include "sdk/BackgroundMail.h"
 
 class AdController;
 
@@ -99,7 +101,12 @@ private:
     // Greys what the balance or the health budget cannot have now.
     void DimOutOfReach();
     void Refuse(std::string why);
+    // Shows the outcome of the mail being sent, once it is over.
+    void ShowMailOutcome(const MailOutcome& outcome);
     // Adds to the health budget unless that would reach the limit.
     bool Commit(int cost);
     void GiveBack(int cost);
+
+    // The feedback mail under way, if any.
+    std::unique_ptr<BackgroundMail> sending_;
 };
