@@ -5,6 +5,7 @@
 #include <string>
 
 #include "world/ProgressStore.h"
+#include "world/WorldContract.h"
 #include "player/FakeAdNetwork.h"
 #include "player/PlayerScene.h"
 
@@ -233,4 +234,47 @@ TEST(PlayerDeath, AReviveVideoBringsThePlayerBackOnlyWhenLoadedAndWatched) {
     EXPECT_TRUE(s.controller->spawnProtect);
     EXPECT_EQ(s.controller->coin, 40);
     EXPECT_EQ(s.Plays(4), 2u);
+}
+
+// Enemy bullets that reach the player in the same physics step: a kind B
+// blast's four pellets, or two sniper bullets. The first lethal one sends the
+// player down; the rest find a player who is down and do nothing, so the
+// revive is still offered and nothing of the round is stored.
+TEST(PlayerDeath, HitsArrivingTogetherAfterTheLethalOneStillLeaveTheReviveOffer) {
+    struct Case {
+        const char* weapon;
+        int bullets;
+        int hp;
+    };
+    const Case cases[] = {{"shotgun", 4, 1}, {"shotgun", 4, 2}, {"shotgun", 4, 3}, {"shotgun", 4, 4},
+                          {"shotgun", 4, 5}, {"shotgun", 4, 6}, {"sniper", 2, 25}, {"sniper", 2, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bullets << " x " << c.weapon << " at hp " << c.hp);
+        PlayerScene s({.arena = false});
+        ProgressStore::WriteInt("Coin", 40);
+        s.Frame();
+        s.controller->hp = c.hp;
+        engine::Template enemyBullet = engine::MakeTemplate("EnemyBullet", [](engine::Engine& e) -> engine::SceneObject& {
+            engine::SceneObject& b = e.CreateObject("EnemyBullet");
+            b.SetLayer(core::contract::layer::EnemyBullet);
+            b.Add<engine::RigidBody>().gravityScale = 0;
+            auto& collider = b.Add<engine::CircleCollider>();
+            collider.isTrigger = true;
+            collider.radius = 0.1f;
+            b.Add<BulletController>();
+            return b;
+        });
+        for (int i = 0; i < c.bullets; ++i) {
+            engine::Vec3 at = s.player->Position() + engine::Vec3{0.1f * float(i) - 0.15f, 0, 0};
+            s.engine.Instantiate(enemyBullet, at, engine::Rotation::Identity()).Get<BulletController>()->EnemieGun(c.weapon);
+        }
+        s.Frames(3);
+        EXPECT_EQ(s.controller->hp, 0);
+        EXPECT_EQ(s.deathBursts, 1) << "down once";
+        EXPECT_TRUE(s.riseScreen->activeSelf());
+        EXPECT_FALSE(s.restartScreen->activeSelf());
+        EXPECT_TRUE(s.gameScreen->activeSelf());
+        EXPECT_EQ(ProgressStore::ReadInt("Coin"), 40);
+        EXPECT_EQ(s.Plays(4), 0u) << "the death operation has not run";
+    }
 }

@@ -187,4 +187,8 @@ private:
     engine::Routine SpawnDelay();
 
     void PlaySound(int slot);
+
+    // Down or dead: hits already on their way in the same physics step find
+    // nobody to hurt.
+    bool down_ = false;
 };

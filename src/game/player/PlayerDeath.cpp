@@ -21,6 +21,7 @@ constexpr int32_t kInterstitialEvery = 5;
 }  // namespace
 
 void PlayerController::GoDown() {
+    down_ = true;
     hp = 0;
     HealthBarRefresh();
 
@@ -74,6 +75,7 @@ void PlayerController::RiseWithAd() {
 }
 
 void PlayerController::Rise() {
+    down_ = false;
     spawnProtect = true;
     StartRoutine(SpawnDelay());
     if (object().Position().y < -10) object().SetPosition({0, 1, 0});

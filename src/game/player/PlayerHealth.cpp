@@ -31,6 +31,7 @@ bool ParseWhole(const std::string& text, int32_t& out) {
 }  // namespace
 
 void PlayerController::PlayerHit(int hit) {
+    if (down_) return;
     if (!spawnProtect) {
         hp -= hit;
         combat_effects::PlayerHurt(engine(), object().Position().xy(), hit);
