@@ -129,6 +129,8 @@ void Engine::LoadScene(int index) { pendingScene_ = index; }
 bool Engine::LoadSceneNow(int index) {
     pendingScene_ = -1;
     ClearScene();
+    // A scene starts at normal speed, whatever the last one left behind.
+    timeScale_ = 1;
     if (!sceneBuilder_) {
         Log::Write("No scene builder: cannot load scene " + std::to_string(index) + ".");
         return false;

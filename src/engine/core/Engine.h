@@ -78,6 +78,7 @@ public:
     using SceneBuilder = std::function<bool(Engine&, int index)>;
     void SetSceneBuilder(SceneBuilder builder) { sceneBuilder_ = std::move(builder); }
     // Replaces the running scene at the end of the frame; kept objects survive.
+    // The new scene starts at time scale 1.
     void LoadScene(int index);
     // Loads at once (program start and tests); false when the builder failed.
     bool LoadSceneNow(int index);

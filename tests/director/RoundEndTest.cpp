@@ -1,0 +1,108 @@
+// How a round ends on the real scenes: the next scene starts at normal speed
+// whatever the time scale was when the round ended.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "world/ProgressStore.h"
+#include "world/SceneLibrary.h"
+#include "world/Settings.h"
+#include "world/WorldContract.h"
+#include "game/GameComponents.h"
+#include "screens/PauseMenu.h"
+#include "screens/PauseMenuGate.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Joystick.h"
+#include "game/player/PlayerController.h"
+
+namespace {
+
+namespace tag = core::contract::tag;
+using core::ProgressStore;
+constexpr double kFrame = 1.0 / 60;
+
+class RoundEnd : public ::testing::Test {
+public:
+    RoundEnd() {
+        ProgressStore::Reset();
+        core::Settings::Reset();
+        game::RegisterAllComponents(registry);
+    }
+    ~RoundEnd() override {
+        engine.reset();
+        ProgressStore::Reset();
+        core::Settings::Reset();
+    }
+
+    // A launch: the menu's start-up, then arena 1, as a round starts.
+    void StartArena() {
+        engine = std::make_unique<engine::Engine>(5);
+        library.InstallInto(*engine);
+        ASSERT_TRUE(engine->LoadSceneNow(core::contract::kMenuScene));
+        engine->RunFrame(kFrame);
+        ASSERT_TRUE(engine->LoadSceneNow(1));
+        engine->RunFrame(kFrame);
+        ASSERT_NE(Player(), nullptr);
+    }
+
+    PlayerController* Player() const {
+        engine::SceneObject* o = engine->FindWithTag(tag::Player);
+        return o ? o->Get<PlayerController>() : nullptr;
+    }
+
+    void Press(const std::string& path) {
+        for (engine::SceneObject* o : engine->AllObjects())
+            if (o->Path() == path) {
+                ASSERT_NE(o->Get<engine::Button>(), nullptr) << path;
+                o->Get<engine::Button>()->Press();
+                return;
+            }
+        FAIL() << "no " << path;
+    }
+
+    // Holds the left stick down until slow motion has taken hold.
+    void SlowDown() {
+        auto* left = engine->FindWithTag(tag::JoyStick1)->Get<engine::Joystick>();
+        engine->SetInputHook([left](engine::Engine&) { left->SetValue({0, -1}); });
+        for (int i = 0; i < 30 && engine->TimeScale() == 1; ++i) engine->RunFrame(kFrame);
+        engine->SetInputHook({});
+        ASSERT_EQ(engine->TimeScale(), 0.5f);
+    }
+
+    engine::Log::Capture log;
+    engine::ComponentRegistry registry;
+    core::SceneLibrary library{registry, SLOWMO_SOURCE_ASSETS};
+    std::unique_ptr<engine::Engine> engine;
+};
+
+// The round ends in slow motion (the revive declined); the results keep the
+// time scale the round ended with, and the scene chosen from them plays at
+// normal speed from its first frame.
+TEST_F(RoundEnd, TheSceneAfterTheResultsStartsAtNormalSpeed) {
+    struct Case {
+        const char* button;
+        int scene;
+    };
+    for (Case c : {Case{"HUD/RestartScreen/MainMenu", 0}, Case{"HUD/RestartScreen/Restart", 1}}) {
+        SCOPED_TRACE(c.button);
+        StartArena();
+        SlowDown();
+        Player()->PlayerHit(1000);
+        Press("HUD/RiseScreen/Decline");
+        engine->RunFrames(10, kFrame);
+        EXPECT_EQ(engine->TimeScale(), 0.5f) << "the results screen keeps the round's last time scale";
+
+        Press(c.button);
+        engine->RunFrame(kFrame);  // the load happens at this frame's end
+        ASSERT_EQ(engine->ActiveSceneIndex(), c.scene);
+        double start = engine->Time();
+        engine->RunFrames(120, kFrame);
+        EXPECT_NEAR(engine->Time() - start, 2.0, 1e-6);
+    }
+}
+
+}  // namespace
