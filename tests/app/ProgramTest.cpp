@@ -15,6 +15,7 @@
 #include <string>
 
 #include "support/RunCommand.h"
+#include "world/ProgressStore.h"
 
 namespace {
 
@@ -115,4 +116,57 @@ TEST_F(ProgramTest, UnusableDataFolderStopsTheGameBeforeItPlays) {
     Result scene = Run("--headless --frames 3 --scene 9 --data-dir '" + dir_ + "/data'");
     EXPECT_EQ(scene.exitCode, 1) << scene.output;
     EXPECT_TRUE(Has(scene, "There is no scene 9")) << scene.output;
+}
+
+namespace {
+
+// The coins of the last round the run reported.
+int LastRoundCoins(const std::string& output) {
+    size_t at = output.rfind("Round: ");
+    if (at == std::string::npos) return -1;
+    at = output.find(", coins ", at);
+    return at == std::string::npos ? -1 : std::atoi(output.c_str() + at + 8);
+}
+
+int StoredCoins(const std::string& dataDir) {
+    if (!core::ProgressStore::Open(dataDir + "/progress.db")) return -1;
+    int coins = core::ProgressStore::ReadInt("Coin");
+    core::ProgressStore::Close();
+    return coins;
+}
+
+}  // namespace
+
+// However a run ends, the coins of the round being played are in the store:
+// the last of its frames, or the system asking it to end.
+TEST_F(ProgramTest, TheRoundsCoinsAreStoredHoweverTheRunEnds) {
+    struct Case {
+        const char* name;
+        const char* frames;
+        const char* signal;  // sent half a second after the start, or none
+    };
+    const Case cases[] = {{"its last frame", "3000", nullptr},
+                          {"a termination request", "100000000", "TERM"},
+                          {"an interrupt", "100000000", "INT"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string data = dir_ + "/data-" + c.frames + (c.signal ? c.signal : "");
+        std::string run = "--headless --autopilot --seed 3 --scene 1 --frames " + std::string(c.frames) +
+                          " --data-dir '" + data + "'";
+        Result r;
+        if (!c.signal) {
+            r = Run(run);
+        } else {
+            // In the background so that the shell can signal it.
+            std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "
+                                  "XDG_DATA_HOME='" + dir_ + "/xdg' '" SLOWMO_BINARY "' " + run +
+                                  " & pid=$!; sleep 0.5; kill -" + c.signal + " $pid; wait $pid";
+            r = testsupport::RunCommand(command);
+            EXPECT_TRUE(Has(r, "Interrupted.")) << r.output;
+        }
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        int reported = LastRoundCoins(r.output);
+        ASSERT_GT(reported, 0) << r.output;
+        EXPECT_EQ(StoredCoins(data), reported) << r.output;
+    }
 }

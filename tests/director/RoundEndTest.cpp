@@ -1,5 +1,6 @@
 // How a round ends on the real scenes: the next scene starts at normal speed
-// whatever the time scale was when the round ended.
+// whatever the time scale was when the round ended, and the coins picked up
+// reach the store however the round ends.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -102,6 +103,71 @@ TEST_F(RoundEnd, TheSceneAfterTheResultsStartsAtNormalSpeed) {
         double start = engine->Time();
         engine->RunFrames(120, kFrame);
         EXPECT_NEAR(engine->Time() - start, 2.0, 1e-6);
+    }
+}
+
+// Coins picked up in a round reach the store when the round ends without
+// the death operation: by the pause menu's way home, or by the end of the
+// program (a closed window, the last of a headless run's frames, a request
+// from the system), which removes every object as the engine shuts down.
+TEST_F(RoundEnd, CoinsPickedUpAreStoredHoweverTheRoundEnds) {
+    struct Case {
+        const char* name;
+        std::function<void(RoundEnd&)> end;
+        int coinsAfter;
+    };
+    const Case cases[] = {
+        {"the pause menu's way home",
+         [](RoundEnd& t) {
+             game::PauseMenuGate gate(*t.engine);
+             t.Press("HUD/GameScreen/PauseButton");
+             gate.AnswerRequests();
+             ASSERT_TRUE(gate.paused());
+             t.Press("PauseMenu/Overlay/Menu");
+             gate.AnswerRequests();
+             EXPECT_EQ(t.engine->ActiveSceneIndex(), 0);
+         },
+         40 + 18},
+        {"the program's end", [](RoundEnd& t) { t.engine.reset(); }, 40 + 18},
+        {"the program's end on the revive offer",
+         [](RoundEnd& t) {
+             t.Player()->PlayerHit(1000);
+             t.engine->RunFrame(kFrame);
+             t.engine.reset();
+         },
+         40 + 18},
+        {"the program's end after a revive paid with coins",
+         [](RoundEnd& t) {
+             t.Player()->coin += 500;
+             t.Player()->PlayerHit(1000);
+             t.Press("HUD/RiseScreen/ReviveWithCoin");
+             t.engine->RunFrames(30, kFrame);
+             t.engine.reset();
+         },
+         40 + 18},
+        // The death operation stored them; going on from the results stores
+        // nothing more.
+        {"death, then the results' menu button",
+         [](RoundEnd& t) {
+             t.Player()->PlayerHit(1000);
+             t.Press("HUD/RiseScreen/Decline");
+             EXPECT_EQ(ProgressStore::ReadInt("Coin"), 40 + 18);
+             ProgressStore::WriteInt("Coin", 7);  // spent in the shop, say
+             t.Press("HUD/RestartScreen/MainMenu");
+             t.engine->RunFrame(kFrame);
+         },
+         7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgressStore::Reset();
+        ProgressStore::WriteInt("Coin", 40);
+        StartArena();
+        engine->RunFrames(60, kFrame);
+        EXPECT_EQ(Player()->coin, 40);
+        Player()->coin += 18;  // as coin pick-ups add them
+        c.end(*this);
+        EXPECT_EQ(ProgressStore::ReadInt("Coin"), c.coinsAfter);
     }
 }
 

@@ -2,6 +2,7 @@
 // scenes and objects kept across them, random whole numbers.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 #include "engine/core/Behaviour.h"
@@ -164,6 +165,49 @@ TEST(Scenes, KeptObjectsSurviveAndALaterCopyRemovesItself) {
     EXPECT_EQ(engine.FindAllWithTag("AdController"), std::vector<SceneObject*>{first});
     EXPECT_EQ(built, 3);
     Service::live = nullptr;
+}
+
+namespace {
+// Counts, per name, how often its behaviour was told its object went.
+struct Watcher : Behaviour {
+    std::map<std::string, int>* removed = nullptr;
+    void Removed() override { ++(*removed)[object().name()]; }
+};
+}  // namespace
+
+// A behaviour hears once that its object went, however it went, and only if
+// it had started up.
+TEST(Scenes, ABehaviourIsToldOnceWhenItsObjectGoes) {
+    std::map<std::string, int> removed;
+    {
+        Engine engine;
+        engine.SetSceneBuilder([&](Engine& e, int index) {
+            for (const char* name : {"removed", "child", "scene end", "kept", "never started"}) {
+                if (index != 0 && std::string(name) == "kept") continue;
+                std::string n = name;
+                SceneObject* parent = n == "child" ? e.FindWithTag("Parent") : nullptr;
+                auto& o = e.CreateObject(n + std::to_string(index), parent);
+                if (n == "removed") o.SetTag("Parent");
+                if (n == "kept") e.KeepAcrossScenes(o);
+                o.Add<Watcher>().removed = &removed;
+                if (n == "never started") o.SetActive(false);
+            }
+            return true;
+        });
+        ASSERT_TRUE(engine.LoadSceneNow(0));
+        engine.RunFrame(1.0 / 60.0);
+        engine.Remove(*engine.FindWithTag("Parent"));
+        engine.RunFrame(1.0 / 60.0);
+        EXPECT_EQ(removed, (std::map<std::string, int>{{"removed0", 1}, {"child0", 1}}));
+        engine.LoadScene(1);
+        engine.RunFrame(1.0 / 60.0);
+        EXPECT_EQ(removed["scene end0"], 1);
+        EXPECT_EQ(removed.count("kept0"), 0u);
+        engine.RunFrame(1.0 / 60.0);
+    }
+    EXPECT_EQ(removed, (std::map<std::string, int>{{"removed0", 1}, {"child0", 1}, {"scene end0", 1},
+                                                   {"kept0", 1}, {"removed1", 1}, {"child1", 1},
+                                                   {"scene end1", 1}}));
 }
 
 TEST(RandomRange, FirstBoundIncludedSecondExcludedEitherWay) {

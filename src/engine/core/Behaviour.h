@@ -6,6 +6,9 @@
 //   FrameUpdate    every frame
 //   LateUpdate     every frame, after all frame updates and due routines
 //   CollisionContact / TriggerContact  when a contact begins
+//   Removed        once, when its object goes: removed, its scene ended or
+//                  the engine shut down (only after its start-up); it must
+//                  not create or remove objects
 #include "engine/core/Component.h"
 #include "engine/core/Routine.h"
 
@@ -35,6 +38,7 @@ public:
     virtual void LateUpdate() {}
     virtual void CollisionContact(const Contact&) {}
     virtual void TriggerContact(const Contact&) {}
+    virtual void Removed() {}
 
     // Starts a routine on this behaviour's object; its first step runs now.
     // Disabling the behaviour does not stop it; removing the object does.

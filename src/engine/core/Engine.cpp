@@ -271,6 +271,10 @@ void Engine::CompactObjects() {
 
 void Engine::DestroyObject(SceneObject& o) {
     o.destroyed_ = true;
+    // Told while the object and its children are still whole.
+    for (auto& c : o.components_)
+        if (c->kind() == ComponentKind::Behaviour)
+            if (auto& b = static_cast<Behaviour&>(*c); b.startedUp_) b.Removed();
     // Children first, so that every piece leaves its systems before the parent.
     while (!o.children_.empty()) DestroyObject(*o.children_.back());
     routines_->EndRoutinesOf(o);

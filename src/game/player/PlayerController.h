@@ -142,6 +142,8 @@ public:
     void LateUpdate() override;
     void CollisionContact(const engine::Contact& contact) override;
     void TriggerContact(const engine::Contact& contact) override;
+    // A round that ends without the death operation still stores its coins.
+    void Removed() override;
 
     static void Declare(engine::Declaration<PlayerController>& d);
 
@@ -191,4 +193,6 @@ private:
     // Down or dead: hits already on their way in the same physics step find
     // nobody to hurt.
     bool down_ = false;
+    // The round's coins are held here and not yet in the store.
+    bool coinsUnstored_ = false;
 };

@@ -67,6 +67,7 @@ void PlayerController::StartUp() {
 
     highScore = ProgressStore::ReadInt("HighScore");
     coin = ProgressStore::ReadInt("Coin");
+    coinsUnstored_ = true;
 
     // The power-ups are paid for with starting health.
     if (ProgressStore::ReadInt("doubleJump") == 1) hp -= 20;

@@ -107,8 +107,16 @@ void PlayerController::Death() {
     }
     ProgressStore::WriteInt("WeaponID", 0);
     ProgressStore::WriteInt("Coin", coin);
+    coinsUnstored_ = false;
     scoreText2->SetText("SCORE : " + std::to_string(score));
     coinText->SetText("COIN : " + std::to_string(coin));
     gameScreen->SetActive(false);
     restartScreen->SetActive(true);
+}
+
+// Leaving by the pause menu, closing the window or the end of the program:
+// the coins picked up are kept as the death operation keeps them.
+void PlayerController::Removed() {
+    if (coinsUnstored_) ProgressStore::WriteInt("Coin", coin);
+    coinsUnstored_ = false;
 }
