@@ -126,15 +126,25 @@ TEST(BulletDamage, ToAnEnemyByTheWeaponHeldAtTheLatestFrameUpdate) {
     }
 }
 
-TEST(BulletDamage, ABulletTouchingBeforeItsFirstFrameUpdateDealsNothing) {
-    Arena a;
-    a.Player({0, 50, 0});
-    auto& e = a.Enemy<EnemieControllerB>({0, 0, 0});
-    a.Frames(1);
-    BulletController& b = a.Bullet(true, {});
-    b.TriggerContact(TouchOf(e.object()));
-    EXPECT_EQ(e.hp, 20);
-    EXPECT_EQ(e.object().Get<SpriteRenderer>()->color, kHitTint);
+// Fired at point-blank range, a bullet touches the enemy in the physics step
+// that follows its creation, before any frame update of its own: it deals
+// the damage of the weapon held all the same.
+TEST(BulletDamage, ABulletTouchingBeforeItsFirstFrameUpdateDealsItsWeaponsDamage) {
+    const std::pair<int, int> cases[] = {{0, 10}, {1, 15}, {5, 15}, {6, 55}, {7, 10}, {-1, 10}};
+    for (auto [weapon, damage] : cases) {
+        SCOPED_TRACE(testing::Message() << "weapon " << weapon);
+        Arena a;
+        a.Player({0, 50, 0});
+        auto& e = a.Enemy<EnemieDController>({0, 0, 0});
+        e.hp = 1000;
+        a.Frames(1);
+        ProgressStore::WriteInt("WeaponID", weapon);
+        ObjectRef bullet = a.Bullet(true, {0.2f, 0, 0}).object().ref();
+        a.Frames(1);
+        EXPECT_EQ(e.hp, 1000 - damage);
+        EXPECT_EQ(e.object().Get<SpriteRenderer>()->color, kHitTint);
+        EXPECT_EQ(!bullet, weapon != 6) << "removed unless it pierces";
+    }
 }
 
 TEST(BulletDamage, AWeaponChangedInFlightChangesDamageAndPiercing) {

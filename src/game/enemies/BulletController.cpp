@@ -19,7 +19,8 @@ namespace tag = core::contract::tag;
 
 namespace {
 
-// Damage to an enemy by the weapon id held at the bullet's latest frame update.
+// Damage to an enemy by the weapon id held at the bullet's start-up and then
+// at its latest frame update.
 constexpr std::array<int, 8> kEnemyDamage = {10, 15, 15, 10, 10, 15, 55, 10};
 constexpr int kOtherWeaponDamage = 10;
 // This weapon's bullets fly on through enemies.
@@ -55,7 +56,13 @@ void BulletController::EnemieGun(std::string gunS) {
 
 void BulletController::PlayerExplosionBullet() { explosionBullet = true; }
 
-void BulletController::FrameUpdate() {
+// A bullet fired at point-blank range touches its enemy in the physics step
+// after its start-up, before any frame update: it carries its damage from then.
+void BulletController::StartUp() { RefreshDamage(); }
+
+void BulletController::FrameUpdate() { RefreshDamage(); }
+
+void BulletController::RefreshDamage() {
     int weapon = HeldWeapon();
     enemieHit = weapon >= 0 && weapon < int(kEnemyDamage.size()) ? kEnemyDamage[weapon] : kOtherWeaponDamage;
 }

@@ -27,12 +27,14 @@ public:
     // Makes this bullet explode where it ends.
     void PlayerExplosionBullet();
 
+    void StartUp() override;
     void FrameUpdate() override;
     void TriggerContact(const engine::Contact& contact) override;
 
     static void Declare(engine::Declaration<BulletController>& d);
 
 private:
+    void RefreshDamage();
     void ImpactPuff();
     // The explosion sound, an explosion copy at `position` and a camera shake;
     // `removed` (a duck) goes between the copy and the shake.
