@@ -194,10 +194,10 @@ TEST(SpawnCycles, WhileThePlayerIsDownRunningCyclesFinishButNoneStarts) {
     EXPECT_EQ(s.Of(Made::ParticleA).back()->frame, s.frame);
 }
 
-// Kind A's particle is shown half a second before kind D's. When A's second
-// ends it removes the particle created last, D's; A's own stays in the scene,
-// and when D's second ends there is nothing left for it to remove.
-TEST(SpawnCycles, OverlappingParticlesShareOneHolder) {
+// Kind A's particle is shown half a second before kind D's. Each goes when
+// its own second ends, although the holder of the particle created last
+// shares one place between the kinds: none is left on screen.
+TEST(SpawnCycles, OverlappingParticlesEachGoWhenTheirOwnSecondEnds) {
     const DirectorOptions kPoints{{{-8, 1, 0}, {0, 4, 0}, {8, 1, 0}}, 5};
     // First run: when does D's particle appear after its cycle starts?
     int particleDFrame = 0;
@@ -225,16 +225,19 @@ TEST(SpawnCycles, OverlappingParticlesShareOneHolder) {
     s.Frames(30);  // A's second ends
     ASSERT_EQ(s.Of(Made::EnemyA).size(), 1u);
     EXPECT_EQ(s.Of(Made::EnemyA)[0]->position, particleA->position);
-    EXPECT_FALSE(particleD->object) << "D's particle was the one held";
-    EXPECT_TRUE(particleA->object) << "A's particle is left in the scene";
+    EXPECT_FALSE(particleA->object) << "A's particle goes with A's second";
+    EXPECT_TRUE(particleD->object) << "D's particle shows on for the rest of its second";
+    EXPECT_EQ(s.director->cloneParticleObj.get(), particleD->object.get());
 
     s.Frames(29);
     EXPECT_TRUE(s.Of(Made::EnemyD).empty());
+    EXPECT_TRUE(particleD->object);
     s.Frame();  // D's second ends
     ASSERT_EQ(s.Of(Made::EnemyD).size(), 1u);
     EXPECT_EQ(s.Of(Made::EnemyD)[0]->position, particleD->position);
+    EXPECT_FALSE(particleD->object);
     s.Frames(10 * kFps);
-    EXPECT_TRUE(particleA->object);
+    EXPECT_FALSE(particleA->object);
 }
 
 TEST(SpawnCycles, ADropStartedWhileAnotherWaitsMakesNothing) {

@@ -83,10 +83,12 @@ engine::Routine GameController::EnemyCycle(Kind kind) {
         co_await engine::Wait(pause);
     }
     int point = ChooseSpawnPoint(this->*kind.current, this->*kind.previous);
-    cloneParticleObj = Create(this->*kind.particle, SpawnPointPosition(point));
+    engine::ObjectRef particle = Create(this->*kind.particle, SpawnPointPosition(point));
+    cloneParticleObj = particle;
     co_await engine::Wait(1.0);
-    // The holder may by now hold another kind's particle; this one then stays.
-    RemoveHeldParticle();
+    // Each cycle removes its own particle: the shared holder may by now hold
+    // another kind's, which would leave this one on screen for good.
+    RemoveParticle(particle);
     Create(this->*kind.enemy, SpawnPointPosition(this->*kind.current));
     co_await engine::Wait(kind.waitAfterEnemy);
     this->*kind.flag = true;
@@ -130,10 +132,8 @@ engine::ObjectRef GameController::Create(const engine::Template& t, engine::Vec3
     return engine().Instantiate(t, position, engine::Rotation::Identity()).ref();
 }
 
-void GameController::RemoveHeldParticle() {
-    // A particle already removed is gone from the holder's view: nothing to do.
-    if (auto* particle = cloneParticleObj.get(); particle && !particle->removalPending())
-        engine().Remove(*particle);
+void GameController::RemoveParticle(const engine::ObjectRef& particle) {
+    if (auto* p = particle.get(); p && !p->removalPending()) engine().Remove(*p);
 }
 
 void GameController::RefreshMuteButton() {

@@ -91,7 +91,7 @@ private:
     int ChooseSpawnPoint(int& current, int& previous);
     engine::Vec3 SpawnPointPosition(int index) const;
     engine::ObjectRef Create(const engine::Template& t, engine::Vec3 position);
-    void RemoveHeldParticle();
+    void RemoveParticle(const engine::ObjectRef& particle);
     void RefreshMuteButton();
     void Click();
     void SetMusicVolume(float volume);
