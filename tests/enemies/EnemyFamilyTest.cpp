@@ -201,6 +201,19 @@ TEST(EnemyDamage, HitsAfterTheKillingHitInTheSameFrameScoreNothing) {
 
 // ---- sight and facing ----
 
+// The gun as drawn: the angle its barrel points along, and whether its top
+// is up (a gun turned on a mirrored body is not drawn upside down).
+struct GunLook {
+    float barrelDegrees;
+    bool topUp;
+};
+GunLook LookOf(SceneObject& gun) {
+    Vec2 centre = gun.LocalToWorld({0, 0});
+    Vec2 barrel = gun.LocalToWorld({1, 0}) - centre;
+    Vec2 top = gun.LocalToWorld({0, 1}) - centre;
+    return {std::atan2(barrel.y, barrel.x) * kRadToDeg, top.y > -1e-3f};
+}
+
 TEST(EnemySight, FacesLeftBeyondAboutNinetyOneDegreesOnEitherSide) {
     struct Case {
         float degrees;
@@ -220,13 +233,18 @@ TEST(EnemySight, FacesLeftBeyondAboutNinetyOneDegreesOnEitherSide) {
         EXPECT_EQ(e.gunScale, c.facesRight);
         EXPECT_EQ(e.gunFix, c.facesRight ? 0 : 180);
         EXPECT_EQ(e.object().Scale(), c.facesRight ? Vec3(1, 1, 1) : Vec3(-1, 1, 0));
-        // In the step that turns it the gun still carries the old facing.
-        EXPECT_NEAR(gun->GetRotation().Degrees(), c.degrees, 1e-3);
-
-        a.Frames(1);  // the next step
-        float expected = e.gunAngle - e.gunFix;
-        float diff = std::remainder(gun->GetRotation().Degrees() - expected, 360.0f);
-        EXPECT_NEAR(diff, 0, 1e-3);
+        // The gun and its muzzle point along the aim on both sides, from the
+        // step that turns the enemy on.
+        for (int step = 0; step < 2; ++step) {
+            SCOPED_TRACE(step);
+            GunLook look = LookOf(*gun);
+            EXPECT_NEAR(std::remainder(look.barrelDegrees - e.gunAngle, 360.0f), 0, 1e-3);
+            EXPECT_TRUE(look.topUp);
+            Vec2 muzzle = gun->Child(0)->Position().xy() - gun->Position().xy();
+            Vec2 aim{std::cos(e.gunAngle / kRadToDeg), std::sin(e.gunAngle / kRadToDeg)};
+            EXPECT_GT(muzzle.x * aim.x + muzzle.y * aim.y, 0.7f) << "the muzzle is on the aim's side";
+            a.Frames(1);
+        }
     }
 }
 

@@ -85,14 +85,23 @@ void EnemyKind<Kind>::LookPlayer() {
     // toward the wall's own position.
     rayPlayerVec = raycast.object->Position() - position;
     gunAngle = std::atan2(rayPlayerVec.y, rayPlayerVec.x) * engine::kRadToDeg;
-    gunRotationVec = {0, 0, gunAngle - gunFix};
-    gunRotation = engine::Rotation::FromEulerDegrees(gunRotationVec);
     gunRotationVec2 = {0, 0, gunAngle};
     gunRotation2 = engine::Rotation::FromEulerDegrees(gunRotationVec2);
-    // The gun turns before the enemy does, so in a turning step it still
-    // carries the previous facing's correction.
-    if (engine::SceneObject* gun = GunOf(object())) gun->SetRotation(gunRotation);
     Turn();
+    AimGun();
+}
+
+// After the turn, so that the gun never shows the previous facing.
+template <class Kind>
+void EnemyKind<Kind>::AimGun() {
+    gunRotationVec = {0, 0, gunAngle - gunFix};
+    gunRotation = engine::Rotation::FromEulerDegrees(gunRotationVec);
+    engine::SceneObject* gun = GunOf(object());
+    if (!gun) return;
+    // The gun is mirrored with the body, which turns its rotation the other
+    // way round: facing left it takes the opposite angle to point along the
+    // aim with its top up, as the player's gun does.
+    gun->SetRotation(gunScale ? gunRotation : engine::Rotation::FromEulerDegrees({0, 0, gunFix - gunAngle}));
 }
 
 template <class Kind>

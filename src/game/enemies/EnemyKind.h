@@ -70,6 +70,7 @@ public:
 private:
     void LookPlayer();
     void Turn();
+    void AimGun();
     void Mirror();
     void Shoot();
     void EnemieMovement();
