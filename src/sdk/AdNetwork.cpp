@@ -12,15 +12,29 @@ void Interstitial::RaiseClosed() {
     if (closed_) events_.Post(closed_);
 }
 
-void RewardedVideoService::SetHandlers(const std::string& unitId, Handlers handlers) {
-    handlers_[unitId] = std::move(handlers);
+RewardedVideoService::Placement RewardedVideoService::AddPlacement(std::string unitId, Handlers handlers) {
+    placements_.push_back({std::move(unitId), std::move(handlers)});
+    return Placement(placements_.size() - 1);
+}
+
+void RewardedVideoService::ShowPlacement(Placement placement) {
+    if (placement < 0 || size_t(placement) >= placements_.size()) return;
+    const std::string& unitId = placements_[size_t(placement)].unitId;
+    // Only a show that can happen takes the unit's events from the other
+    // placement of the same id (which may be on screen).
+    if (!IsLoaded(unitId)) return;
+    shown_[unitId] = placement;
+    Show(unitId);
 }
 
 // Handlers are looked up when the event runs, on the main thread, so the
-// table is never touched from an adapter's thread.
+// table is never touched from an adapter's thread. An event of a unit no
+// placement has shown goes to its first placement.
 const RewardedVideoService::Handlers* RewardedVideoService::Find(const std::string& unitId) const {
-    auto it = handlers_.find(unitId);
-    return it == handlers_.end() ? nullptr : &it->second;
+    if (auto it = shown_.find(unitId); it != shown_.end()) return &placements_[size_t(it->second)].handlers;
+    for (const Entry& p : placements_)
+        if (p.unitId == unitId) return &p.handlers;
+    return nullptr;
 }
 
 void RewardedVideoService::RaiseStarted(const std::string& unitId) {

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "sdk/AdEventQueue.h"
 
@@ -68,9 +69,14 @@ public:
     RewardedVideoService(const RewardedVideoService&) = delete;
     RewardedVideoService& operator=(const RewardedVideoService&) = delete;
 
-    // The handlers of the placement with this unit id; events raised for
-    // another unit never reach them.
-    void SetHandlers(const std::string& unitId, Handlers handlers);
+    // A placement of the game: its unit id and its handlers, by number.
+    using Placement = int;
+    // Events raised for another unit never reach its handlers. Two placements
+    // may share a unit id (a settings file can make them so): the events of
+    // a show then reach only the placement that was shown.
+    Placement AddPlacement(std::string unitId, Handlers handlers);
+    // Shows the placement's unit when it has loaded, else does nothing.
+    void ShowPlacement(Placement placement);
     virtual void Load(const AdRequest& request, const std::string& unitId) = 0;
     virtual bool IsLoaded(const std::string& unitId) const = 0;
     // Does nothing unless that unit has loaded.
@@ -86,7 +92,13 @@ protected:
 private:
     const Handlers* Find(const std::string& unitId) const;
     AdEventQueue& events_;
-    std::map<std::string, Handlers> handlers_;
+    struct Entry {
+        std::string unitId;
+        Handlers handlers;
+    };
+    std::vector<Entry> placements_;
+    // By unit id, the placement shown last (main thread only).
+    std::map<std::string, Placement> shown_;
 };
 
 class AdNetwork {

@@ -30,7 +30,7 @@ struct Recorder {
                 Note(unit + " rewarded " + r.type + " " + std::to_string(int(r.amount)));
             };
             h.closed = [this, unit] { Note(unit + " closed"); };
-            net->RewardedVideos().SetHandlers(unit, std::move(h));
+            net->RewardedVideos().AddPlacement(unit, std::move(h));
         }
     }
     void Note(std::string what) {

@@ -25,7 +25,7 @@ Config Instant() {
 
 int FramesOf(double seconds) { return int(std::lround(seconds / kFrame)); }
 
-AdsWorld::AdsWorld(Config config) {
+AdsWorld::AdsWorld(Config config, sdk::AdSettings units) {
     core::ProgressStore::Reset();
     core::Settings::Reset();
     game::RegisterAllComponents(registry);
@@ -33,7 +33,7 @@ AdsWorld::AdsWorld(Config config) {
     scenes->InstallInto(engine);
     input.Install(engine);
     ads = std::make_shared<sdk::SimulatedAdNetwork>(engine, config);
-    sdk::UseAdNetwork(ads, kUnits);
+    sdk::UseAdNetwork(ads, std::move(units));
 }
 
 AdsWorld::~AdsWorld() {

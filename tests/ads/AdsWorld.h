@@ -31,7 +31,7 @@ int FramesOf(double seconds);
 
 class AdsWorld {
 public:
-    explicit AdsWorld(Config config = Instant());
+    explicit AdsWorld(Config config = Instant(), sdk::AdSettings units = kUnits);
     ~AdsWorld();
     AdsWorld(const AdsWorld&) = delete;
     AdsWorld& operator=(const AdsWorld&) = delete;

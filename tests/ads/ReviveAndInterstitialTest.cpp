@@ -61,6 +61,44 @@ TEST(ReviveVideo, OnlyTheReviveVideoRaisesThePlayerOnceAndItPaysNothing) {
     EXPECT_TRUE(w.ads->RewardedVideos().IsLoaded(kUnits.reviveUnitId));
 }
 
+// The settings file or the environment may give both rewarded placements
+// one unit id: a coin video still only pays, a revive video only revives.
+TEST(ReviveVideo, ThePlacementsKeepTheirHandlersApartWhateverTheirUnitIds) {
+    struct Case {
+        const char* name;
+        sdk::AdSettings units;
+    };
+    const Case cases[] = {{"distinct ids", kUnits},
+                          {"one id for both", {"app", "unit-interstitial", "unit-video", "unit-video"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AdsWorld w(Instant(), c.units);
+        ProgressStore::WriteInt("Coin", 120);
+        EnterArena(w);
+        GoDown(w);
+
+        AdController::LiveInstance()->ShowRewardedBasedVideo();
+        ASSERT_NE(w.advert(), nullptr);
+        w.WatchToEnd();
+        w.ClickCloseOnAdvert();
+        w.Settle();
+        w.Settle();
+        EXPECT_EQ(w.Coins(), 130);
+        EXPECT_EQ(w.player()->hp, 0) << "a coin video revived the player";
+        EXPECT_TRUE(w.Find("HUD/RiseScreen")->activeSelf());
+
+        w.Click("HUD/RiseScreen/ReviveWithAd");
+        ASSERT_NE(w.advert(), nullptr);
+        w.WatchToEnd();
+        w.ClickCloseOnAdvert();
+        w.Settle();
+        w.Settle();
+        EXPECT_EQ(w.player()->hp, 50);
+        EXPECT_FALSE(w.Find("HUD/RiseScreen")->activeSelf());
+        EXPECT_EQ(w.Coins(), 130) << "a revive video paid coins";
+    }
+}
+
 TEST(ReviveVideo, ClosedEarlyItLeavesTheOfferToChooseAgain) {
     AdsWorld w;
     EnterArena(w);

@@ -56,13 +56,13 @@ void AdController::StartUp() {
     coin.started = [] { if (adController) adController->HandleRewardBasedVideoStarted(); };
     coin.rewarded = [](const sdk::AdReward& r) { if (adController) adController->HandleRewardBasedVideoRewarded(r); };
     coin.closed = [] { if (adController) adController->HandleRewardBasedVideoClosed(); };
-    rewardBasedVideo->SetHandlers(settings_.coinUnitId, std::move(coin));
+    coinPlacement_ = rewardBasedVideo->AddPlacement(settings_.coinUnitId, std::move(coin));
 
     sdk::RewardedVideoService::Handlers rise;
     rise.started = [] { if (adController) adController->HandleRewardBasedVideoStartedRise(); };
     rise.rewarded = [](const sdk::AdReward& r) { if (adController) adController->HandleRewardBasedVideoRewardedRise(r); };
     rise.closed = [] { if (adController) adController->HandleRewardBasedVideoClosedRise(); };
-    rewardBasedVideo->SetHandlers(settings_.reviveUnitId, std::move(rise));
+    revivePlacement_ = rewardBasedVideo->AddPlacement(settings_.reviveUnitId, std::move(rise));
 
     RequestRewardBasedVideo();
     RequestRewardBasedVideoRise();
@@ -89,13 +89,11 @@ void AdController::ShowInterstitial() {
 }
 
 void AdController::ShowRewardedBasedVideo() {
-    if (rewardBasedVideo && rewardBasedVideo->IsLoaded(settings_.coinUnitId))
-        rewardBasedVideo->Show(settings_.coinUnitId);
+    if (rewardBasedVideo) rewardBasedVideo->ShowPlacement(coinPlacement_);
 }
 
 void AdController::ShowRewardedBasedVideoRise() {
-    if (rewardBasedVideo && rewardBasedVideo->IsLoaded(settings_.reviveUnitId))
-        rewardBasedVideo->Show(settings_.reviveUnitId);
+    if (rewardBasedVideo) rewardBasedVideo->ShowPlacement(revivePlacement_);
 }
 
 void AdController::HandleOnAdClosed() { RequestInterstitial(); }

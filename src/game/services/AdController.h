@@ -42,6 +42,8 @@ private:
     static AdController* adController;
     std::unique_ptr<sdk::Interstitial> interstitial;
     sdk::RewardedVideoService* rewardBasedVideo = nullptr;
+    sdk::RewardedVideoService::Placement coinPlacement_ = -1;
+    sdk::RewardedVideoService::Placement revivePlacement_ = -1;
     // Held so that the placements outlive any later change of network.
     std::shared_ptr<sdk::AdNetwork> network_;
     sdk::AdSettings settings_;

@@ -70,8 +70,8 @@ public:
     AdOverlay* overlay() const;
 
     // A fresh settings file has empty identifiers: each empty one becomes a
-    // distinct desktop identifier, so that the two rewarded placements never
-    // share their handlers.
+    // distinct desktop identifier, so that the two rewarded placements load
+    // and fill on their own.
     static AdSettings WithDesktopIds(AdSettings settings);
 
     struct Shared;
