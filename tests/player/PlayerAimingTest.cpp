@@ -2,6 +2,8 @@
 // laser sight and the camera follow.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "player/PlayerScene.h"
 #include "engine/render/Camera.h"
 
@@ -38,25 +40,57 @@ TEST(PlayerAiming, FacingTurnsOnlyPastAbout91Degrees) {
     EXPECT_EQ(s.player->Scale().z, 0.0f);
 }
 
-TEST(PlayerAiming, TheGunNeedsBothAxesButTheAimRayOnlyOne) {
+namespace {
+float DegreesOf(engine::Vec2 v) { return std::atan2(v.y, v.x) * engine::kRadToDeg; }
+// How far apart two angles are, the short way round.
+float Apart(float a, float b) { return std::fabs(std::remainder(a - b, 360.0f)); }
+}  // namespace
+
+// A stick along one axis (the arrow keys, a pad's d-pad, a mouse straight
+// above) turns the gun, the facing and the laser as it turns the aim ray, so
+// they show where the next shot goes.
+TEST(PlayerAiming, TheGunFacingAndLaserShowWhereTheNextShotGoes) {
+    struct Case {
+        engine::Vec2 stick;
+        float degrees;
+        bool facesRight;
+    };
+    const Case cases[] = {{{-1, 0}, 180, false}, {{0, 1}, 90, true}, {{0, -1}, -90, true},
+                          {{1, 0}, 0, true},     {{0, 0.3f}, 90, true}, {{-0.3f, 0}, 180, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "stick " << c.stick.x << ", " << c.stick.y);
+        PlayerScene s;
+        s.player->SetPosition({0, 3, 0});
+        s.Frame();
+        s.rightStick->SetValue({0.3f, 0.3f});
+        s.RunFor(0.1);
+        ASSERT_NEAR(s.controller->gunAngle, 45.0f, 1e-4f);
+
+        s.rightStick->SetValue(c.stick);
+        s.RunFor(0.6);
+        EXPECT_NEAR(s.controller->gunAngle, c.degrees, 1e-3f);
+        EXPECT_EQ(s.player->Scale().x > 0, c.facesRight);
+        // The laser is cast along its point's tip.
+        EXPECT_LT(Apart(DegreesOf(s.laserPoint->Child(0)->Position().xy()), c.degrees), 0.01f);
+        if (c.stick.Length() > 0.5f) {
+            // The next shot, pushed on its way.
+            size_t before = s.bullets.size();
+            for (int i = 0; i < 60 && s.bullets.size() == before; ++i) s.Frame();
+            auto* bullet = s.bullets.size() > before ? s.bullets.back().object.get() : nullptr;
+            EXPECT_NE(bullet, nullptr);
+            if (bullet) EXPECT_LT(Apart(DegreesOf(bullet->Get<engine::RigidBody>()->pendingForce()), c.degrees), 2);
+            EXPECT_NEAR(s.controller->gunAngle, c.degrees, 1e-3f);
+        }
+    }
+    // Released, the stick leaves the aim where it was.
     PlayerScene s;
     s.Frame();
-    s.rightStick->SetValue({0.3f, 0.3f});
-    s.RunFor(0.1);
-    ASSERT_NEAR(s.controller->gunAngle, 45.0f, 1e-4f);
-
-    // Straight up: the gun keeps 45 degrees, the ray meets the ceiling above.
     s.rightStick->SetValue({0, 0.3f});
     s.RunFor(0.1);
-    EXPECT_NEAR(s.controller->gunAngle, 45.0f, 1e-4f);
-    EXPECT_NEAR(s.controller->raycast.point.x, s.player->Position().x, 1e-3f);
-    EXPECT_NEAR(s.controller->raycast.point.y, 8.5f, 1e-3f);
     engine::Vec2 aim = s.controller->raycast.point;
-
-    // Released: both the gun's angle and the aim point stay.
     s.rightStick->SetValue({0, 0});
     s.RunFor(0.1);
-    EXPECT_NEAR(s.controller->gunAngle, 45.0f, 1e-4f);
+    EXPECT_NEAR(s.controller->gunAngle, 90.0f, 1e-4f);
     EXPECT_EQ(s.controller->raycast.point, aim);
 }
 

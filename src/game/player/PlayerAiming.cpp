@@ -10,9 +10,10 @@
 void PlayerController::GunMovement() {
     gun->SetPosition(object().Position() + gunPlayerVec);
 
-    // The aim is kept while either axis is exactly 0, so a released stick
-    // leaves the gun where it was.
-    if (joystick2->Horizontal() != 0 && joystick2->Vertical() != 0) {
+    // A released stick leaves the gun where it was. A stick along one axis
+    // (an arrow key, straight up) turns it, as it turns the aim ray the next
+    // shot follows.
+    if (joystick2->Horizontal() != 0 || joystick2->Vertical() != 0) {
         joystickHorizontalBackup = joystick2->Horizontal();
         joystickVerticalBackup = joystick2->Vertical();
     }
