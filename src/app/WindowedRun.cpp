@@ -159,14 +159,17 @@ public:
     // the overlay's.
     void PointerDown(engine::Vec2 at) {
         focus_.Hide();
-        engine::Button* b = gate_.paused() ? focus_.At(engine_, at) : nullptr;
+        engine::Button* b = Direct() ? focus_.At(engine_, at) : nullptr;
         pressing_ = b ? b->RefTo(b) : engine::Ref<engine::Button>();
     }
     void PointerUp(engine::Vec2 at) {
         engine::Button* down = pressing_.get();
         pressing_ = {};
-        if (gate_.paused() && down && down == focus_.At(engine_, at)) Press(*down);
+        if (Direct() && down && down == focus_.At(engine_, at)) Press(*down);
     }
+    // Paused, or held under an advert: a press goes straight to the button
+    // on top, also while the autopilot or a replay plays.
+    bool Direct() const { return gate_.paused() || engine_.held(); }
 
     void SetScreen(const engine::UiScreen& screen) { focus_.SetScreenHalfExtents(screen.halfExtents); }
     // The button to outline, if any.
@@ -189,12 +192,14 @@ private:
     }
 
     void Pause() {
+        // An advert already stops the game; it closes only by its control.
+        if (engine_.held()) return;
         gate_.Toggle();
         if (gate_.paused()) focus_.Show();
     }
 
     void Press(engine::Button& b) {
-        if (gate_.paused() || !router_) {
+        if (Direct() || !router_) {
             b.Press();
             gate_.AnswerRequests();
             return;
@@ -317,9 +322,10 @@ bool App::WindowedFrame() {
             else menus.PointerUp(at);
         }
         if (menus.Key(ev.menuKey)) return;
-        // While paused only releases reach the controls, so that nothing
-        // pressed on the overlay acts on the game once it resumes.
-        if (ev.deviceChange || (s.devices && !(gate.paused() && ev.pressDown))) window.ForwardToControls();
+        // While paused or under an advert only releases reach the controls,
+        // so that nothing pressed on the overlay acts on the game afterwards.
+        bool direct = gate.paused() || engine_->held();
+        if (ev.deviceChange || (s.devices && !(direct && ev.pressDown))) window.ForwardToControls();
     };
 
     s.screen = window.Screen();

@@ -55,8 +55,8 @@ void PauseMenuGate::AnswerRequests() {
         case PauseMenu::Request::Pause: Pause(*menu); break;
         case PauseMenu::Request::Resume: Resume(*menu); break;
         case PauseMenu::Request::Menu:
-            // Straight to the menu, as the results screen's menu button does:
-            // nothing of the round is stored, and no frame of it runs again.
+            // Straight to the menu: no frame of the round runs again; the
+            // player stores its coins as its scene ends.
             paused_ = false;
             if (!engine_.LoadSceneNow(core::contract::kMenuScene)) engine::Log::Write("The menu scene failed to load.");
             break;

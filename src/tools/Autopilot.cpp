@@ -8,6 +8,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Joystick.h"
+#include "sdk/simulated/AdOverlay.h"
 
 namespace game {
 
@@ -60,8 +61,23 @@ bool Autopilot::PressOnScreen(engine::Engine& e, std::string_view screenTag, std
 }
 
 void Autopilot::Drive(engine::Engine& e) {
+    if (WatchAdvert(e)) return;
     if (e.ActiveSceneIndex() == contract::kMenuScene) DriveMenu(e);
     else DriveArena(e);
+}
+
+// A full-screen advert covers the game: watch it until it may be closed
+// (its countdown over, a video's reward granted), then close it.
+bool Autopilot::WatchAdvert(engine::Engine& e) {
+    if (!e.held()) return false;
+    for (engine::SceneObject* o : e.AllObjects()) {
+        auto* ad = o->Get<sdk::AdOverlay>();
+        if (!ad || ad->closed()) continue;
+        engine::Button& close = ad->closeButton();
+        if (ad->countdownHasEnded() && close.IsActiveAndEnabled()) Press(close);
+        break;
+    }
+    return true;
 }
 
 void Autopilot::DriveMenu(engine::Engine& e) {

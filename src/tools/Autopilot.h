@@ -30,6 +30,7 @@ public:
     const std::vector<std::string>& pressed() const { return pressed_; }
 
 private:
+    bool WatchAdvert(engine::Engine& engine);
     void DriveMenu(engine::Engine& engine);
     void DriveArena(engine::Engine& engine);
     bool PressOnScreen(engine::Engine& engine, std::string_view screenTag, std::string_view operation);

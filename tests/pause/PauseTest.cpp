@@ -1,7 +1,7 @@
 // The pause on the real arena: while paused no frame of the game runs (game
 // time, physics, spawning and routines stand still), resuming continues
 // exactly as if the game had never stopped, the overlay's menu button goes
-// home storing nothing of the round, and a run without the pausing loop
+// home storing only the round's coins, and a run without the pausing loop
 // (headless) never pauses.
 #include <gtest/gtest.h>
 
@@ -183,12 +183,15 @@ TEST_F(ArenaPause, StopsEverythingAndResumesExactly) {
     }
 }
 
-TEST_F(ArenaPause, TheOverlaysMenuButtonGoesHomeStoringNothingOfTheRound) {
+// The coins picked up are kept, as the death operation keeps them; nothing
+// else of the round is stored.
+TEST_F(ArenaPause, TheOverlaysMenuButtonGoesHomeStoringOnlyTheRoundsCoins) {
     auto e = StartArena();
     game::PauseMenuGate gate(*e);
     for (int i = 0; i < 300; ++i) gate.Frame(kFrame);
     e->FindWithTag(tag::Player)->Get<PlayerController>()->coin = 40;  // coins picked up this round
     auto stored = core::ProgressStore::Snapshot();
+    stored["Coin"] = 40;
 
     gate.Toggle();
     Press(*e, "PauseMenu/Overlay/Menu");

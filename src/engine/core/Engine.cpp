@@ -163,17 +163,19 @@ Camera* Engine::MainCamera() const {
 
 // ---- frame ----
 
-void Engine::RunPendingStartUps() {
+void Engine::RunPendingStartUps(bool coversOnly) {
     // Start-ups may create objects whose start-ups join the queue.
     for (size_t i = 0; i < pendingStart_.size(); ++i) {
         Behaviour* b = pendingStart_[i];
         if (!b || !b->IsActiveAndEnabled()) continue;
+        if (coversOnly && !UnderCover(b->object())) continue;
         pendingStart_[i] = nullptr;
         b->startQueued_ = false;
         b->startedUp_ = true;
         b->StartUp();
     }
     std::erase(pendingStart_, nullptr);
+    if (coversOnly) return;
     for (auto& s : pendingSounds_) {
         if (!s || !s->IsActiveAndEnabled()) continue;
         SoundSource* source = s;
@@ -297,7 +299,49 @@ void Engine::DestroyObject(SceneObject& o) {
     // weak references to it read as empty from then on.
 }
 
+void Engine::HoldWhileShown(SceneObject& cover) {
+    std::erase_if(covers_, [](const ObjectRef& c) { return !c; });
+    covers_.push_back(cover.ref());
+}
+
+bool Engine::held() const {
+    for (const ObjectRef& c : covers_)
+        if (c && c->IsActive()) return true;
+    return false;
+}
+
+bool Engine::UnderCover(const SceneObject& o) const {
+    const SceneObject* root = &o;
+    while (root->parent()) root = root->parent();
+    for (const ObjectRef& c : covers_)
+        if (c.get() == root) return true;
+    return false;
+}
+
+void Engine::RunHeldFrame(double realFrameTime) {
+    if (inputHook_) inputHook_(*this);
+    realFrameTime_ = std::clamp(realFrameTime, 0.0, kMaxFrameTime);
+    frameDelta_ = 0;
+    RunPendingStartUps(true);
+    size_t count = behaviours_.size();
+    for (size_t i = 0; i < count; ++i) {
+        Behaviour* b = behaviours_[i];
+        if (b && b->startedUp_ && b->IsActiveAndEnabled() && UnderCover(b->object())) b->FrameUpdate();
+    }
+    // Game time stands still, so only removals asked for at once fall due.
+    ProcessRemovals();
+    if (pendingScene_ >= 0) {
+        int index = pendingScene_;
+        if (!LoadSceneNow(index)) Log::Write("Scene " + std::to_string(index) + " failed to load.");
+    }
+    for (auto& hook : frameEndHooks_) hook(*this);
+}
+
 void Engine::RunFrame(double realFrameTime) {
+    if (held()) {
+        RunHeldFrame(realFrameTime);
+        return;
+    }
     ++frameCount_;
     debugLines_.clear();
     if (inputHook_) inputHook_(*this);
@@ -341,7 +385,8 @@ void Engine::RunFrames(int count, double realFrameTime) {
 
 void Engine::RunFor(double seconds, double realFrameTime) {
     double end = gameTime_ + seconds - kTimeSlack;
-    while (gameTime_ < end) RunFrame(realFrameTime);
+    // Held, game time stands still: there is nothing to run for.
+    while (gameTime_ < end && !held()) RunFrame(realFrameTime);
 }
 
 void Engine::DrawDebugLine(Vec2 from, Vec2 to, Color color) { debugLines_.push_back({from, to, color}); }

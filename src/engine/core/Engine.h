@@ -102,11 +102,23 @@ public:
     double RealFrameTime() const { return realFrameTime_; }
     uint64_t FrameCount() const { return frameCount_; }
 
+    // A frame; while the game is held (below), a held frame.
     void RunFrame(double realFrameTime);
     // Runs `count` frames of a fixed real frame time.
     void RunFrames(int count, double realFrameTime = 1.0 / 60.0);
-    // Runs frames until at least `seconds` of game time have passed.
+    // Runs frames until at least `seconds` of game time have passed, or the
+    // game is held.
     void RunFor(double seconds, double realFrameTime = 1.0 / 60.0);
+
+    // ---- holding the game ----
+    // While `cover` (a root object, say a full-screen advert) lives and is
+    // active, the game stands still as in a pause: a frame samples input,
+    // then runs only the start-ups and frame updates of the cover's own
+    // behaviours (its object and children), the removals and scene load it
+    // asked for, and the end-of-frame hooks. No game time, physics, timed
+    // routines or other behaviours run, and the frame count stays.
+    void HoldWhileShown(SceneObject& cover);
+    bool held() const;
 
     // ---- services ----
     Random& random() { return random_; }
@@ -139,7 +151,9 @@ public:
     uint64_t NextObjectId() { return ++lastObjectId_; }
 
 private:
-    void RunPendingStartUps();
+    void RunPendingStartUps(bool coversOnly = false);
+    void RunHeldFrame(double realFrameTime);
+    bool UnderCover(const SceneObject& o) const;
     void PhysicsPhase();
     void DeliverContacts();
     void ProcessRemovals();
@@ -178,6 +192,7 @@ private:
     std::vector<DebugLine> debugLines_;
     std::vector<BegunContact> delivering_;  // this step's begun contacts
     std::vector<std::string> layerNames_;
+    std::vector<ObjectRef> covers_;
 
     SceneBuilder sceneBuilder_;
     std::function<void(Engine&)> inputHook_;

@@ -75,6 +75,9 @@ void PlayerController::RiseWithAd() {
 }
 
 void PlayerController::Rise() {
+    // Only from the revive offer: a revive reward that comes late (the round
+    // over or restarted, the player already up) finds nobody to bring back.
+    if (!down_ || !riseScreen || !riseScreen->activeSelf()) return;
     down_ = false;
     spawnProtect = true;
     StartRoutine(SpawnDelay());

@@ -16,6 +16,8 @@ constexpr double kClockSlack = 1e-9;
 AdOverlay& AdOverlay::Open(engine::Engine& engine, Kind kind, double countdownSeconds, Events events) {
     engine::SceneObject& root = overlay::MakeRoot(engine, "Advertisement", kOrder);
     engine.KeepAcrossScenes(root);
+    // It covers the game, which stands still until it closes, as on a phone.
+    engine.HoldWhileShown(root);
     auto& ad = root.Add<AdOverlay>();
     ad.kind_ = kind;
     ad.countdownSeconds_ = std::max(0.0, countdownSeconds);

@@ -5,8 +5,10 @@
 // The countdown runs on the real frame time, so neither slow motion nor a
 // paused game stretches or freezes it. An interstitial's close control
 // appears when the countdown ends; a rewarded video's can be used at once,
-// and closing it before the end forfeits the reward. The game behind keeps
-// running while the advert covers it, as it does on a phone.
+// and closing it before the end forfeits the reward. The game behind stands
+// still while the advert covers it, as it does on a phone: no game time,
+// physics, routines or spawning; the network's events and their handlers
+// still run, so a reward pays while the advert shows.
 #include <functional>
 
 #include "engine/core/Behaviour.h"
