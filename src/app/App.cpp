@@ -50,6 +50,10 @@ int App::Run() {
         std::printf("No display: running headless.\n");
         headless = true;
     }
+    // Runs the player does not play leave the player's progress alone,
+    // unless a data folder is named for them.
+    playsOnACopy_ = options_.dataDir.empty() && !replay_ &&
+                    (options_.autopilot || (headless && !options_.frames) || !options_.loadout.empty());
     if (!OpenStore()) return 1;
     if (const BalanceLoadout* loadout = BalanceLoadout::Find(options_.loadout)) loadout->WriteToStore();
 
@@ -93,6 +97,7 @@ int App::Finish(int code) {
         // A script must not take a run whose progress is lost for a good one.
         if (headless_ && code == 0) code = 1;
     }
+    if (!copy_.empty()) RemoveDataFolderCopy(copy_);
     targets::Target::Instance().StoreChanged();
     // Every window, device and font is gone: the target's own libraries go last.
     targets::Target::Instance().Quit();
@@ -115,6 +120,14 @@ void App::StartServices(const std::string& dataFolder) {
 bool App::OpenStore() {
     if (replay_) return OpenReplayStore();
     DataFolder folder = ChooseDataFolder(options_.dataDir);
+    if (folder.error.empty() && playsOnACopy_) {
+        DataFolder copy = CopyOfDataFolder(folder.path);
+        if (copy.error.empty()) {
+            std::printf("Not the player's own round: it plays on a copy of the progress, which is left as it was.\n");
+            copy_ = copy.path;
+        }
+        folder = copy;
+    }
     StartServices(folder.error.empty() ? folder.path : std::string());
     if (!folder.error.empty()) {
         std::fprintf(stderr, "%s\n", folder.error.c_str());

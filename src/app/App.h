@@ -71,6 +71,8 @@ private:
     int exitCode_ = 0;
     struct WindowedSession;
     std::unique_ptr<WindowedSession> windowed_;
+    bool playsOnACopy_ = false;  // the autopilot's or a loadout's run
+    std::string copy_;           // the copy of the data folder it plays on
     std::unique_ptr<game::Replay> replay_;
     std::unique_ptr<game::ReplayPlayer> replayPlayer_;
     std::unique_ptr<game::ReplayRecorder> recorder_;

@@ -1,6 +1,9 @@
 #include "app/DataFolder.h"
 
+#include <stdlib.h>
+
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 namespace app {
@@ -17,6 +20,34 @@ DataFolder ChooseDataFolder(const std::string& requested) {
     }
     out.path = requested;
     return out;
+}
+
+DataFolder CopyOfDataFolder(const std::string& from) {
+    namespace fs = std::filesystem;
+    DataFolder out;
+    std::error_code ec;
+    std::string pattern = (fs::temp_directory_path(ec) / "slowmo-arena-copy-XXXXXX").string();
+    if (ec || !mkdtemp(pattern.data())) {
+        out.error = "No temporary folder for a copy of the progress";
+        return out;
+    }
+    for (const fs::directory_entry& entry : fs::directory_iterator(from, ec)) {
+        if (entry.path().filename() == "replays") continue;
+        fs::copy(entry.path(), fs::path(pattern) / entry.path().filename(), fs::copy_options::recursive, ec);
+        if (ec) break;
+    }
+    if (ec) {
+        out.error = "The progress in '" + from + "' cannot be copied: " + ec.message();
+        RemoveDataFolderCopy(pattern);
+        return out;
+    }
+    out.path = pattern;
+    return out;
+}
+
+void RemoveDataFolderCopy(const std::string& copy) {
+    std::error_code ec;
+    if (!copy.empty()) std::filesystem::remove_all(copy, ec);
 }
 
 }  // namespace app

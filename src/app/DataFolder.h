@@ -11,4 +11,10 @@ using DataFolder = targets::DataFolder;
 
 DataFolder ChooseDataFolder(const std::string& requested);
 
+// A temporary copy of a data folder (its recordings left out), for a run
+// the player does not play: the autopilot's, a loadout's. Whatever it
+// stores stays in the copy; RemoveDataFolderCopy throws it away.
+DataFolder CopyOfDataFolder(const std::string& from);
+void RemoveDataFolderCopy(const std::string& copy);
+
 }  // namespace app

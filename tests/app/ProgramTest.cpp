@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <set>
 #include <string>
 
@@ -101,11 +103,12 @@ TEST_F(ProgramTest, WithoutADisplayItPlaysARoundHeadless) {
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_TRUE(Has(r, "No display: running headless.")) << r.output;
     EXPECT_TRUE(Has(r, "seed 11")) << r.output;
-    // The autopilot's round in an arena, summed up; the data go to the
-    // per-user folder.
+    // The autopilot's round in an arena, summed up; its recording goes to
+    // the per-user folder, its progress to a copy that is thrown away.
     EXPECT_TRUE(Has(r, "Headless run: scene ")) << r.output;
     EXPECT_TRUE(Has(r, "Round: arena ")) << r.output;
-    EXPECT_TRUE(std::filesystem::exists(dir_ + "/xdg/slowmo/slowmo-arena/progress.db"));
+    EXPECT_TRUE(std::filesystem::exists(dir_ + "/xdg/slowmo/slowmo-arena/replays"));
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "/xdg/slowmo/slowmo-arena/progress.db"));
 }
 
 TEST_F(ProgramTest, UnusableDataFolderStopsTheGameBeforeItPlays) {
@@ -169,4 +172,52 @@ TEST_F(ProgramTest, TheRoundsCoinsAreStoredHoweverTheRunEnds) {
         ASSERT_GT(reported, 0) << r.output;
         EXPECT_EQ(StoredCoins(data), reported) << r.output;
     }
+}
+
+namespace {
+
+// Everything in a data folder but its recordings, byte for byte.
+std::map<std::string, std::string> FolderContents(const std::string& folder) {
+    std::map<std::string, std::string> out;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ec)) {
+        std::string relative = std::filesystem::relative(entry.path(), folder).string();
+        if (relative.rfind("replays", 0) == 0 || !entry.is_regular_file()) continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        out[relative] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return out;
+}
+
+}  // namespace
+
+// Rounds the player did not play (the autopilot's, a loadout's, the balance
+// runs) leave the player's progress, high score and leaderboard as they
+// were; and the start log holds only what a player would want to read.
+TEST_F(ProgramTest, RunsThePlayerDidNotPlayLeaveTheirProgressAlone) {
+    const std::string own = dir_ + "/xdg/slowmo/slowmo-arena";
+    Result first = Run("--headless --frames 5 --seed 3");
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    EXPECT_FALSE(Has(first, "Interactable")) << first.output;
+    ASSERT_TRUE(core::ProgressStore::Open(own + "/progress.db"));
+    core::ProgressStore::WriteInt("Coin", 77);
+    core::ProgressStore::WriteInt("HighScore", 10);
+    core::ProgressStore::Close();
+    const auto before = FolderContents(own);
+
+    const std::string runs[] = {"--headless --autopilot --frames 3000 --seed 3 --scene 1",
+                          "--headless --seed 4",  // the autopilot's round of two minutes
+                          "--headless --frames 300 --seed 3 --scene 1 --loadout regen",
+                          "--balance 1 --scene 1 --loadout none --balance-out '" + dir_ + "/balance'"};
+    for (const std::string& run : runs) {
+        SCOPED_TRACE(run);
+        Result r = Run(run);
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_EQ(FolderContents(own), before) << r.output;
+        EXPECT_FALSE(Has(r, "Interactable")) << r.output;
+    }
+    // Named, the data folder is the one played on.
+    Result named = Run("--headless --autopilot --frames 3000 --seed 3 --scene 1 --data-dir '" + own + "'");
+    ASSERT_EQ(named.exitCode, 0) << named.output;
+    EXPECT_NE(FolderContents(own), before);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 
 namespace engine {
@@ -19,6 +20,19 @@ void Log::Write(std::string_view line) {
         return;
     }
     if (!quiet) std::fprintf(stderr, "%.*s\n", int(line.size()), line.data());
+}
+
+void Log::Debug(std::string_view line) {
+    static const bool shown = [] {
+        const char* v = std::getenv("SLOWMO_DEBUG_LOG");
+        return v && *v && std::string_view(v) != "0";
+    }();
+    std::lock_guard lock(logMutex);
+    if (activeCapture) {
+        activeCapture->lines_.emplace_back(line);
+        return;
+    }
+    if (shown && !quiet) std::fprintf(stderr, "%.*s\n", int(line.size()), line.data());
 }
 
 void Log::SetQuiet(bool q) {

@@ -11,6 +11,9 @@ namespace engine {
 class Log {
 public:
     static void Write(std::string_view line);
+    // A developer's line: captured as any other, on stderr only when the
+    // environment sets SLOWMO_DEBUG_LOG (a player has no use for it).
+    static void Debug(std::string_view line);
 
     // Captures every line written while alive (and keeps them off stderr).
     class Capture {

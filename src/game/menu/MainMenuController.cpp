@@ -107,10 +107,10 @@ void MainMenuController::ApplyStoredChoices() {
     SetInteractable(ProgressStore::ReadInt("doubleJump") == 1 ? doubleJump : jump, false);
     if (ProgressStore::ReadInt("regen") == 1) {
         SetInteractable(regen, false);
-        engine::Log::Write("Regen Interactable False.");
+        engine::Log::Debug("Regen Interactable False.");
     } else {
         SetInteractable(notRegen, false);
-        engine::Log::Write("Notregen Interactable False.");
+        engine::Log::Debug("Notregen Interactable False.");
     }
     if (ProgressStore::ReadText("CurrentBullet").empty()) {
         SetInteractable(bullet, false);

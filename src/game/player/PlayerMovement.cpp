@@ -31,7 +31,7 @@ void PlayerController::PlayerJump() {
         doubleJump = true;
         jumpJoy = false;
         JumpEffect();
-        engine::Log::Write("ASDAS");
+        engine::Log::Debug("ASDAS");
         return;
     }
     int32_t power = ProgressStore::ReadInt("doubleJump");
@@ -40,7 +40,7 @@ void PlayerController::PlayerJump() {
         doubleJumpTime = 0;
         jumpJoy = true;
         JumpEffect();
-        engine::Log::Write("mewhaba");
+        engine::Log::Debug("mewhaba");
     } else if (power == 0) {
         jumpControl = false;
         JumpEffect();
