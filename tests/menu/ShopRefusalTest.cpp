@@ -47,21 +47,25 @@ TEST_F(ShopRefusal, WhatTheBalanceCannotPayIsGreyed) {
 
 TEST_F(ShopRefusal, PressingWhatCannotBeBoughtSaysHowManyCoinsAreMissing) {
     LaunchWithCoins(120);
+    enum Shop { Weapons, Skins };
     struct Press {
-        void (MainMenuController::*operation)(int);
+        Shop shop;
         int slot;
         std::string message;
     };
     const Press presses[] = {
-        {&MainMenuController::WeaponsShop, 3, "Not Enough Coins: 380 More"},
-        {&MainMenuController::SkinsShop, 2, "Not Enough Coins: 280 More"},
-        {&MainMenuController::WeaponsShop, 2, "Not Enough Coins: 180 More"},
-        {&MainMenuController::WeaponsShop, 1, ""},  // bought: the refusal goes
-        {&MainMenuController::SkinsShop, 1, "Not Enough Coins: 180 More"},
-        {&MainMenuController::SkinsShop, 0, ""},  // an owned skin chosen
+        {Weapons, 3, "Not Enough Coins: 380 More"},
+        {Skins, 2, "Not Enough Coins: 280 More"},
+        {Weapons, 2, "Not Enough Coins: 180 More"},
+        {Weapons, 1, ""},  // bought: the refusal goes
+        {Skins, 1, "Not Enough Coins: 180 More"},
+        {Skins, 0, ""},  // an owned skin chosen
     };
+    // A plain switch, not a table of member pointers: g++ 12's sanitizer
+    // misreads a call through one as a bad object.
     for (const Press& p : presses) {
-        (scene.menu->*p.operation)(p.slot);
+        if (p.shop == Weapons) scene.menu->WeaponsShop(p.slot);
+        else scene.menu->SkinsShop(p.slot);
         EXPECT_EQ(scene.shopMessage->text(), p.message) << "slot " << p.slot;
     }
     EXPECT_EQ(ProgressStore::ReadInt("Coin"), 20);
