@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsLink.h"
 #include "engine/physics/PhysicsWorld.h"
 
 namespace engine {

@@ -113,7 +113,7 @@ public:
     // Set by the physics world while the object has a body or a collider in
     // it: transform writes are then reported there, so that a ray cast brings
     // in line only what moved instead of every body.
-    PhysicsLink* physicsLink_ = nullptr;
+    std::unique_ptr<PhysicsLink> physicsLink_;
 
 private:
     friend class Engine;

@@ -27,7 +27,7 @@ void PhysicsWorld::Impl::SayGoodbye(b2Fixture* fixture) {
     Collider* c = ColliderOf(fixture);
     c->fixture_ = nullptr;
     c->shapeDirty_ = true;
-    if (PhysicsLink* link = c->object().physicsLink_) Touch(*link);
+    if (PhysicsLink* link = c->object().physicsLink_.get()) Touch(*link);
 }
 
 namespace {

@@ -133,7 +133,7 @@ void PhysicsWorld::Impl::SyncTouched() {
 }
 
 PhysicsLink& PhysicsWorld::Impl::LinkOf(SceneObject& object) {
-    if (!object.physicsLink_) object.physicsLink_ = new PhysicsLink;
+    if (!object.physicsLink_) object.physicsLink_ = std::make_unique<PhysicsLink>();
     return *object.physicsLink_;
 }
 
@@ -144,11 +144,10 @@ void PhysicsWorld::Impl::Touch(PhysicsLink& link) {
 }
 
 void PhysicsWorld::Impl::UnlinkIfEmpty(SceneObject& object) {
-    PhysicsLink* link = object.physicsLink_;
+    PhysicsLink* link = object.physicsLink_.get();
     if (!link || link->body || !link->colliders.empty()) return;
     if (link->touched) std::erase(touched, link);
-    delete link;
-    object.physicsLink_ = nullptr;
+    object.physicsLink_.reset();
 }
 
 void PhysicsWorld::Impl::CreateBody(RigidBody& rb) {

@@ -7,20 +7,12 @@
 #include <vector>
 
 #include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsLink.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/physics/SlotList.h"
 
 namespace engine {
-
-// What the world knows of one scene object: its body and colliders, and
-// whether they wait to be brought in line (new, to build again, or moved by
-// code since the last sync).
-struct PhysicsLink {
-    RigidBody* body = nullptr;
-    std::vector<Collider*> colliders;
-    bool touched = false;
-};
 
 struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2DestructionListener {
     explicit Impl(PhysicsWorld& owner);
