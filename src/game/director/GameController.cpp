@@ -7,6 +7,7 @@
 #include "game/player/PlayerController.h"
 
 using core::ProgressStore;
+namespace key = core::contract::key;
 namespace contract = core::contract;
 
 namespace {
@@ -27,7 +28,7 @@ constexpr int kDropRight = 13;
 
 void GameController::StartUp() {
     audioSources = object().GetAll<engine::SoundSource>();
-    if (ProgressStore::ReadInt("music") == 1) SetMusicVolume(0);
+    if (ProgressStore::ReadInt(key::music) == 1) SetMusicVolume(0);
 }
 
 void GameController::FrameUpdate() {
@@ -137,7 +138,7 @@ void GameController::RemoveParticle(const engine::ObjectRef& particle) {
 }
 
 void GameController::RefreshMuteButton() {
-    if (muteButton) muteButton->image = ProgressStore::ReadInt("music") == 1 ? mute : muted;
+    if (muteButton) muteButton->image = ProgressStore::ReadInt(key::music) == 1 ? mute : muted;
 }
 
 void GameController::Click() {
@@ -151,12 +152,12 @@ void GameController::SetMusicVolume(float volume) {
 
 void GameController::Mute() {
     Click();
-    if (ProgressStore::ReadInt("music") == 1) {
+    if (ProgressStore::ReadInt(key::music) == 1) {
         SetMusicVolume(1);
-        ProgressStore::WriteInt("music", 0);
+        ProgressStore::WriteInt(key::music, 0);
     } else {
         SetMusicVolume(0);
-        ProgressStore::WriteInt("music", 1);
+        ProgressStore::WriteInt(key::music, 1);
     }
 }
 
