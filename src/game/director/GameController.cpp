@@ -14,10 +14,18 @@ namespace {
 
 using GC = GameController;
 
-const GC::Kind kKindA{&GC::createEnemieControl, &GC::random, &GC::oldRandom, &GC::cloneParticle, &GC::enemie, 0, 0, 4.0};
-const GC::Kind kKindB{&GC::createEnemieBControl, &GC::randomB, &GC::oldRandomB, &GC::cloneParticleB, &GC::enemieB, 10, 20, 2.5};
-const GC::Kind kKindC{&GC::createEnemieCControl, &GC::randomC, &GC::oldRandomC, &GC::cloneParticleC, &GC::enemieC, 15, 25, 2.5};
-const GC::Kind kKindD{&GC::createEnemieDControl, &GC::randomD, &GC::oldRandomD, &GC::cloneParticleD, &GC::enemieD, 7, 13, 2.5};
+const GC::Kind kKindA{.flag = &GC::createEnemieControl, .current = &GC::random, .previous = &GC::oldRandom,
+                      .particle = &GC::cloneParticle, .enemy = &GC::enemie,
+                      .pauseFirst = 0, .pauseLast = 0, .waitAfterEnemy = 4.0};
+const GC::Kind kKindB{.flag = &GC::createEnemieBControl, .current = &GC::randomB, .previous = &GC::oldRandomB,
+                      .particle = &GC::cloneParticleB, .enemy = &GC::enemieB,
+                      .pauseFirst = 10, .pauseLast = 20, .waitAfterEnemy = 2.5};
+const GC::Kind kKindC{.flag = &GC::createEnemieCControl, .current = &GC::randomC, .previous = &GC::oldRandomC,
+                      .particle = &GC::cloneParticleC, .enemy = &GC::enemieC,
+                      .pauseFirst = 15, .pauseLast = 25, .waitAfterEnemy = 2.5};
+const GC::Kind kKindD{.flag = &GC::createEnemieDControl, .current = &GC::randomD, .previous = &GC::oldRandomD,
+                      .particle = &GC::cloneParticleD, .enemy = &GC::enemieD,
+                      .pauseFirst = 7, .pauseLast = 13, .waitAfterEnemy = 2.5};
 
 // Boxes and ducks fall in from above the arena, anywhere across its width.
 constexpr float kDropHeight = 7;
@@ -37,10 +45,10 @@ void GameController::FrameUpdate() {
         CreateEnemieB();
         CreateEnemieC();
         CreateEnemieD();
-        // Started every such frame; a routine that finds another one of its
-        // sort waiting ends at once.
-        StartRoutine(createGunBox());
-        StartRoutine(duck());
+        // Only when no drop of its sort is under way, as the cycles' own
+        // check would end it at once.
+        if (createControl) StartRoutine(createGunBox());
+        if (duckControl) StartRoutine(duck());
     }
     RefreshMuteButton();
 }
