@@ -27,7 +27,7 @@ Engine::Engine(uint64_t seed)
       routines_(std::make_unique<RoutineScheduler>(*this)),
       audio_(std::make_unique<SilentAudioOutput>()),
       effects_(std::make_unique<EffectList>()),
-      layerNames_(32) {}
+      layerNames_(kLayerCount) {}
 
 Engine::~Engine() {
     routines_->EndAll();
@@ -392,7 +392,7 @@ void Engine::RunFor(double seconds, double realFrameTime) {
 void Engine::DrawDebugLine(Vec2 from, Vec2 to, Color color) { debugLines_.push_back({from, to, color}); }
 
 void Engine::SetLayerName(int layer, std::string name) {
-    if (layer >= 0 && layer < 32) layerNames_[size_t(layer)] = std::move(name);
+    if (layer >= 0 && layer < kLayerCount) layerNames_[size_t(layer)] = std::move(name);
 }
 
 int Engine::LayerIndex(std::string_view name) const {
@@ -403,7 +403,7 @@ int Engine::LayerIndex(std::string_view name) const {
 
 const std::string& Engine::LayerName(int layer) const {
     static const std::string none;
-    return layer >= 0 && layer < 32 ? layerNames_[size_t(layer)] : none;
+    return layer >= 0 && layer < kLayerCount ? layerNames_[size_t(layer)] : none;
 }
 
 }  // namespace engine

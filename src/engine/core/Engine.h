@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "engine/core/Handle.h"
+#include "engine/core/LayerMask.h"
 #include "engine/core/Math.h"
 #include "engine/core/Random.h"
 #include "engine/core/Routine.h"
@@ -139,7 +140,7 @@ public:
     void DrawDebugLine(Vec2 from, Vec2 to, Color color = {1, 1, 1, 1});
     const std::vector<DebugLine>& debugLines() const { return debugLines_; }
 
-    // Index of names of layers 0..31 (set by the world contract).
+    // Index of names of layers 0 to kLayerCount - 1 (set by the world contract).
     void SetLayerName(int layer, std::string name);
     int LayerIndex(std::string_view name) const;  // -1 when unknown
     const std::string& LayerName(int layer) const;

@@ -15,7 +15,7 @@ namespace {
 constexpr int kVelocityIterations = 8;
 constexpr int kPositionIterations = 3;
 
-bool ValidLayer(int layer) { return layer >= 0 && layer < 32; }
+bool ValidLayer(int layer) { return layer >= 0 && layer < kLayerCount; }
 
 }  // namespace
 
