@@ -84,7 +84,7 @@ public:
     // Loads at once (program start and tests); false when the builder failed.
     bool LoadSceneNow(int index);
     int ActiveSceneIndex() const { return sceneIndex_; }
-    bool sceneLoadPending() const { return pendingScene_ >= 0; }
+    bool SceneLoadPending() const { return pendingScene_ >= 0; }
 
     Camera* MainCamera() const;
     // Every animation controller and trail renderer, in the order they were
