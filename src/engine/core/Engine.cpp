@@ -189,15 +189,20 @@ void Engine::PhysicsPhase() {
     while (physicsTime_ + kPhysicsStep <= gameTime_ + kTimeSlack) {
         physicsTime_ += kPhysicsStep;
         ++physicsSteps_;
+        profile_.CountPhysicsStep();
         inPhysicsStep_ = true;
         RunPendingStartUps();
+        profile_.Lap(FramePhase::StartUps);
         size_t count = behaviours_.size();
         for (size_t i = 0; i < count; ++i) {
             Behaviour* b = behaviours_[i];
             if (b && b->startedUp_ && b->IsActiveAndEnabled()) b->PhysicsStep();
         }
+        profile_.Lap(FramePhase::BehaviourPhysicsSteps);
         physics_->Step(float(kPhysicsStep));
+        profile_.Lap(FramePhase::PhysicsSteps);
         DeliverContacts();
+        profile_.Lap(FramePhase::ContactDelivery);
         inPhysicsStep_ = false;
     }
 }
@@ -338,13 +343,16 @@ void Engine::RunHeldFrame(double realFrameTime) {
 }
 
 void Engine::RunFrame(double realFrameTime) {
+    // A held frame moves no game time: it stays out of the profile.
     if (held()) {
         RunHeldFrame(realFrameTime);
         return;
     }
+    profile_.BeginFrame();
     ++frameCount_;
     debugLines_.clear();
     if (inputHook_) inputHook_(*this);
+    profile_.Lap(FramePhase::Input);
 
     realFrameTime_ = std::clamp(realFrameTime, 0.0, kMaxFrameTime);
     double scaled = realFrameTime_ * double(timeScale_);
@@ -354,29 +362,36 @@ void Engine::RunFrame(double realFrameTime) {
     PhysicsPhase();
 
     RunPendingStartUps();
+    profile_.Lap(FramePhase::StartUps);
     size_t count = behaviours_.size();
     for (size_t i = 0; i < count; ++i) {
         Behaviour* b = behaviours_[i];
         if (b && b->startedUp_ && b->IsActiveAndEnabled()) b->FrameUpdate();
     }
+    profile_.Lap(FramePhase::FrameUpdates);
 
     routines_->ResumeDue(gameTime_, frameCount_);
+    profile_.Lap(FramePhase::Routines);
 
     count = behaviours_.size();
     for (size_t i = 0; i < count; ++i) {
         Behaviour* b = behaviours_[i];
         if (b && b->startedUp_ && b->IsActiveAndEnabled()) b->LateUpdate();
     }
+    profile_.Lap(FramePhase::LateUpdates);
 
     ProcessRemovals();
     if (pendingScene_ >= 0) {
         int index = pendingScene_;
         if (!LoadSceneNow(index)) Log::Write("Scene " + std::to_string(index) + " failed to load.");
     }
+    profile_.Lap(FramePhase::Removals);
     // The sound hears the time scale the frame ended with, as the picture does.
     audio_->SetTimeScale(timeScale_);
 
     for (auto& hook : frameEndHooks_) hook(*this);
+    profile_.Lap(FramePhase::FrameEnd);
+    profile_.EndFrame();
 }
 
 void Engine::RunFrames(int count, double realFrameTime) {

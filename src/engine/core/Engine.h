@@ -14,6 +14,7 @@
 //  5. late updates;
 //  6. removals that are due take effect, then a requested scene load;
 //  7. end-of-frame hooks (rendering, the store's commit).
+// Each phase's time goes into the frame profile (profile()).
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -22,6 +23,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/FrameProfile.h"
 #include "engine/core/Handle.h"
 #include "engine/core/LayerMask.h"
 #include "engine/core/Math.h"
@@ -121,6 +123,10 @@ public:
     void HoldWhileShown(SceneObject& cover);
     bool held() const;
 
+    // Where the frames' time went, by phase.
+    FrameProfile& profile() { return profile_; }
+    const FrameProfile& profile() const { return profile_; }
+
     // ---- services ----
     Random& random() { return random_; }
     PhysicsWorld& physics() { return *physics_; }
@@ -174,6 +180,7 @@ private:
     };
 
     Random random_;
+    FrameProfile profile_;
     std::unique_ptr<PhysicsWorld> physics_;
     std::unique_ptr<RoutineScheduler> routines_;
     std::unique_ptr<AudioOutput> audio_;
