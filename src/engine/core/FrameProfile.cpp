@@ -54,6 +54,17 @@ void FrameProfile::Reset() {
     physicsSteps_ = 0;
 }
 
+void FrameProfile::Merge(const FrameProfile& other) {
+    auto add = [](Figures& to, const Figures& from) {
+        to.totalSeconds += from.totalSeconds;
+        to.worstSeconds = std::max(to.worstSeconds, from.worstSeconds);
+        to.frames += from.frames;
+    };
+    for (size_t i = 0; i < kFramePhaseCount; ++i) add(phases_[i], other.phases_[i]);
+    add(frame_, other.frame_);
+    physicsSteps_ += other.physicsSteps_;
+}
+
 nlohmann::json FrameProfile::ToJson() const {
     nlohmann::json phases = nlohmann::json::object();
     for (size_t i = 0; i < kFramePhaseCount; ++i)

@@ -69,6 +69,8 @@ public:
     uint64_t PhysicsSteps() const { return physicsSteps_; }
     // Forgets everything measured so far (say, after a warm-up).
     void Reset();
+    // Adds another profile's figures to these (runs measured apart).
+    void Merge(const FrameProfile& other);
 
     // {"frames", "physicsSteps", "frame": {...}, "phases": {name: {"meanMs",
     // "worstMs", "totalMs", "frames"}}}
