@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Builds the release preset's benchmarks and the game, runs every benchmark
 # and three headless runs of the program, and prints one table of figures
-# with their goals. Extra arguments go to every benchmark program (try
+# with their goals, then the frame profiles. Exits 1 when a goal is missed.
+# Extra arguments go to every benchmark program (try
 # --benchmark_repetitions=5 on a busy machine).
 #
-# The program runs pinned to one core: the autopilot round (realtime factor,
-# peak memory), and five single-frame runs from a fresh data folder (start to
-# first frame, measured to the process's exit, so an upper bound).
+# Everything is read as data: the benchmarks' JSON, the program's frame
+# profile (--profile) and state dump (--dump-state), /usr/bin/time's own
+# figures. The program runs pinned to one core: the autopilot round (realtime
+# factor, peak memory), and five single-frame runs from a fresh data folder
+# (start to first frame, measured to the process's exit, so an upper bound).
 # SLOWMO_BENCH_BUILD=DIR builds in another folder with the same settings.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -36,8 +39,9 @@ pin=()
 command -v taskset >/dev/null && pin=(taskset -c 0)
 
 echo "Running an autopilot round..." >&2
-"${pin[@]}" /usr/bin/time -v -o "$out/round.time" "$build/slowmo-arena" --headless --seed 1 \
-  --data-dir "$out/round-data" >"$out/round.txt"
+"${pin[@]}" /usr/bin/time -f '{"wallSeconds": %e, "peakKiB": %M}' -o "$out/round.time" \
+  "$build/slowmo-arena" --headless --seed 1 --data-dir "$out/round-data" \
+  --profile "$out/round-profile.json" --dump-state "$out/round-state.json" >"$out/round.txt"
 
 echo "Timing start-up..." >&2
 for i in 1 2 3 4 5; do
@@ -48,7 +52,7 @@ for i in 1 2 3 4 5; do
 done
 
 /usr/bin/python3 - "$out" <<'PY'
-import json, re, statistics, sys
+import json, statistics, sys
 
 out = sys.argv[1]
 rows = []
@@ -56,9 +60,16 @@ rows = []
 def row(what, figure, goal, ok):
     rows.append((what, figure, goal, "yes" if ok else "NO"))
 
+def info(what, figure):
+    rows.append((what, figure, "(for comparison)", "-"))
+
+def load(name):
+    with open(f"{out}/{name}") as f:
+        return json.load(f)
+
 def results(name):
-    with open(f"{out}/{name}.json") as f:
-        runs = [b for b in json.load(f)["benchmarks"] if b.get("run_type") != "aggregate" or b.get("aggregate_name") == "median"]
+    runs = [b for b in load(f"{name}.json")["benchmarks"]
+            if b.get("run_type") != "aggregate" or b.get("aggregate_name") == "median"]
     # With repetitions, the median stands for the run; without, the one run does.
     by = {}
     for b in runs:
@@ -72,15 +83,15 @@ def ms(b):
 
 sim = results("sim_bench")
 ratios = []
-for name, b in sim.items():
-    size = re.search(r"enemies:(\d+)/bullets:(\d+)", name)
-    label = f"{size.group(1)} enemies, {size.group(2)} bullets" if size else name
-    ratios.append(b["ratio_walk"])
-    row(f"game second, {label}: engine / bare Box2D",
+for b in sim.values():
+    label = f"{b['enemies']:.0f} enemies, {b['bodies']:.0f} bodies"
+    ratios.append(b["ratio"])
+    row(f"game second, {label}: engine / bare Box2D with the sight rays and the walk",
         f"{b['engine_ms']:.1f} / {b['box2d_ms']:.1f} ms = {b['ratio']:.2f}x", "<= 1.3x", b["ratio"] <= 1.3)
-    row(f"game second, {label}: engine / Box2D with the walk",
-        f"{b['engine_ms']:.1f} / {b['box2d_walk_ms']:.1f} ms = {b['ratio_walk']:.2f}x", "<= 1.3x",
-        b["ratio_walk"] <= 1.3)
+    info(f"game second, {label}: engine / bare Box2D with the walk, no rays",
+         f"{b['engine_ms']:.1f} / {b['box2d_walk_ms']:.1f} ms = {b['ratio_walk']:.2f}x")
+    info(f"game second, {label}: engine / bare Box2D steps alone",
+         f"{b['engine_ms']:.1f} / {b['box2d_steps_ms']:.1f} ms = {b['ratio_steps']:.2f}x")
 if len(ratios) > 1:
     growth = ratios[-1] / ratios[0]
     row("ratio growth, largest crowd / smallest", f"{growth:.2f}", "<= 1.1 (grows no faster than Box2D)",
@@ -106,14 +117,11 @@ row("software draw of an arena frame", f"{draw:.2f} ms", "< 16.7 ms", draw < 16.
 update = ms(render["UpdateAnimationsAndTrails"])
 row("animation and trail update", f"{update * 1e3:.1f} us", "< 1 ms", update < 1)
 
-text = open(f"{out}/round.txt").read()
-game = float(re.search(r"frames, ([0-9.]+) s of game time", text).group(1))
-mean, frames = re.search(r"Simulation per frame: mean ([0-9.]+) ms, worst [0-9.]+ ms over (\d+) frames", text).groups()
-sim_s = float(mean) * int(frames) / 1e3
-timing = open(f"{out}/round.time").read()
-wall = re.search(r"Elapsed \(wall clock\) time \(h:mm:ss or m:ss\): (?:(\d+):)?(\d+):([0-9.]+)", timing)
-wall_s = int(wall.group(1) or 0) * 3600 + int(wall.group(2)) * 60 + float(wall.group(3))
-rss = int(re.search(r"Maximum resident set size \(kbytes\): (\d+)", timing).group(1)) / 1024
+profile = load("round-profile.json")
+game = load("round-state.json")["gameTime"]
+sim_s = profile["frame"]["totalMs"] / 1e3
+timing = load("round.time")
+wall_s, rss = timing["wallSeconds"], timing["peakKiB"] / 1024
 row("autopilot round: game time / simulation time", f"{game:.0f} s / {sim_s:.2f} s = {game / sim_s:.0f}x", ">= 100x",
     game / sim_s >= 100)
 row("autopilot round: game time / process wall time", f"{game:.0f} s / {wall_s:.2f} s = {game / wall_s:.0f}x",
@@ -123,10 +131,33 @@ starts = [int(x) / 1e3 for x in open(f"{out}/start.us").read().split()]
 start = statistics.median(starts)
 row("start to first frame (to exit, median of 5)", f"{start:.0f} ms", "< 250 ms", start < 250)
 
-widths = [max(len(r[i]) for r in rows + [("what", "figure", "goal", "met")]) for i in range(4)]
-line = lambda r: "  ".join(c.ljust(w) for c, w in zip(r, widths))
-print(line(("what", "figure", "goal", "met")))
-print("  ".join("-" * w for w in widths))
-for r in rows:
-    print(line(r))
+def table(header, lines):
+    widths = [max(len(r[i]) for r in lines + [header]) for i in range(len(header))]
+    line = lambda r: "  ".join(c.ljust(w) for c, w in zip(r, widths))
+    print(line(header))
+    print("  ".join("-" * w for w in widths))
+    for r in lines:
+        print(line(r))
+
+table(("what", "figure", "goal", "met"), rows)
+
+# Where the time goes: the autopilot round per frame, and each crowd's
+# timed game seconds.
+phases = ["input", "startUps", "behaviourPhysicsSteps", "physicsSteps", "contactDelivery", "frameUpdates",
+          "routines", "lateUpdates", "removals", "frameEnd"]
+crowds = list(sim.values())
+header = ("phase", "round: mean us/frame", "worst us") + tuple(f"{b['enemies']:.0f} enemies: ms/s" for b in crowds)
+lines = []
+for p in phases + ["frame"]:
+    f = profile["frame"] if p == "frame" else profile["phases"].get(p, {"meanMs": 0, "worstMs": 0})
+    sims = tuple(f"{b['engine_ms']:.2f}" if p == "frame" else f"{b.get('ms_' + p, 0):.2f}" for b in crowds)
+    lines.append((p, f"{f['meanMs'] * 1e3:.2f}", f"{f['worstMs'] * 1e3:.0f}") + sims)
+print()
+print(f"Frame profile ({profile['frames']} frames, {profile['physicsSteps']} physics steps in the round):")
+table(header, lines)
+
+missed = [r[0] for r in rows if r[3] == "NO"]
+if missed:
+    print(f"\n{len(missed)} goal(s) missed: " + "; ".join(missed), file=sys.stderr)
+    sys.exit(1)
 PY

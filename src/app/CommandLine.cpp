@@ -96,6 +96,9 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
         } else if (arg == "--dump-state") {
             if (!next() || value.empty()) return fail("--dump-state needs a file name");
             r.options.dumpState = std::string(value);
+        } else if (arg == "--profile") {
+            if (!next() || value.empty()) return fail("--profile needs a file name");
+            r.options.profile = std::string(value);
         } else {
             return fail("unknown option '" + std::string(argv[i]) + "'");
         }
@@ -134,6 +137,7 @@ std::string Usage(const std::string& program) {
            "                       with its seed and start scene; every other run is recorded\n"
            "                       in <data-dir>/replays (the last ten are kept)\n"
            "  --dump-state FILE    when the run ends, write its state as JSON\n"
+           "  --profile FILE       when the run ends, write the time of its frames by phase as JSON\n"
            "  --version            print the version\n"
            "  --help               print this help\n"
            "Without a display the game runs headless.\n";

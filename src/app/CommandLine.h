@@ -17,6 +17,7 @@ struct Options {
     int windowHeight = 0;
     std::string replay;          // a recording or script to play as the only input
     std::string dumpState;       // JSON of the state the run ended in
+    std::string profile;         // JSON of where the frames' time went, by phase
     bool autopilot = false;      // the game plays itself
     bool help = false;
     bool version = false;

@@ -5,6 +5,7 @@
 
 #include "app/App.h"
 #include "app/DataFolder.h"
+#include "tools/FrameProfileFile.h"
 #include "tools/StateDump.h"
 #include "world/ProgressStore.h"
 
@@ -98,6 +99,15 @@ int App::FinishRun() {
         std::string error;
         if (StateDump::Write(*engine_, options_.dumpState, error)) {
             std::printf("State: %s\n", options_.dumpState.c_str());
+        } else {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            code = 1;
+        }
+    }
+    if (!options_.profile.empty()) {
+        std::string error;
+        if (WriteFrameProfile(engine_->profile(), options_.profile, error)) {
+            std::printf("Frame profile: %s\n", options_.profile.c_str());
         } else {
             std::fprintf(stderr, "%s\n", error.c_str());
             code = 1;

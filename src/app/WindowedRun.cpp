@@ -344,7 +344,10 @@ bool App::WindowedFrame() {
         s.meter.Restart();
     }
     window.SetNotice(core::ProgressStore::Trouble());
-    window.Draw(*engine_, menus.Focused(), Settings::Get(Settings::Flag::ShowFrameRate) ? s.meter.rate() : -1);
+    {
+        auto drawing = engine_->profile().Time(engine::FramePhase::Drawing);
+        window.Draw(*engine_, menus.Focused(), Settings::Get(Settings::Flag::ShowFrameRate) ? s.meter.rate() : -1);
+    }
     window.Present();
     if (ran) s.meter.Presented();
     return true;

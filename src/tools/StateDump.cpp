@@ -10,6 +10,8 @@
 #include "engine/core/SceneObject.h"
 #include "game/player/PlayerController.h"
 
+namespace key = core::contract::key;
+
 namespace app {
 
 namespace {
@@ -34,7 +36,7 @@ json Player(const engine::Engine& e) {
         {"hp", player->hp},
         {"score", player->score},
         {"coin", player->coin},
-        {"weaponId", core::ProgressStore::ReadInt("WeaponID")},
+        {"weaponId", core::ProgressStore::ReadInt(key::WeaponID)},
         {"bulletCount", player->bulletCount},
         {"bulletMaxCount", player->bulletMaxCount},
         {"position", {at.x, at.y}},

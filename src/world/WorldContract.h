@@ -1,8 +1,10 @@
 #pragma once
 // What the code expects of the scenes and templates: scene build indices,
 // tags, layers, sound slots, child indices and animation triggers. The scene
-// loader checks loaded scenes against this (core/ContractCheck).
+// loader checks loaded scenes against this (core/ContractCheck). Also the
+// progress store's keys, spelled once here because stored files carry them.
 #include <array>
+#include <string>
 #include <string_view>
 
 namespace core::contract {
@@ -45,6 +47,48 @@ inline constexpr std::string_view Explosion = "Explosion";
 inline constexpr std::string_view EnemieJump = "EnemieJump";
 inline constexpr std::string_view MainCamera = "MainCamera";
 }  // namespace tag
+
+// Progress store keys, spelled as stored files carry them. A misspelt key
+// would silently read 0, so code names them only through here.
+namespace key {
+// Integer keys.
+inline constexpr std::string_view Coin = "Coin";
+inline constexpr std::string_view HighScore = "HighScore";
+inline constexpr std::string_view DeathCount = "DeathCount";
+inline constexpr std::string_view WeaponID = "WeaponID";
+inline constexpr std::string_view WeaponCount = "WeaponCount";
+inline constexpr std::string_view SkinCount = "SkinCount";
+inline constexpr std::string_view SkinID = "SkinID";
+inline constexpr std::string_view doubleJump = "doubleJump";
+inline constexpr std::string_view regen = "regen";
+inline constexpr std::string_view shop = "shop";
+inline constexpr std::string_view music = "music";
+inline constexpr std::string_view NewPlayer = "NewPlayer";
+inline constexpr std::string_view Debuging = "Debuging";
+// Text keys.
+inline constexpr std::string_view CurrentBullet = "CurrentBullet";
+inline constexpr std::string_view CurrentGun = "CurrentGun";
+
+// Families: a fixed prefix followed by the index in decimal ("Weapon3").
+inline constexpr std::string_view kWeaponPrefix = "Weapon";
+inline constexpr std::string_view kSkinPrefix = "Skin";
+// 1 when weapon `id` has been bought.
+inline std::string Weapon(int id) { return std::string(kWeaponPrefix) + std::to_string(id); }
+// 1 when skin `id` has been bought.
+inline std::string Skin(int id) { return std::string(kSkinPrefix) + std::to_string(id); }
+
+inline constexpr std::array<std::string_view, 13> kIntKeys = {
+    Coin, HighScore, DeathCount, WeaponID, WeaponCount, SkinCount, SkinID,
+    doubleJump, regen, shop, music, NewPlayer, Debuging};
+inline constexpr std::array<std::string_view, 2> kTextKeys = {CurrentBullet, CurrentGun};
+}  // namespace key
+
+// The texts stored under the text keys.
+namespace stored {
+inline constexpr std::string_view bullet = "bullet";                    // CurrentBullet: plain
+inline constexpr std::string_view explosionBullet = "explosionBullet";  // CurrentBullet: exploding
+inline constexpr std::string_view glock = "glock";                      // CurrentGun at first run
+}  // namespace stored
 
 // Layers by index. Rays see layers through the masks set on the scenes.
 namespace layer {

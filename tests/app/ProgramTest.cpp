@@ -16,6 +16,8 @@
 #include <set>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "support/RunCommand.h"
 #include "world/ProgressStore.h"
 
@@ -58,6 +60,7 @@ TEST_F(ProgramTest, CommandLineMistakesAreExplained) {
         {"--scene", "--scene needs a scene number"},
         {"--data-dir", "--data-dir needs a folder"},
         {"--screenshot", "--screenshot needs a file name"},
+        {"--profile", "--profile needs a file name"},
         {"--fullscreen", "unknown option '--fullscreen'"},
     };
     for (const auto& c : cases) {
@@ -96,6 +99,29 @@ TEST_F(ProgramTest, HeadlessRunSavesProgressAndAScreenshot) {
     EXPECT_GT(colours.size(), 20u);
     SDL_FreeSurface(rgba);
     SDL_FreeSurface(image);
+}
+
+// Where the frames' time went, as data: every phase of every frame, adding
+// up to the frames' own time.
+TEST_F(ProgramTest, HeadlessRunWritesItsFrameProfile) {
+    std::string file = dir_ + "/profile.json";
+    Result r = Run("--headless --frames 30 --seed 7 --scene 1 --data-dir '" + dir_ + "/data' --profile '" + file + "'");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    std::ifstream in(file);
+    nlohmann::json profile = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_TRUE(profile.is_object()) << r.output;
+    EXPECT_EQ(profile["frames"], 31);        // the menu's frame, then 30
+    EXPECT_EQ(profile["physicsSteps"], 25);  // 31 frames of 1/60 s in steps of 0.02 s
+    double phasesMs = 0;
+    for (const char* phase : {"input", "startUps", "behaviourPhysicsSteps", "physicsSteps", "contactDelivery",
+                              "frameUpdates", "routines", "lateUpdates", "removals", "frameEnd"}) {
+        ASSERT_TRUE(profile["phases"].contains(phase)) << phase;
+        EXPECT_EQ(profile["phases"][phase]["frames"], 31) << phase;
+        EXPECT_GE(profile["phases"][phase]["worstMs"].get<double>(), 0) << phase;
+        phasesMs += profile["phases"][phase]["totalMs"].get<double>();
+    }
+    EXPECT_FALSE(profile["phases"].contains("drawing"));  // nothing is drawn headless
+    EXPECT_NEAR(phasesMs, profile["frame"]["totalMs"].get<double>(), 1e-3);
 }
 
 TEST_F(ProgramTest, WithoutADisplayItPlaysARoundHeadless) {

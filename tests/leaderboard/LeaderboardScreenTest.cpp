@@ -111,7 +111,7 @@ TEST(LeaderboardScreen, OpensWithThePlayersBestScoreAmongTheOthersBestFirst) {
     // The menu under the screen takes no clicks.
     m.Click("UI/MainMenuScreen/Play");
     EXPECT_EQ(m.engine.ActiveSceneIndex(), 0);
-    EXPECT_FALSE(m.engine.sceneLoadPending());
+    EXPECT_FALSE(m.engine.SceneLoadPending());
 
     m.Click("LeaderboardScreen/Close");
     m.Frame();

@@ -34,7 +34,7 @@ TEST(PlayerAiming, FacingTurnsOnlyPastAbout91Degrees) {
         // The gun sits at its mirrored offset and points along the aim.
         EXPECT_NEAR(s.gun->Position().x, s.player->Position().x + 0.3f * sign, 1e-4f);
         float expectedGun = step.degrees - s.controller->gunFix;
-        float gunDegrees = s.gun->GetRotation().Degrees();
+        float gunDegrees = s.gun->Rotation().Degrees();
         EXPECT_NEAR(std::remainder(gunDegrees - expectedGun, 360.0f), 0.0f, 1e-3f);
     }
     EXPECT_EQ(s.player->Scale().z, 0.0f);
@@ -101,7 +101,7 @@ TEST(PlayerAiming, ARayThatMeetsNothingEndsAtTheOrigin) {
     s.rightStick->SetValue({0.3f, 0});
     s.RunFor(0.1);
     EXPECT_EQ(s.controller->raycast.point, (engine::Vec2{0, 0}));
-    EXPECT_EQ(s.laserLine->GetPosition(1), (engine::Vec3{0, 0, 0}));
+    EXPECT_EQ(s.laserLine->Position(1), (engine::Vec3{0, 0, 0}));
 }
 
 TEST(PlayerAiming, TheLaserRunsFromTheGunToTheWallItPointsAt) {
@@ -109,15 +109,15 @@ TEST(PlayerAiming, TheLaserRunsFromTheGunToTheWallItPointsAt) {
     s.Frame();
     s.rightStick->SetValue({0.3f, 0});
     s.RunFor(0.1);
-    engine::Vec3 from = s.laserLine->GetPosition(0);
+    engine::Vec3 from = s.laserLine->Position(0);
     EXPECT_NEAR(from.x, s.laserOrigin->Position().x, 1e-5f);
-    EXPECT_NEAR(s.laserLine->GetPosition(1).x, 11.5f, 1e-3f);
-    EXPECT_NEAR(s.laserLine->GetPosition(1).y, from.y, 1e-3f);
+    EXPECT_NEAR(s.laserLine->Position(1).x, 11.5f, 1e-3f);
+    EXPECT_NEAR(s.laserLine->Position(1).y, from.y, 1e-3f);
 
     s.rightStick->SetValue({-0.3f, 0.0001f});
     s.RunFor(0.1);
     EXPECT_EQ(s.laserPoint->Scale(), (engine::Vec3{-1, 1, 1}));
-    EXPECT_NEAR(s.laserLine->GetPosition(1).x, -11.5f, 1e-3f);
+    EXPECT_NEAR(s.laserLine->Position(1).x, -11.5f, 1e-3f);
 }
 
 TEST(PlayerAiming, TheCameraClosesFivePercentOfTheGapEachFrame) {

@@ -159,7 +159,7 @@ TEST(PlayerFiring, BulletsLeaveTheMuzzleTowardTheAimPointAsThePlayers) {
     EXPECT_EQ(s.controller->playerBullet.get(), &b);
     EXPECT_NEAR(b.Position().x, s.muzzle->Position().x, 1e-5f);
     EXPECT_NEAR(b.Position().y, s.muzzle->Position().y, 1e-5f);
-    EXPECT_EQ(b.GetRotation(), s.controller->gunRotation);
+    EXPECT_EQ(b.Rotation(), s.controller->gunRotation);
     EXPECT_EQ(b.Get<engine::RigidBody>()->pendingForce(), (engine::Vec2{2000, 0}));
     EXPECT_TRUE(b.Get<BulletController>()->playerControl);
     EXPECT_FALSE(b.Get<BulletController>()->explosionBullet);

@@ -27,7 +27,7 @@ Engine::Engine(uint64_t seed)
       routines_(std::make_unique<RoutineScheduler>(*this)),
       audio_(std::make_unique<SilentAudioOutput>()),
       effects_(std::make_unique<EffectList>()),
-      layerNames_(32) {}
+      layerNames_(kLayerCount) {}
 
 Engine::~Engine() {
     routines_->EndAll();
@@ -189,15 +189,20 @@ void Engine::PhysicsPhase() {
     while (physicsTime_ + kPhysicsStep <= gameTime_ + kTimeSlack) {
         physicsTime_ += kPhysicsStep;
         ++physicsSteps_;
+        profile_.CountPhysicsStep();
         inPhysicsStep_ = true;
         RunPendingStartUps();
+        profile_.Lap(FramePhase::StartUps);
         size_t count = behaviours_.size();
         for (size_t i = 0; i < count; ++i) {
             Behaviour* b = behaviours_[i];
             if (b && b->startedUp_ && b->IsActiveAndEnabled()) b->PhysicsStep();
         }
+        profile_.Lap(FramePhase::BehaviourPhysicsSteps);
         physics_->Step(float(kPhysicsStep));
+        profile_.Lap(FramePhase::PhysicsSteps);
         DeliverContacts();
+        profile_.Lap(FramePhase::ContactDelivery);
         inPhysicsStep_ = false;
     }
 }
@@ -338,13 +343,16 @@ void Engine::RunHeldFrame(double realFrameTime) {
 }
 
 void Engine::RunFrame(double realFrameTime) {
+    // A held frame moves no game time: it stays out of the profile.
     if (held()) {
         RunHeldFrame(realFrameTime);
         return;
     }
+    profile_.BeginFrame();
     ++frameCount_;
     debugLines_.clear();
     if (inputHook_) inputHook_(*this);
+    profile_.Lap(FramePhase::Input);
 
     realFrameTime_ = std::clamp(realFrameTime, 0.0, kMaxFrameTime);
     double scaled = realFrameTime_ * double(timeScale_);
@@ -354,29 +362,36 @@ void Engine::RunFrame(double realFrameTime) {
     PhysicsPhase();
 
     RunPendingStartUps();
+    profile_.Lap(FramePhase::StartUps);
     size_t count = behaviours_.size();
     for (size_t i = 0; i < count; ++i) {
         Behaviour* b = behaviours_[i];
         if (b && b->startedUp_ && b->IsActiveAndEnabled()) b->FrameUpdate();
     }
+    profile_.Lap(FramePhase::FrameUpdates);
 
     routines_->ResumeDue(gameTime_, frameCount_);
+    profile_.Lap(FramePhase::Routines);
 
     count = behaviours_.size();
     for (size_t i = 0; i < count; ++i) {
         Behaviour* b = behaviours_[i];
         if (b && b->startedUp_ && b->IsActiveAndEnabled()) b->LateUpdate();
     }
+    profile_.Lap(FramePhase::LateUpdates);
 
     ProcessRemovals();
     if (pendingScene_ >= 0) {
         int index = pendingScene_;
         if (!LoadSceneNow(index)) Log::Write("Scene " + std::to_string(index) + " failed to load.");
     }
+    profile_.Lap(FramePhase::Removals);
     // The sound hears the time scale the frame ended with, as the picture does.
     audio_->SetTimeScale(timeScale_);
 
     for (auto& hook : frameEndHooks_) hook(*this);
+    profile_.Lap(FramePhase::FrameEnd);
+    profile_.EndFrame();
 }
 
 void Engine::RunFrames(int count, double realFrameTime) {
@@ -392,7 +407,7 @@ void Engine::RunFor(double seconds, double realFrameTime) {
 void Engine::DrawDebugLine(Vec2 from, Vec2 to, Color color) { debugLines_.push_back({from, to, color}); }
 
 void Engine::SetLayerName(int layer, std::string name) {
-    if (layer >= 0 && layer < 32) layerNames_[size_t(layer)] = std::move(name);
+    if (layer >= 0 && layer < kLayerCount) layerNames_[size_t(layer)] = std::move(name);
 }
 
 int Engine::LayerIndex(std::string_view name) const {
@@ -403,7 +418,7 @@ int Engine::LayerIndex(std::string_view name) const {
 
 const std::string& Engine::LayerName(int layer) const {
     static const std::string none;
-    return layer >= 0 && layer < 32 ? layerNames_[size_t(layer)] : none;
+    return layer >= 0 && layer < kLayerCount ? layerNames_[size_t(layer)] : none;
 }
 
 }  // namespace engine

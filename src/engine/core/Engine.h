@@ -14,6 +14,7 @@
 //  5. late updates;
 //  6. removals that are due take effect, then a requested scene load;
 //  7. end-of-frame hooks (rendering, the store's commit).
+// Each phase's time goes into the frame profile (profile()).
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -22,7 +23,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/FrameProfile.h"
 #include "engine/core/Handle.h"
+#include "engine/core/LayerMask.h"
 #include "engine/core/Math.h"
 #include "engine/core/Random.h"
 #include "engine/core/Routine.h"
@@ -83,7 +86,7 @@ public:
     // Loads at once (program start and tests); false when the builder failed.
     bool LoadSceneNow(int index);
     int ActiveSceneIndex() const { return sceneIndex_; }
-    bool sceneLoadPending() const { return pendingScene_ >= 0; }
+    bool SceneLoadPending() const { return pendingScene_ >= 0; }
 
     Camera* MainCamera() const;
     // Every animation controller and trail renderer, in the order they were
@@ -120,6 +123,10 @@ public:
     void HoldWhileShown(SceneObject& cover);
     bool held() const;
 
+    // Where the frames' time went, by phase.
+    FrameProfile& profile() { return profile_; }
+    const FrameProfile& profile() const { return profile_; }
+
     // ---- services ----
     Random& random() { return random_; }
     PhysicsWorld& physics() { return *physics_; }
@@ -139,7 +146,7 @@ public:
     void DrawDebugLine(Vec2 from, Vec2 to, Color color = {1, 1, 1, 1});
     const std::vector<DebugLine>& debugLines() const { return debugLines_; }
 
-    // Index of names of layers 0..31 (set by the world contract).
+    // Index of names of layers 0 to kLayerCount - 1 (set by the world contract).
     void SetLayerName(int layer, std::string name);
     int LayerIndex(std::string_view name) const;  // -1 when unknown
     const std::string& LayerName(int layer) const;
@@ -173,6 +180,7 @@ private:
     };
 
     Random random_;
+    FrameProfile profile_;
     std::unique_ptr<PhysicsWorld> physics_;
     std::unique_ptr<RoutineScheduler> routines_;
     std::unique_ptr<AudioOutput> audio_;

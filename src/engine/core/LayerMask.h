@@ -3,7 +3,10 @@
 
 namespace engine {
 
-// A set of the 32 layers, by layer index.
+// Layers are numbered 0 to kLayerCount - 1, one bit each in a mask.
+inline constexpr int kLayerCount = 32;
+
+// A set of the layers, by layer index.
 struct LayerMask {
     uint32_t bits = 0;
     static LayerMask All() { return {0xFFFFFFFFu}; }

@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsLink.h"
 #include "engine/physics/PhysicsWorld.h"
 
 namespace engine {
@@ -74,7 +75,7 @@ void SceneObject::SetLocalPosition(Vec3 p) {
     TransformChanged();
 }
 
-void SceneObject::SetLocalRotation(Rotation r) {
+void SceneObject::SetLocalRotation(engine::Rotation r) {
     localRotation_ = r;
     TransformChanged();
 }
@@ -125,17 +126,17 @@ void SceneObject::SetPosition(Vec3 p) {
     SetLocalPosition(Vec3(q, z));
 }
 
-Rotation SceneObject::GetRotation() const {
-    return parent_ ? parent_->GetRotation() * localRotation_ : localRotation_;
+engine::Rotation SceneObject::Rotation() const {
+    return parent_ ? parent_->Rotation() * localRotation_ : localRotation_;
 }
 
-void SceneObject::SetRotation(Rotation r) {
+void SceneObject::SetRotation(engine::Rotation r) {
     if (!parent_) {
         SetLocalRotation(r);
         return;
     }
-    Rotation p = parent_->GetRotation();
-    SetLocalRotation(Rotation{0, 0, -p.z, p.w} * r);
+    engine::Rotation p = parent_->Rotation();
+    SetLocalRotation(engine::Rotation{0, 0, -p.z, p.w} * r);
 }
 
 Vec3 SceneObject::WorldScale() const {

@@ -52,16 +52,17 @@ public:
     // Local transform, relative to the parent.
     Vec3 LocalPosition() const { return localPosition_; }
     void SetLocalPosition(Vec3 p);
-    Rotation LocalRotation() const { return localRotation_; }
-    void SetLocalRotation(Rotation r);
+    engine::Rotation LocalRotation() const { return localRotation_; }
+    void SetLocalRotation(engine::Rotation r);
     Vec3 Scale() const { return localScale_; }
     void SetScale(Vec3 s);
 
     // World transform.
     Vec3 Position() const;
     void SetPosition(Vec3 p);
-    Rotation GetRotation() const;
-    void SetRotation(Rotation r);
+    // (Qualified: inside this class the plain name is the accessor.)
+    engine::Rotation Rotation() const;
+    void SetRotation(engine::Rotation r);
     // Maps a point from this object's local space to the world (scale,
     // rotation, then translation, up through the parents).
     Vec2 LocalToWorld(Vec2 local) const;
@@ -113,7 +114,7 @@ public:
     // Set by the physics world while the object has a body or a collider in
     // it: transform writes are then reported there, so that a ray cast brings
     // in line only what moved instead of every body.
-    PhysicsLink* physicsLink_ = nullptr;
+    std::unique_ptr<PhysicsLink> physicsLink_;
 
 private:
     friend class Engine;
@@ -140,7 +141,7 @@ private:
     SceneObject* parent_ = nullptr;
     std::vector<SceneObject*> children_;
     Vec3 localPosition_{};
-    Rotation localRotation_{};
+    engine::Rotation localRotation_{};
     Vec3 localScale_{1, 1, 1};
     uint64_t transformVersion_ = 0;
     uint64_t scaleVersion_ = 0;

@@ -16,7 +16,7 @@ void PhysicsWorld::Impl::BeginContact(b2Contact* contact) {
     begun.push_back({ColliderOf(a), ColliderOf(b), a->IsSensor() || b->IsSensor()});
 }
 
-// Box2D's own category bits hold only 16 layers; the scene has 32.
+// Box2D's own category bits hold only 16 layers; the scene has kLayerCount.
 bool PhysicsWorld::Impl::ShouldCollide(b2Fixture* a, b2Fixture* b) {
     return (meets[FixtureLayer(*a)] >> FixtureLayer(*b)) & 1u;
 }
@@ -27,7 +27,7 @@ void PhysicsWorld::Impl::SayGoodbye(b2Fixture* fixture) {
     Collider* c = ColliderOf(fixture);
     c->fixture_ = nullptr;
     c->shapeDirty_ = true;
-    if (PhysicsLink* link = c->object().physicsLink_) Touch(*link);
+    if (PhysicsLink* link = c->object().physicsLink_.get()) Touch(*link);
 }
 
 namespace {

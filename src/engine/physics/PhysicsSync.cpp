@@ -28,7 +28,7 @@ void Warn(const SceneObject& o, const std::string& what) {
 // Box2D aborts on an angle that is not finite (rotations that add up beyond
 // a float on the way): such a body stays unturned.
 float AngleOf(const SceneObject& o) {
-    float angle = o.GetRotation().Degrees() / kRadToDeg;
+    float angle = o.Rotation().Degrees() / kRadToDeg;
     return std::isfinite(angle) ? angle : 0.0f;
 }
 
@@ -133,7 +133,7 @@ void PhysicsWorld::Impl::SyncTouched() {
 }
 
 PhysicsLink& PhysicsWorld::Impl::LinkOf(SceneObject& object) {
-    if (!object.physicsLink_) object.physicsLink_ = new PhysicsLink;
+    if (!object.physicsLink_) object.physicsLink_ = std::make_unique<PhysicsLink>();
     return *object.physicsLink_;
 }
 
@@ -144,11 +144,10 @@ void PhysicsWorld::Impl::Touch(PhysicsLink& link) {
 }
 
 void PhysicsWorld::Impl::UnlinkIfEmpty(SceneObject& object) {
-    PhysicsLink* link = object.physicsLink_;
+    PhysicsLink* link = object.physicsLink_.get();
     if (!link || link->body || !link->colliders.empty()) return;
     if (link->touched) std::erase(touched, link);
-    delete link;
-    object.physicsLink_ = nullptr;
+    object.physicsLink_.reset();
 }
 
 void PhysicsWorld::Impl::CreateBody(RigidBody& rb) {
@@ -159,7 +158,7 @@ void PhysicsWorld::Impl::CreateBody(RigidBody& rb) {
     def.type = BodyTypeOf(rb);
     if (Finite(p.xy())) def.position = {p.x, p.y};
     else Warn(o, "has no finite position; its body starts at (0, 0)");
-    if (!std::isfinite(o.GetRotation().Degrees())) Warn(o, "has no finite rotation; its body starts unturned");
+    if (!std::isfinite(o.Rotation().Degrees())) Warn(o, "has no finite rotation; its body starts unturned");
     def.angle = AngleOf(o);
     if (Finite(rb.velocity_)) def.linearVelocity = ToB2(rb.velocity_);
     def.gravityScale = rb.gravityScale;

@@ -15,7 +15,7 @@ namespace {
 constexpr int kVelocityIterations = 8;
 constexpr int kPositionIterations = 3;
 
-bool ValidLayer(int layer) { return layer >= 0 && layer < 32; }
+bool ValidLayer(int layer) { return layer >= 0 && layer < kLayerCount; }
 
 }  // namespace
 
@@ -41,10 +41,7 @@ PhysicsWorld::~PhysicsWorld() {
         c->fixture_ = nullptr;
         c->ownBody_ = nullptr;
     }
-    auto unlink = [](SceneObject& o) {
-        delete o.physicsLink_;
-        o.physicsLink_ = nullptr;
-    };
+    auto unlink = [](SceneObject& o) { o.physicsLink_.reset(); };
     for (RigidBody* rb : impl_->bodies) unlink(rb->object());
     for (Collider* c : impl_->colliders) unlink(c->object());
 }
@@ -128,7 +125,7 @@ void PhysicsWorld::Detach(RigidBody& rb) {
     }
     impl_->bodies.Remove(&rb);
     rb.world_ = nullptr;
-    if (PhysicsLink* link = rb.object().physicsLink_) link->body = nullptr;
+    if (PhysicsLink* link = rb.object().physicsLink_.get()) link->body = nullptr;
     impl_->UnlinkIfEmpty(rb.object());
 }
 
@@ -139,7 +136,7 @@ void PhysicsWorld::Detach(Collider& c) {
     std::erase_if(impl_->begun, [&c](const BegunContact& k) { return k.a == &c || k.b == &c; });
     c.world_ = nullptr;
     impl_->Unfile(c);
-    if (PhysicsLink* link = c.object().physicsLink_) std::erase(link->colliders, &c);
+    if (PhysicsLink* link = c.object().physicsLink_.get()) std::erase(link->colliders, &c);
     impl_->UnlinkIfEmpty(c.object());
 }
 
@@ -150,7 +147,7 @@ void PhysicsWorld::Refresh(Collider& c) {
     // Switched off at once, so that rays cast right after miss it; switched
     // on at the next sync.
     if (!c.live_) impl_->DropFixture(c);
-    else if (PhysicsLink* link = c.object().physicsLink_) impl_->Touch(*link);
+    else if (PhysicsLink* link = c.object().physicsLink_.get()) impl_->Touch(*link);
 }
 
 void PhysicsWorld::Refresh(RigidBody& rb) {

@@ -7,27 +7,19 @@
 #include <vector>
 
 #include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsLink.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/physics/SlotList.h"
 
 namespace engine {
 
-// What the world knows of one scene object: its body and colliders, and
-// whether they wait to be brought in line (new, to build again, or moved by
-// code since the last sync).
-struct PhysicsLink {
-    RigidBody* body = nullptr;
-    std::vector<Collider*> colliders;
-    bool touched = false;
-};
-
 struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2DestructionListener {
     explicit Impl(PhysicsWorld& owner);
 
     PhysicsWorld& owner;
     b2World world{b2Vec2(0.0f, -9.81f)};
-    uint32_t meets[32];  // bit b of meets[a]: layer a meets layer b
+    uint32_t meets[kLayerCount];  // bit b of meets[a]: layer a meets layer b
     // In the order they came (which keeps Box2D's order, and so each run, the
     // same); entries read as null between a removal and the next sync.
     SlotList<RigidBody, &RigidBody::slot_> bodies;
@@ -36,7 +28,7 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2DestructionLis
     std::vector<PhysicsLink*> touched;
     // Colliders by their object's layer: a ray tests the few on its layers
     // one by one instead of walking a crowd it cannot see.
-    SlotList<Collider, &Collider::listedSlot_> byLayer[32];
+    SlotList<Collider, &Collider::listedSlot_> byLayer[kLayerCount];
     // The object whose pose is being copied back from its body: that write
     // needs no sync.
     const SceneObject* writingBack = nullptr;
@@ -94,7 +86,7 @@ inline b2Fixture* FixtureOf(const Collider& c) { return static_cast<b2Fixture*>(
 // The collider's layer as of the last sync, kept in the fixture's filter
 // (which the pair filter replaces) so that the pair filter needs no lookup.
 inline int FixtureLayer(const b2Fixture& f) { return f.GetFilterData().groupIndex; }
-inline int LayerSlot(int layer) { return layer & 31; }
+inline int LayerSlot(int layer) { return layer & (kLayerCount - 1); }
 inline b2Vec2 ToB2(Vec2 v) { return {v.x, v.y}; }
 inline Vec2 FromB2(b2Vec2 v) { return {v.x, v.y}; }
 

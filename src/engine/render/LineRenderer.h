@@ -8,7 +8,7 @@ namespace engine {
 class LineRenderer : public Component {
 public:
     void SetPosition(int index, Vec3 p) { (index & 1 ? point1 : point0) = p; }
-    Vec3 GetPosition(int index) const { return index & 1 ? point1 : point0; }
+    Vec3 Position(int index) const { return index & 1 ? point1 : point0; }
     Vec3 point0{};
     Vec3 point1{};
     // World coordinates, or the object's local space (moving with it).

@@ -7,16 +7,25 @@
 #include "game/player/PlayerController.h"
 
 using core::ProgressStore;
+namespace key = core::contract::key;
 namespace contract = core::contract;
 
 namespace {
 
 using GC = GameController;
 
-const GC::Kind kKindA{&GC::createEnemieControl, &GC::random, &GC::oldRandom, &GC::cloneParticle, &GC::enemie, 0, 0, 4.0};
-const GC::Kind kKindB{&GC::createEnemieBControl, &GC::randomB, &GC::oldRandomB, &GC::cloneParticleB, &GC::enemieB, 10, 20, 2.5};
-const GC::Kind kKindC{&GC::createEnemieCControl, &GC::randomC, &GC::oldRandomC, &GC::cloneParticleC, &GC::enemieC, 15, 25, 2.5};
-const GC::Kind kKindD{&GC::createEnemieDControl, &GC::randomD, &GC::oldRandomD, &GC::cloneParticleD, &GC::enemieD, 7, 13, 2.5};
+const GC::Kind kKindA{.flag = &GC::createEnemieControl, .current = &GC::random, .previous = &GC::oldRandom,
+                      .particle = &GC::cloneParticle, .enemy = &GC::enemie,
+                      .pauseFirst = 0, .pauseLast = 0, .waitAfterEnemy = 4.0};
+const GC::Kind kKindB{.flag = &GC::createEnemieBControl, .current = &GC::randomB, .previous = &GC::oldRandomB,
+                      .particle = &GC::cloneParticleB, .enemy = &GC::enemieB,
+                      .pauseFirst = 10, .pauseLast = 20, .waitAfterEnemy = 2.5};
+const GC::Kind kKindC{.flag = &GC::createEnemieCControl, .current = &GC::randomC, .previous = &GC::oldRandomC,
+                      .particle = &GC::cloneParticleC, .enemy = &GC::enemieC,
+                      .pauseFirst = 15, .pauseLast = 25, .waitAfterEnemy = 2.5};
+const GC::Kind kKindD{.flag = &GC::createEnemieDControl, .current = &GC::randomD, .previous = &GC::oldRandomD,
+                      .particle = &GC::cloneParticleD, .enemy = &GC::enemieD,
+                      .pauseFirst = 7, .pauseLast = 13, .waitAfterEnemy = 2.5};
 
 // Boxes and ducks fall in from above the arena, anywhere across its width.
 constexpr float kDropHeight = 7;
@@ -27,7 +36,7 @@ constexpr int kDropRight = 13;
 
 void GameController::StartUp() {
     audioSources = object().GetAll<engine::SoundSource>();
-    if (ProgressStore::ReadInt("music") == 1) SetMusicVolume(0);
+    if (ProgressStore::ReadInt(key::music) == 1) SetMusicVolume(0);
 }
 
 void GameController::FrameUpdate() {
@@ -36,10 +45,10 @@ void GameController::FrameUpdate() {
         CreateEnemieB();
         CreateEnemieC();
         CreateEnemieD();
-        // Started every such frame; a routine that finds another one of its
-        // sort waiting ends at once.
-        StartRoutine(createGunBox());
-        StartRoutine(duck());
+        // Only when no drop of its sort is under way, as the cycles' own
+        // check would end it at once.
+        if (createControl) StartRoutine(createGunBox());
+        if (duckControl) StartRoutine(duck());
     }
     RefreshMuteButton();
 }
@@ -137,7 +146,7 @@ void GameController::RemoveParticle(const engine::ObjectRef& particle) {
 }
 
 void GameController::RefreshMuteButton() {
-    if (muteButton) muteButton->image = ProgressStore::ReadInt("music") == 1 ? mute : muted;
+    if (muteButton) muteButton->image = ProgressStore::ReadInt(key::music) == 1 ? mute : muted;
 }
 
 void GameController::Click() {
@@ -151,12 +160,12 @@ void GameController::SetMusicVolume(float volume) {
 
 void GameController::Mute() {
     Click();
-    if (ProgressStore::ReadInt("music") == 1) {
+    if (ProgressStore::ReadInt(key::music) == 1) {
         SetMusicVolume(1);
-        ProgressStore::WriteInt("music", 0);
+        ProgressStore::WriteInt(key::music, 0);
     } else {
         SetMusicVolume(0);
-        ProgressStore::WriteInt("music", 1);
+        ProgressStore::WriteInt(key::music, 1);
     }
 }
 

@@ -15,6 +15,8 @@
 #include "engine/render/Camera.h"
 #include "game/player/PlayerController.h"
 
+namespace key = core::contract::key;
+
 namespace tag = core::contract::tag;
 
 namespace {
@@ -37,7 +39,7 @@ constexpr std::array<PlayerDamage, 8> kPlayerDamage{{
 constexpr double kPuffLife = 1;
 constexpr double kExplosionLife = 0.3;
 
-int HeldWeapon() { return core::ProgressStore::ReadInt("WeaponID"); }
+int HeldWeapon() { return core::ProgressStore::ReadInt(key::WeaponID); }
 
 bool IsEnemyTag(const std::string& t) {
     return t == tag::Enemie || t == tag::EnemieB || t == tag::EnemieC || t == tag::EnemieD;

@@ -14,6 +14,8 @@
 #include "game/services/LeaderboardController.h"
 
 using core::ProgressStore;
+namespace key = core::contract::key;
+namespace stored = core::contract::stored;
 namespace tag = core::contract::tag;
 
 namespace {
@@ -54,8 +56,8 @@ void MainMenuController::StartUp() {
     audioSources = object().GetAll<engine::SoundSource>();
     if (auto* ads = engine().FindWithTag(tag::AdController)) adController = ads->GetRef<AdController>();
     ShowBackground();
-    ProgressStore::WriteInt("SkinCount", int32_t(skinsButton.size()));
-    ProgressStore::WriteInt("WeaponCount", int32_t(weaponsButton.size()));
+    ProgressStore::WriteInt(key::SkinCount, int32_t(skinsButton.size()));
+    ProgressStore::WriteInt(key::WeaponCount, int32_t(weaponsButton.size()));
 
     mainMenuScreen = Find(engine(), tag::MainMenuScreen);
     shopScreen = Find(engine(), tag::ShopScreen);
@@ -66,8 +68,8 @@ void MainMenuController::StartUp() {
     powerupsTab = Find(engine(), tag::PowerupsTab);
     skinsTab = Find(engine(), tag::SkinTab);
 
-    coin = ProgressStore::ReadInt("Coin");
-    highscore = ProgressStore::ReadInt("HighScore");
+    coin = ProgressStore::ReadInt(key::Coin);
+    highscore = ProgressStore::ReadInt(key::HighScore);
     if (auto* board = engine().FindWithTag(tag::LeaderboardController))
         if (auto* leaderboard = board->Get<LeaderboardController>()) leaderboard->AddScore(int64_t(highscore));
 
@@ -97,52 +99,52 @@ void MainMenuController::ShowBackground() {
 
 void MainMenuController::ApplyStoredPurchases() {
     for (size_t i = 0; i < weaponsButton.size(); ++i) {
-        if (ProgressStore::ReadInt("Weapon" + std::to_string(i)) != 1) continue;
+        if (ProgressStore::ReadInt(key::Weapon(i)) != 1) continue;
         SetInteractable(weaponsButton[i], false);
         if (i < weaponsText.size()) SetText(weaponsText[i], "");
     }
 }
 
 void MainMenuController::ApplyStoredChoices() {
-    SetInteractable(ProgressStore::ReadInt("doubleJump") == 1 ? doubleJump : jump, false);
-    if (ProgressStore::ReadInt("regen") == 1) {
+    SetInteractable(ProgressStore::ReadInt(key::doubleJump) == 1 ? doubleJump : jump, false);
+    if (ProgressStore::ReadInt(key::regen) == 1) {
         SetInteractable(regen, false);
         engine::Log::Debug("Regen Interactable False.");
     } else {
         SetInteractable(notRegen, false);
         engine::Log::Debug("Notregen Interactable False.");
     }
-    if (ProgressStore::ReadText("CurrentBullet").empty()) {
+    if (ProgressStore::ReadText(key::CurrentBullet).empty()) {
         SetInteractable(bullet, false);
-        ProgressStore::WriteText("CurrentBullet", "bullet");
+        ProgressStore::WriteText(key::CurrentBullet, stored::bullet);
     }
-    if (ProgressStore::ReadText("CurrentGun").empty()) ProgressStore::WriteText("CurrentGun", "glock");
+    if (ProgressStore::ReadText(key::CurrentGun).empty()) ProgressStore::WriteText(key::CurrentGun, stored::glock);
     for (size_t i = 0; i < skinsButton.size(); ++i) {
-        if (ProgressStore::ReadInt("SkinID") == int32_t(i)) SetInteractable(skinsButton[i], false);
-        if (ProgressStore::ReadInt("Skin" + std::to_string(i)) == 1 && i < skinsText.size())
+        if (ProgressStore::ReadInt(key::SkinID) == int32_t(i)) SetInteractable(skinsButton[i], false);
+        if (ProgressStore::ReadInt(key::Skin(i)) == 1 && i < skinsText.size())
             SetText(skinsText[i], "");
     }
-    SetInteractable(ProgressStore::ReadText("CurrentBullet") == "bullet" ? bullet : explosionBullet, false);
+    SetInteractable(ProgressStore::ReadText(key::CurrentBullet) == stored::bullet ? bullet : explosionBullet, false);
 }
 
 void MainMenuController::PrepareFirstRun() {
-    if (ProgressStore::ReadInt("Debuging") == 0) {
-        ProgressStore::WriteInt("NewPlayer", 0);
-        ProgressStore::WriteInt("Debuging", 1);
+    if (ProgressStore::ReadInt(key::Debuging) == 0) {
+        ProgressStore::WriteInt(key::NewPlayer, 0);
+        ProgressStore::WriteInt(key::Debuging, 1);
     }
-    if (ProgressStore::ReadInt("NewPlayer") == 0) {
-        ProgressStore::WriteInt("shop", 0);
-        ProgressStore::WriteInt("regen", 0);
+    if (ProgressStore::ReadInt(key::NewPlayer) == 0) {
+        ProgressStore::WriteInt(key::shop, 0);
+        ProgressStore::WriteInt(key::regen, 0);
         SetInteractable(regen, true);
         SetInteractable(notRegen, false);
-        ProgressStore::WriteInt("NewPlayer", 1);
+        ProgressStore::WriteInt(key::NewPlayer, 1);
     }
 }
 
 void MainMenuController::FrameUpdate() {
-    SetText(coinText, std::to_string(ProgressStore::ReadInt("Coin")));
-    SetText(coinText2, std::to_string(ProgressStore::ReadInt("Coin")));
-    coin = ProgressStore::ReadInt("Coin");
+    SetText(coinText, std::to_string(ProgressStore::ReadInt(key::Coin)));
+    SetText(coinText2, std::to_string(ProgressStore::ReadInt(key::Coin)));
+    coin = ProgressStore::ReadInt(key::Coin);
     DimOutOfReach();
     if (sending_) {
         if (auto outcome = sending_->Poll()) {
@@ -160,7 +162,7 @@ void MainMenuController::DimOutOfReach() {
     };
     for (size_t i = 0; i < weaponsButton.size() && i < weaponsText.size(); ++i) dimIfDear(weaponsButton[i], weaponsText[i]);
     for (size_t i = 0; i < skinsButton.size() && i < skinsText.size(); ++i) dimIfDear(skinsButton[i], skinsText[i]);
-    int32_t budget = ProgressStore::ReadInt("shop");
+    int32_t budget = ProgressStore::ReadInt(key::shop);
     const std::pair<engine::Ref<engine::Button>*, int> costly[] = {{&doubleJump, 20}, {&regen, 50}, {&explosionBullet, 50}};
     for (auto [button, cost] : costly)
         if (*button) (*button)->dimmed = (*button)->interactable && int64_t(budget) + cost >= kBudgetLimit;
@@ -232,8 +234,8 @@ void MainMenuController::WeaponsShop(int weaponId) {
     if (coin < *price) return Refuse(refusal::NotEnoughCoins(ClampToInt(int64_t(*price) - coin)));
     Refuse("");
     coin = ClampToInt(int64_t(coin) - *price);
-    ProgressStore::WriteInt("Weapon" + std::to_string(weaponId), 1);
-    ProgressStore::WriteInt("Coin", coin);
+    ProgressStore::WriteInt(key::Weapon(weaponId), 1);
+    ProgressStore::WriteInt(key::Coin, coin);
     SetText(label, "");
     SetInteractable(weaponsButton[size_t(weaponId)], false);
 }
@@ -243,15 +245,15 @@ void MainMenuController::SkinsShop(int skinId) {
     if (skinId < 0 || size_t(skinId) >= std::min(skinsButton.size(), skinsText.size())) return;
     const auto& label = skinsText[size_t(skinId)];
     if (IsEmpty(label)) {
-        ProgressStore::WriteInt("SkinID", skinId);
+        ProgressStore::WriteInt(key::SkinID, skinId);
     } else {
         auto price = Price(label, "skin", skinId);
         if (!price) return;
         if (coin < *price) return Refuse(refusal::NotEnoughCoins(ClampToInt(int64_t(*price) - coin)));
         coin = ClampToInt(int64_t(coin) - *price);
-        ProgressStore::WriteInt("Coin", coin);
-        ProgressStore::WriteInt("SkinID", skinId);
-        ProgressStore::WriteInt("Skin" + std::to_string(skinId), 1);
+        ProgressStore::WriteInt(key::Coin, coin);
+        ProgressStore::WriteInt(key::SkinID, skinId);
+        ProgressStore::WriteInt(key::Skin(skinId), 1);
         SetText(label, "");
     }
     Refuse("");
@@ -269,20 +271,20 @@ namespace {
 struct Item {
     int index;
     int cost;
-    const char* key;
+    std::string_view key;
     int intValue;
-    const char* textValue;  // set for the bullet kind, a text key
+    std::string_view textValue;  // set for the bullet kind, a text key
     engine::Ref<engine::Button> MainMenuController::*chosen;
     engine::Ref<engine::Button> MainMenuController::*other;
 };
 
 const Item kItems[] = {
-    {9, -50, "CurrentBullet", 0, "bullet", &MainMenuController::bullet, &MainMenuController::explosionBullet},
-    {10, 20, "doubleJump", 1, nullptr, &MainMenuController::doubleJump, &MainMenuController::jump},
-    {11, -20, "doubleJump", 0, nullptr, &MainMenuController::jump, &MainMenuController::doubleJump},
-    {12, 50, "regen", 1, nullptr, &MainMenuController::regen, &MainMenuController::notRegen},
-    {13, -50, "regen", 0, nullptr, &MainMenuController::notRegen, &MainMenuController::regen},
-    {14, 50, "CurrentBullet", 0, "explosionBullet", &MainMenuController::explosionBullet,
+    {9, -50, key::CurrentBullet, 0, stored::bullet, &MainMenuController::bullet, &MainMenuController::explosionBullet},
+    {10, 20, key::doubleJump, 1, {}, &MainMenuController::doubleJump, &MainMenuController::jump},
+    {11, -20, key::doubleJump, 0, {}, &MainMenuController::jump, &MainMenuController::doubleJump},
+    {12, 50, key::regen, 1, {}, &MainMenuController::regen, &MainMenuController::notRegen},
+    {13, -50, key::regen, 0, {}, &MainMenuController::notRegen, &MainMenuController::regen},
+    {14, 50, key::CurrentBullet, 0, stored::explosionBullet, &MainMenuController::explosionBullet,
      &MainMenuController::bullet},
 };
 
@@ -296,11 +298,11 @@ void MainMenuController::ShopItem(int index) {
     if (!item) return;
     if (item->cost > 0) {
         if (!Commit(item->cost))
-            return Refuse(refusal::NotEnoughHealth(ClampToInt(int64_t(kBudgetLimit) - ProgressStore::ReadInt("shop"))));
+            return Refuse(refusal::NotEnoughHealth(ClampToInt(int64_t(kBudgetLimit) - ProgressStore::ReadInt(key::shop))));
     } else {
         GiveBack(-item->cost);
     }
-    if (item->textValue)
+    if (!item->textValue.empty())
         ProgressStore::WriteText(item->key, item->textValue);
     else
         ProgressStore::WriteInt(item->key, item->intValue);
@@ -310,15 +312,15 @@ void MainMenuController::ShopItem(int index) {
 }
 
 bool MainMenuController::Commit(int cost) {
-    int32_t before = ProgressStore::ReadInt("shop");
-    ProgressStore::WriteInt("shop", ClampToInt(int64_t(before) + cost));
-    if (ProgressStore::ReadInt("shop") < kBudgetLimit) return true;
-    ProgressStore::WriteInt("shop", before);
+    int32_t before = ProgressStore::ReadInt(key::shop);
+    ProgressStore::WriteInt(key::shop, ClampToInt(int64_t(before) + cost));
+    if (ProgressStore::ReadInt(key::shop) < kBudgetLimit) return true;
+    ProgressStore::WriteInt(key::shop, before);
     return false;
 }
 
 void MainMenuController::GiveBack(int cost) {
-    ProgressStore::WriteInt("shop", ClampToInt(int64_t(ProgressStore::ReadInt("shop")) - cost));
+    ProgressStore::WriteInt(key::shop, ClampToInt(int64_t(ProgressStore::ReadInt(key::shop)) - cost));
 }
 
 void MainMenuController::EarnCoin() {

@@ -55,7 +55,7 @@ void PlayerController::WriteRay() {
 
 void PlayerController::WriteLaser() {
     laserPoint->SetScale(gun->Scale().x > 0 ? engine::Vec3{1, 1, 1} : engine::Vec3{-1, 1, 1});
-    laserPoint->SetRotation(gun->GetRotation());
+    laserPoint->SetRotation(gun->Rotation());
     engine::Vec3 origin = gun->Child(1)->Position();
     engine::Vec2 direction = laserPoint->Child(0)->Position().xy();
     engine::RayHit laser = engine().physics().Raycast(origin.xy(), direction, 1000, laserLayer);

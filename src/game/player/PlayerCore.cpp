@@ -17,7 +17,10 @@
 #include "game/services/AdController.h"
 
 using core::ProgressStore;
+namespace key = core::contract::key;
+namespace stored = core::contract::stored;
 namespace tag = core::contract::tag;
+namespace count = core::contract::count;
 
 namespace {
 
@@ -65,21 +68,21 @@ void PlayerController::StartUp() {
     riseScreen->SetActive(false);
     gunPlayerVec = gun->Position() - self.Position();
 
-    highScore = ProgressStore::ReadInt("HighScore");
-    coin = ProgressStore::ReadInt("Coin");
+    highScore = ProgressStore::ReadInt(key::HighScore);
+    coin = ProgressStore::ReadInt(key::Coin);
     coinsUnstored_ = true;
 
     // The power-ups are paid for with starting health.
-    if (ProgressStore::ReadInt("doubleJump") == 1) hp -= 20;
-    if (ProgressStore::ReadInt("regen") == 1) hp -= 50;
-    if (ProgressStore::ReadText("CurrentBullet") == "explosionBullet") hp -= 50;
+    if (ProgressStore::ReadInt(key::doubleJump) == 1) hp -= 20;
+    if (ProgressStore::ReadInt(key::regen) == 1) hp -= 50;
+    if (ProgressStore::ReadText(key::CurrentBullet) == stored::explosionBullet) hp -= 50;
 
-    for (int i = 0; i < ProgressStore::ReadInt("SkinCount"); ++i) {
-        if (i != 0 && i == ProgressStore::ReadInt("SkinID"))
+    for (int i = 0; i < ProgressStore::ReadInt(key::SkinCount); ++i) {
+        if (i != 0 && i == ProgressStore::ReadInt(key::SkinID))
             animator->SetTrigger(std::string(core::contract::kSkinTriggerPrefix) + std::to_string(i));
     }
 
-    ProgressStore::WriteInt("DeathCount", ProgressStore::ReadInt("DeathCount") + 1);
+    ProgressStore::WriteInt(key::DeathCount, ProgressStore::ReadInt(key::DeathCount) + 1);
     HealthBarRefresh();
 }
 
@@ -91,7 +94,7 @@ bool PlayerController::SceneIsComplete() const {
         if (!present) missing += missing.empty() ? what : std::string(", ") + what;
     };
     need(bool(rigid), "physics body");
-    need(audioSources.size() >= 5, "five sound sources");
+    need(audioSources.size() >= size_t(count::kPlayerSounds), "five sound sources");
     need(bool(animator), "animation controller");
     need(object().ChildCount() > 0, "child 0 (feet)");
     need(bool(gun), "object tagged \"Gun\"");
@@ -108,7 +111,7 @@ bool PlayerController::SceneIsComplete() const {
     need(bool(bullet), "bullet");
     need(bool(jumpParticle), "jumpParticle");
     need(bool(deathParticle), "deathParticle");
-    need(gunSprites.size() >= 8, "eight gunSprites");
+    need(gunSprites.size() >= size_t(count::kWeapons), "eight gunSprites");
     need(scoreText && scoreText2 && highscorecoreText && coinText && newHıghscoreText && bulletCountText,
          "the six text labels");
     if (missing.empty()) return true;
@@ -130,7 +133,7 @@ void PlayerController::PhysicsStep() {
     PlayerMovement();
     GunMovement();
     WriteRay();
-    if (ProgressStore::ReadInt("regen") == 1 && regenB) StartRoutine(regen());
+    if (ProgressStore::ReadInt(key::regen) == 1 && regenB) StartRoutine(regen());
 }
 
 void PlayerController::LateUpdate() { CameraMovement(); }

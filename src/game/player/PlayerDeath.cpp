@@ -13,6 +13,7 @@
 #include "game/services/AdController.h"
 
 using core::ProgressStore;
+namespace key = core::contract::key;
 namespace tag = core::contract::tag;
 
 namespace {
@@ -95,7 +96,7 @@ engine::Routine PlayerController::SpawnDelay() {
 
 void PlayerController::Death() {
     if (score > highScore) {
-        ProgressStore::WriteInt("HighScore", score);
+        ProgressStore::WriteInt(key::HighScore, score);
         highscorecoreText->SetText("HIGHSCORE : " + std::to_string(score));
         newHıghscoreText->SetText("NEW HIGHSCORE, CONGRATULATIONS!");
     } else {
@@ -104,12 +105,12 @@ void PlayerController::Death() {
     }
     PlaySound(core::contract::sound::PlayerRoundEnd);
     riseScreen->SetActive(false);
-    if (ProgressStore::ReadInt("DeathCount") >= kInterstitialEvery) {
+    if (ProgressStore::ReadInt(key::DeathCount) >= kInterstitialEvery) {
         if (adController) adController->ShowInterstitial();
-        ProgressStore::WriteInt("DeathCount", 0);
+        ProgressStore::WriteInt(key::DeathCount, 0);
     }
-    ProgressStore::WriteInt("WeaponID", 0);
-    ProgressStore::WriteInt("Coin", coin);
+    ProgressStore::WriteInt(key::WeaponID, 0);
+    ProgressStore::WriteInt(key::Coin, coin);
     coinsUnstored_ = false;
     scoreText2->SetText("SCORE : " + std::to_string(score));
     coinText->SetText("COIN : " + std::to_string(coin));
@@ -120,6 +121,6 @@ void PlayerController::Death() {
 // Leaving by the pause menu, closing the window or the end of the program:
 // the coins picked up are kept as the death operation keeps them.
 void PlayerController::Removed() {
-    if (coinsUnstored_) ProgressStore::WriteInt("Coin", coin);
+    if (coinsUnstored_) ProgressStore::WriteInt(key::Coin, coin);
     coinsUnstored_ = false;
 }

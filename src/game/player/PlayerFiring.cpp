@@ -13,6 +13,8 @@
 #include "game/player/PlayerController.h"
 
 using core::ProgressStore;
+namespace key = core::contract::key;
+namespace stored = core::contract::stored;
 
 namespace {
 
@@ -37,7 +39,7 @@ constexpr std::array<Weapon, 8> kWeapons = {{
 constexpr int kShotgun = 4;
 constexpr int kBurst = 7;
 
-bool ExplosiveBulletChosen() { return ProgressStore::ReadText("CurrentBullet") == "explosionBullet"; }
+bool ExplosiveBulletChosen() { return ProgressStore::ReadText(key::CurrentBullet) == stored::explosionBullet; }
 
 }  // namespace
 
@@ -51,7 +53,7 @@ void PlayerController::PlayerFire() {
     engine::Vec2 player = object().Position().xy();
     engine::Vec2 awayFromAim = (player - raycast.point).Normalized();
 
-    if (ProgressStore::ReadInt("WeaponID") == kShotgun) {
+    if (ProgressStore::ReadInt(key::WeaponID) == kShotgun) {
         CreateBullet(true, engine().random().Range(400, 301));
         if (ExplosiveBulletChosen() && forceControl) {
             rigid->AddForce(awayFromAim * 2500);
@@ -62,7 +64,7 @@ void PlayerController::PlayerFire() {
     }
     bulletCount -= 1;
     CreateBullet(false, 0);
-    if (ProgressStore::ReadInt("WeaponID") == kBurst) StartRoutine(BurstGun());
+    if (ProgressStore::ReadInt(key::WeaponID) == kBurst) StartRoutine(BurstGun());
     rigid->AddForce(awayFromAim * float(knockbackF));
     fireTime = 0;
     PlaySound(core::contract::sound::PlayerShot);
@@ -96,7 +98,7 @@ engine::Routine PlayerController::BurstGun() {
 
 void PlayerController::WeaponStep() {
     if (changeGun) {
-        int32_t id = ProgressStore::ReadInt("WeaponID");
+        int32_t id = ProgressStore::ReadInt(key::WeaponID);
         size_t row = (id >= 1 && id <= 7) ? size_t(id) : 0;
         const Weapon& w = kWeapons[row];
         if (auto* sprite = gun->Get<engine::SpriteRenderer>(); sprite && row < gunSprites.size())
@@ -111,13 +113,13 @@ void PlayerController::WeaponStep() {
         }
         changeGun = false;
     } else if (bulletCount <= 0) {
-        ProgressStore::WriteInt("WeaponID", 0);
+        ProgressStore::WriteInt(key::WeaponID, 0);
         changeGun = true;
     }
 }
 
 void PlayerController::MagazineLabel() {
-    if (ProgressStore::ReadInt("WeaponID") == 0)
+    if (ProgressStore::ReadInt(key::WeaponID) == 0)
         bulletCountText->SetText("∞ / ∞");
     else
         bulletCountText->SetText(std::to_string(bulletCount) + " / " + std::to_string(bulletMaxCount));

@@ -14,6 +14,7 @@
 #include "game/player/SaturatingAdd.h"
 
 using core::ProgressStore;
+namespace key = core::contract::key;
 namespace tag = core::contract::tag;
 
 namespace {
@@ -72,24 +73,24 @@ void PlayerController::GunBoxPickUp(engine::SceneObject& box) {
     gunHealRandom = engine().random().Range(0, 4);
     if (gunHealRandom == 3) {
         Heal(50);
-    } else if (ProgressStore::ReadInt("WeaponCount") < 2) {
+    } else if (ProgressStore::ReadInt(key::WeaponCount) < 2) {
         // No weapon slot to search (the menu has not run): treat it as no
         // weapon bought rather than searching for ever.
         Heal(50);
     } else {
-        int32_t start = engine().random().Range(1, ProgressStore::ReadInt("WeaponCount"));
+        int32_t start = engine().random().Range(1, ProgressStore::ReadInt(key::WeaponCount));
         gunRandom = start;
         oldGunRandom = start;
         // The first bought weapon at or after the start, wrapping to 1.
         while (whileControl) {
-            if (ProgressStore::ReadInt("Weapon" + std::to_string(gunRandom)) == 1) {
-                ProgressStore::WriteInt("WeaponID", gunRandom);
+            if (ProgressStore::ReadInt(key::Weapon(gunRandom)) == 1) {
+                ProgressStore::WriteInt(key::WeaponID, gunRandom);
                 changeGun = true;
                 Heal(25);
                 whileControl = false;
             } else {
                 gunRandom += 1;
-                if (gunRandom == ProgressStore::ReadInt("WeaponCount")) gunRandom = 1;
+                if (gunRandom == ProgressStore::ReadInt(key::WeaponCount)) gunRandom = 1;
                 if (gunRandom == oldGunRandom) {
                     Heal(50);
                     whileControl = false;

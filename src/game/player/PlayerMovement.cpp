@@ -12,6 +12,7 @@
 #include "game/player/PlayerController.h"
 
 using core::ProgressStore;
+namespace key = core::contract::key;
 namespace tag = core::contract::tag;
 
 void PlayerController::PlayerMovement() {
@@ -34,7 +35,7 @@ void PlayerController::PlayerJump() {
         engine::Log::Debug("ASDAS");
         return;
     }
-    int32_t power = ProgressStore::ReadInt("doubleJump");
+    int32_t power = ProgressStore::ReadInt(key::doubleJump);
     if (power == 1 && !jumpJoy) {
         doubleJump = false;
         doubleJumpTime = 0;

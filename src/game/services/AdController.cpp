@@ -11,6 +11,8 @@
 #include "game/player/PlayerController.h"
 #include "game/player/SaturatingAdd.h"
 
+namespace key = core::contract::key;
+
 AdController* AdController::adController = nullptr;
 
 namespace {
@@ -101,8 +103,8 @@ void AdController::HandleOnAdClosed() { RequestInterstitial(); }
 void AdController::HandleRewardBasedVideoStarted() { engine::Log::Write("Coin ad started."); }
 
 void AdController::HandleRewardBasedVideoRewarded(const sdk::AdReward& reward) {
-    int32_t balance = core::ProgressStore::ReadInt("Coin");
-    core::ProgressStore::WriteInt("Coin", SaturatingAdd(balance, RoundedReward(reward.amount)));
+    int32_t balance = core::ProgressStore::ReadInt(key::Coin);
+    core::ProgressStore::WriteInt(key::Coin, SaturatingAdd(balance, RoundedReward(reward.amount)));
 }
 
 void AdController::HandleRewardBasedVideoClosed() { RequestRewardBasedVideo(); }

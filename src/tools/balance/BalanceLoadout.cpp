@@ -3,6 +3,10 @@
 #include <array>
 
 #include "world/ProgressStore.h"
+#include "world/WorldContract.h"
+
+namespace key = core::contract::key;
+namespace stored = core::contract::stored;
 
 namespace app {
 
@@ -30,12 +34,12 @@ int32_t BalanceLoadout::HealthCost() const {
 
 void BalanceLoadout::WriteToStore() const {
     using core::ProgressStore;
-    ProgressStore::WriteInt("doubleJump", doubleJump ? 1 : 0);
-    ProgressStore::WriteInt("regen", regen ? 1 : 0);
-    ProgressStore::WriteText("CurrentBullet", explosionBullet ? "explosionBullet" : "bullet");
-    ProgressStore::WriteInt("shop", HealthCost());
-    ProgressStore::WriteInt("NewPlayer", 1);
-    ProgressStore::WriteInt("Debuging", 1);
+    ProgressStore::WriteInt(key::doubleJump, doubleJump ? 1 : 0);
+    ProgressStore::WriteInt(key::regen, regen ? 1 : 0);
+    ProgressStore::WriteText(key::CurrentBullet, explosionBullet ? stored::explosionBullet : stored::bullet);
+    ProgressStore::WriteInt(key::shop, HealthCost());
+    ProgressStore::WriteInt(key::NewPlayer, 1);
+    ProgressStore::WriteInt(key::Debuging, 1);
 }
 
 std::span<const BalanceLoadout> BalanceLoadout::All() { return kLoadouts; }
