@@ -7,18 +7,13 @@
 #include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/core/TrimmedText.h"
 
 namespace engine {
 
 namespace {
 
 constexpr int kMaxSide = 1024;
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    return s;
-}
 
 std::optional<std::array<uint8_t, 4>> ParseHexColour(std::string_view hex) {
     if (hex.size() != 6 && hex.size() != 8) return std::nullopt;
@@ -55,7 +50,7 @@ bool PictureLibrary::Parse(std::string_view text, PictureImage& out, std::string
     while (pos <= text.size()) {
         size_t end = text.find('\n', pos);
         if (end == std::string_view::npos) end = text.size();
-        std::string_view line = Trim(text.substr(pos, end - pos));
+        std::string_view line = Trimmed(text.substr(pos, end - pos));
         pos = end + 1;
         ++lineNo;
         if (line.empty() || line.front() == '#') continue;
@@ -69,7 +64,7 @@ bool PictureLibrary::Parse(std::string_view text, PictureImage& out, std::string
             if (line.size() < 2 || (line[1] != ' ' && line[1] != '\t'))
                 return fail("a palette entry is one character, a space and a colour");
             char key = line.front();
-            std::string_view hex = Trim(line.substr(1));
+            std::string_view hex = Trimmed(line.substr(1));
             if (key == '.') return fail("'.' is always transparent");
             if (palette.count(key)) return fail(std::string("palette character '") + key + "' defined twice");
             auto colour = ParseHexColour(hex);

@@ -7,18 +7,13 @@
 #include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/core/TrimmedText.h"
 
 namespace engine {
 
 namespace {
 
 constexpr int kMaxSide = 64;
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    return s;
-}
 
 bool ReadInt(std::string_view s, int base, int& out) {
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out, base);
@@ -52,7 +47,7 @@ bool PixelFont::Parse(std::string_view text, std::string& error) {
     while (pos <= text.size()) {
         size_t end = text.find('\n', pos);
         if (end == std::string_view::npos) end = text.size();
-        std::string_view line = Trim(text.substr(pos, end - pos));
+        std::string_view line = Trimmed(text.substr(pos, end - pos));
         pos = end + 1;
         ++lineNo;
         if (open && rowsRead < font.height_ && !line.empty() && line.find_first_not_of("#.") == std::string_view::npos) {
@@ -73,7 +68,7 @@ bool PixelFont::Parse(std::string_view text, std::string& error) {
         if (!closeGlyph()) return false;
         size_t space = line.find_first_of(" \t");
         std::string_view word = line.substr(0, space);
-        std::string_view rest = space == std::string_view::npos ? "" : Trim(line.substr(space));
+        std::string_view rest = space == std::string_view::npos ? "" : Trimmed(line.substr(space));
         if (word == "glyph") {
             if (font.height_ <= 0 || font.line_ < 0) return fail("'height' and 'line' must come before the glyphs");
             int value = 0;

@@ -37,27 +37,12 @@ targets::MenuKey MenuKeyOf(const SDL_Event& e) {
     return MenuKey::None;
 }
 
-targets::WindowAction ActionOf(WindowEvent::Action a) {
-    using A = WindowEvent::Action;
-    using T = targets::WindowAction;
-    switch (a) {
-        case A::None: return T::None;
-        case A::Quit: return T::Quit;
-        case A::Pause: return T::Pause;
-        case A::Resume: return T::Resume;
-        case A::SaveAndQuit: return T::SaveAndQuit;
-        case A::ToggleFullscreen: return T::ToggleFullscreen;
-        case A::ToggleDebugView: return T::ToggleDebugView;
-    }
-    return T::None;
-}
-
 }  // namespace
 
 targets::Event TranslateEvent(const SDL_Event& e, const UiScreen& screen) {
     targets::Event out;
     WindowEvent what = ReadWindowEvent(e);
-    out.action = ActionOf(what.action);
+    out.action = what.action;
     out.forwardToInput = what.forwardToInput;
     out.menuKey = MenuKeyOf(e);
     switch (e.type) {
