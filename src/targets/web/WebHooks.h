@@ -11,8 +11,8 @@ namespace web {
 
 // False when another tab holds the store's lock (page/pre.js).
 bool WritesStore();
-// A commit changed the store: the page syncs it to IndexedDB, at most once
-// a second, and at once when the page is hidden or closed.
+// A commit changed the store: the page writes the files that changed to
+// IndexedDB at once (page/pre.js), and again when it is hidden or closed.
 void StoreChanged();
 // The engine the test hooks read; null when the run is over.
 void Watch(engine::Engine* engine);
