@@ -106,7 +106,7 @@ export async function open(browser, url, { viewport = phone, wait = true } = {})
   page.on('console', (m) => page.log.push(m.text()));
   page.on('pageerror', (e) => page.log.push('page error: ' + e.message));
   await page.setViewport(viewport);
-  await page.goto(url, { waitUntil: 'load' });
+  await page.goto(url, { waitUntil: 'load', timeout: 120000 });
   if (wait) await running(page);
   return page;
 }

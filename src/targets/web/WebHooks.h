@@ -18,7 +18,7 @@ void StoreChanged();
 void Watch(engine::Engine* engine);
 // One frame took this many milliseconds of the main thread.
 void FrameMeasured(double milliseconds);
-// The frames run: the page hides its loading bar.
+// The first frame is drawn: the page hides its loading bar.
 void PageReady();
 
 }  // namespace web

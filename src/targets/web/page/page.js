@@ -8,7 +8,7 @@
 //                             main-thread time per frame; Module.slowmoResetFrameStats() restarts it
 //   Module.slowmoLastMailto   the last feedback link
 //   Module.slowmoSyncs        durable syncs of the store so far
-//   Module.slowmoStarted      navigation to the first frame, in ms
+//   Module.slowmoStarted      navigation to the first drawn frame, in ms
 var Module = (function () {
   var canvas = document.getElementById('canvas');
   var loading = document.getElementById('loading');
