@@ -58,11 +58,14 @@ async function startArena(page, fingers) {
   return { dump: d, sticks: { left, right } };
 }
 
+// Whether the advert's overlay covers the screen (its close control shows).
+const advertShown = () => Module.slowmoScreen().buttons.some((b) => b.path.startsWith('Advertisement/'));
+
 // The rewarded advert of the menu, closed at once (no reward) or after its countdown.
 async function watchAdvert(page, fingers, { toTheEnd }) {
   for (let tries = 0; ; ++tries) {
     await h.tapButton(page, fingers, 'EarnCoin');
-    const shown = await h.until(page, () => Module.slowmoScreen().labels.includes('Advertisement'), (x) => x,
+    const shown = await h.until(page, advertShown, (x) => x,
       { timeout: 1500, what: 'the advert' }).catch(() => false);
     if (shown) break;
     assert.ok(tries < 5, 'the rewarded advert never showed');
@@ -74,7 +77,7 @@ async function watchAdvert(page, fingers, { toTheEnd }) {
     assert.ok((await labels(page)).some((l) => /^Reward in \d+$/.test(l)), 'the countdown shows');
   }
   await h.tapButton(page, fingers, 'Close');
-  await h.until(page, () => Module.slowmoScreen().labels.includes('Advertisement'), (x) => !x,
+  await h.until(page, advertShown, (x) => !x,
     { timeout: 3000, what: 'the advert to close' });
 }
 
