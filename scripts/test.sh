@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything and runs the test suite.
+# Builds everything and runs the test suite: the desktop tests, then the
+# browser tests (scripts/web-test.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -7,3 +8,4 @@ cmake --preset release >/dev/null
 cmake --build --preset release -j "$(nproc)"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 ctest --preset release -j "$(nproc)" "$@"
+./scripts/web-test.sh

@@ -3,10 +3,21 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Engine.h"
+#include "engine/core/SceneObject.h"
+#include "engine/input/ButtonFocus.h"
+#include "engine/render/UiScreen.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Joystick.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/TextField.h"
 #include "tools/StateDump.h"
 #include "world/ProgressStore.h"
 
@@ -17,10 +28,56 @@ namespace {
 engine::Engine* watched = nullptr;
 std::string lastText;
 
+// Frame times since the last reset, with a histogram of 0.05 ms bins (the
+// last bin takes everything slower) for the percentiles.
 struct FrameTimes {
+    static constexpr double kBinMs = 0.05;
     unsigned long long frames = 0;
     double totalMs = 0, worstMs = 0, lastMs = 0;
+    std::array<unsigned, 2000> bins{};
+
+    double Percentile(double share) const {
+        unsigned long long wanted = (unsigned long long)std::ceil(share * double(frames)), seen = 0;
+        for (size_t i = 0; i < bins.size(); ++i)
+            if ((seen += bins[i]) >= wanted && wanted > 0) return std::min(double(i + 1) * kBinMs, worstMs);
+        return worstMs;
+    }
 } times;
+
+// What the screen shows, in the page's pixels of a canvas `width` x `height`.
+nlohmann::json OnScreen(const engine::Engine& e, int width, int height) {
+    using nlohmann::json;
+    engine::UiScreen screen = engine::UiScreen::ForWindow(width, height);
+    auto at = [&](const engine::UiElement& u, json out) {
+        engine::Vec3 scale = u.object().WorldScale();
+        engine::Vec2 centre = screen.ToPixels(u.CenterOn(screen.halfExtents));
+        out["path"] = u.object().Path();
+        out["x"] = centre.x;
+        out["y"] = centre.y;
+        out["width"] = u.size.x * std::abs(scale.x) * screen.scale;
+        out["height"] = u.size.y * std::abs(scale.y) * screen.scale;
+        return out;
+    };
+    // The buttons a tap can reach, as the keyboard's focus finds them.
+    engine::ButtonFocus focus;
+    focus.SetScreenHalfExtents(screen.halfExtents);
+    json buttons = json::array(), sticks = json::array(), fields = json::array(), labels = json::array();
+    for (engine::Button* b : focus.Reachable(e))
+        buttons.push_back(at(*b, {{"operation", b->onClick.operation->name},
+                                  {"argument", b->onClick.argument},
+                                  {"caption", b->caption}}));
+    for (engine::SceneObject* o : e.AllObjects()) {
+        for (engine::Joystick* j : o->GetAll<engine::Joystick>())
+            if (j->IsActiveAndEnabled() && !j->worldSpace)
+                sticks.push_back(at(*j, {{"radius", j->radius * screen.scale}}));
+        for (engine::TextField* f : o->GetAll<engine::TextField>())
+            if (f->IsActiveAndEnabled() && !f->worldSpace)
+                fields.push_back(at(*f, {{"text", f->text}, {"focused", f->focused}}));
+        for (engine::Label* l : o->GetAll<engine::Label>())
+            if (l->IsActiveAndEnabled() && !l->worldSpace && !l->text().empty()) labels.push_back(l->text());
+    }
+    return {{"buttons", buttons}, {"sticks", sticks}, {"fields", fields}, {"labels", labels}};
+}
 
 }  // namespace
 
@@ -39,6 +96,8 @@ void FrameMeasured(double milliseconds) {
     times.totalMs += milliseconds;
     times.worstMs = std::max(times.worstMs, milliseconds);
     times.lastMs = milliseconds;
+    size_t bin = size_t(std::max(0.0, milliseconds) / FrameTimes::kBinMs);
+    ++times.bins[std::min(bin, times.bins.size() - 1)];
 }
 
 void PageReady() {
@@ -58,13 +117,30 @@ EMSCRIPTEN_KEEPALIVE const char* slowmo_state_dump() {
     return web::lastText.c_str();
 }
 
-// The frames run so far and the main thread's time in them, as JSON text.
+// The frames run since the start (or the last reset) and the main thread's
+// time in them, as JSON text.
 EMSCRIPTEN_KEEPALIVE const char* slowmo_frame_stats() {
-    char text[256];
-    std::snprintf(text, sizeof text, "{\"frames\":%llu,\"meanMs\":%.4f,\"worstMs\":%.4f,\"lastMs\":%.4f}",
-                  web::times.frames, web::times.frames ? web::times.totalMs / double(web::times.frames) : 0.0,
-                  web::times.worstMs, web::times.lastMs);
+    const auto& t = web::times;
+    char text[320];
+    std::snprintf(text, sizeof text,
+                  "{\"frames\":%llu,\"totalMs\":%.3f,\"meanMs\":%.4f,\"p50Ms\":%.2f,\"p95Ms\":%.2f,"
+                  "\"p99Ms\":%.2f,\"worstMs\":%.4f,\"lastMs\":%.4f}",
+                  t.frames, t.totalMs, t.frames ? t.totalMs / double(t.frames) : 0.0, t.Percentile(0.5),
+                  t.Percentile(0.95), t.Percentile(0.99), t.worstMs, t.lastMs);
     web::lastText = text;
+    return web::lastText.c_str();
+}
+
+// Starts the frame-time counter again (a benchmark leaves the start-up out).
+EMSCRIPTEN_KEEPALIVE void slowmo_frame_stats_reset() { web::times = {}; }
+
+// The buttons a tap can reach, the sticks, the text fields and the shown
+// labels, placed on a canvas of `width` x `height` page pixels, as JSON
+// text; "null" before the game runs.
+EMSCRIPTEN_KEEPALIVE const char* slowmo_screen(int width, int height) {
+    web::lastText = web::watched ? web::OnScreen(*web::watched, width, height).dump(-1, ' ', false,
+                                                                                   nlohmann::json::error_handler_t::replace)
+                                 : "null";
     return web::lastText.c_str();
 }
 

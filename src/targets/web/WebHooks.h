@@ -11,14 +11,14 @@ namespace web {
 
 // False when another tab holds the store's lock (page/pre.js).
 bool WritesStore();
-// A commit changed the store: the page syncs it to IndexedDB, at most once
-// a second, and at once when the page is hidden or closed.
+// A commit changed the store: the page writes the files that changed to
+// IndexedDB at once (page/pre.js), and again when it is hidden or closed.
 void StoreChanged();
 // The engine the test hooks read; null when the run is over.
 void Watch(engine::Engine* engine);
 // One frame took this many milliseconds of the main thread.
 void FrameMeasured(double milliseconds);
-// The frames run: the page hides its loading bar.
+// The first frame is drawn: the page hides its loading bar.
 void PageReady();
 
 }  // namespace web

@@ -40,6 +40,7 @@ constexpr const char* kDataFolder = "/persistent";
 struct Frames {
     std::function<bool()> frame;
     std::function<void()> ended;
+    bool drawn = false;
 };
 
 void OneFrame(void* arg) {
@@ -47,6 +48,11 @@ void OneFrame(void* arg) {
     double t0 = emscripten_get_now();
     bool more = frames->frame();
     web::FrameMeasured(emscripten_get_now() - t0);
+    // The loading bar goes once there is a picture to show instead.
+    if (!frames->drawn) {
+        frames->drawn = true;
+        web::PageReady();
+    }
     if (more) return;
     emscripten_cancel_main_loop();
     frames->ended();
@@ -101,7 +107,6 @@ public:
         auto* frames = new Frames{std::move(frame), std::move(ended)};
         // 0 frames per second: the browser's animation frame, its own pace.
         emscripten_set_main_loop_arg(OneFrame, frames, 0, 0);
-        web::PageReady();
         return false;
     }
 

@@ -2,10 +2,13 @@
 // on the first tap, the pause while hidden, the offline cache, the note when
 // another tab keeps the progress, and the test hooks:
 //   Module.slowmoStateDump()  the game's state dump (tools/StateDump) as an object
-//   Module.slowmoFrameStats() {frames, meanMs, worstMs, lastMs}: main-thread time per frame
+//   Module.slowmoScreen()     the buttons a tap reaches, the sticks, text fields and shown
+//                             labels, placed in the page's pixels
+//   Module.slowmoFrameStats() {frames, totalMs, meanMs, p50Ms, p95Ms, p99Ms, worstMs, lastMs}:
+//                             main-thread time per frame; Module.slowmoResetFrameStats() restarts it
 //   Module.slowmoLastMailto   the last feedback link
 //   Module.slowmoSyncs        durable syncs of the store so far
-//   Module.slowmoStarted      navigation to the first frame, in ms
+//   Module.slowmoStarted      navigation to the first drawn frame, in ms
 var Module = (function () {
   var canvas = document.getElementById('canvas');
   var loading = document.getElementById('loading');
@@ -16,8 +19,21 @@ var Module = (function () {
 
   var show = function (text) { note.textContent = text; note.style.display = text ? 'block' : 'none'; };
 
+  // A few of the program's options from the address, for benchmarks and
+  // demonstrations: ?autopilot=1&seed=N&scene=N (and headless=1, frames=N:
+  // a run without drawing, its figures in the console).
+  var args = [], refused = [];
+  new URLSearchParams(location.search).forEach(function (value, key) {
+    var flag = { autopilot: 1, headless: 1 }[key], number = { seed: 1, scene: 1, frames: 1 }[key];
+    if (flag && value === '1') args.push('--' + key);
+    else if (number && /^[0-9]{1,15}$/.test(value)) args.push('--' + key + '=' + value);
+    else refused.push(key);
+  });
+  if (refused.length) show('Not understood in the address, left out: ' + refused.join(', '));
+
   var m = {
     canvas: canvas,
+    arguments: args,
     print: function (t) { console.log(t); },
     printErr: function (t) { console.warn(t); },
     setStatus: function (text) {
@@ -46,6 +62,10 @@ var Module = (function () {
     },
     slowmoStateDump: function () { return JSON.parse(m.UTF8ToString(m._slowmo_state_dump())); },
     slowmoFrameStats: function () { return JSON.parse(m.UTF8ToString(m._slowmo_frame_stats())); },
+    slowmoResetFrameStats: function () { m._slowmo_frame_stats_reset(); },
+    slowmoScreen: function () {
+      return JSON.parse(m.UTF8ToString(m._slowmo_screen(canvas.clientWidth, canvas.clientHeight)));
+    },
   };
   window.onerror = function (message) { status.textContent = 'The game stopped: ' + message; };
 

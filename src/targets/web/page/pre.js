@@ -45,37 +45,73 @@ Module.preRun.push(function () {
     }
   }
 
+  // What IndexedDB holds (or has been given) of the folder: path -> the
+  // file's time stamp in ms, known from the load on.
+  var held = null;
   addRunDependency('slowmo-store');
   FS.syncfs(true, function (err) {
     if (err) console.warn('Slowmo Arena: the saved progress could not be read:', err);
+    else held = stamps();
     removeRunDependency('slowmo-store');
   });
 
-  // Every commit that changed the store is made durable: at most one sync a
-  // second while playing, at once when the page is hidden or closed.
-  var syncing = false, dirty = false, last = 0, timer = 0;
-  var sync = function () {
-    if (!Module.slowmoWriter) return;
-    dirty = false;
-    syncing = true;
-    FS.syncfs(false, function (err) {
-      syncing = false;
-      last = Date.now();
-      Module.slowmoSyncs++;
-      if (err) console.warn('Slowmo Arena: progress could not be saved:', err);
-      if (dirty) schedule();
+  var stamps = function () {
+    var out = {};
+    IDBFS.getLocalSet({ mountpoint: folder }, function (err, local) {
+      if (err) throw err;
+      Object.keys(local.entries).forEach(function (path) { out[path] = local.entries[path].timestamp.getTime(); });
     });
+    return out;
   };
-  var schedule = function () {
-    if (syncing || timer) return;
-    var wait = Math.max(0, 1000 - (Date.now() - last));
-    timer = setTimeout(function () { timer = 0; if (dirty) sync(); }, wait);
+
+  // Every commit that changed the store goes to IndexedDB at once, and what
+  // is left at once when the page is hidden or closed. The files that
+  // changed are written the way IDBFS keeps them (one entry per path: time
+  // stamp, mode, contents) in one transaction opened in this very call:
+  // FS.syncfs would first wait on a read of IndexedDB, and a page being
+  // closed never gets that answer.
+  var retry = 0;
+  var save = function () {
+    if (!Module.slowmoWriter) return;
+    var db = IDBFS.dbs[folder];
+    if (!held || !db) {
+      FS.syncfs(false, function (err) {
+        if (err) console.warn('Slowmo Arena: progress could not be saved:', err);
+        else Module.slowmoSyncs++;
+      });
+      return;
+    }
+    var now = stamps();
+    var put = Object.keys(now).filter(function (path) { return held[path] !== now[path]; }).sort();
+    var gone = Object.keys(held).filter(function (path) { return !(path in now); });
+    if (!put.length && !gone.length) return;
+    var failed = function (why) {
+      console.warn('Slowmo Arena: progress could not be saved:', why);
+      // Written again by the next save.
+      put.concat(gone).forEach(function (path) { held[path] = NaN; });
+      if (!retry) retry = setTimeout(function () { retry = 0; save(); }, 1000);
+    };
+    try {
+      var tx = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+      var files = tx.objectStore(IDBFS.DB_STORE_NAME);
+      put.forEach(function (path) {
+        IDBFS.loadLocalEntry(path, function (err, entry) {
+          if (err) throw err;
+          files.put(entry, path);
+          held[path] = entry.timestamp.getTime();
+        });
+      });
+      gone.forEach(function (path) { files.delete(path); delete held[path]; });
+      tx.oncomplete = function () { Module.slowmoSyncs++; };
+      tx.onabort = function () { failed(tx.error); };
+    } catch (e) {
+      failed(e);
+    }
   };
-  Module.slowmoStoreChanged = function () { dirty = true; schedule(); };
+  Module.slowmoStoreChanged = save;
   Module.slowmoFlush = function () {
     if (Module._slowmo_commit_store && Module.calledRun) Module._slowmo_commit_store();
-    if (timer) { clearTimeout(timer); timer = 0; }
-    sync();
+    save();
   };
   addEventListener('pagehide', Module.slowmoFlush);
   addEventListener('beforeunload', Module.slowmoFlush);

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# The browser build's benchmark (bench/web-bench.js) in Debian's headless
+# Chromium at 1280 x 720: frame time over 60 s of autopilot play, simulation
+# time per frame in WebAssembly against the native build, the first visit's
+# compressed download and the time to the first drawn menu frame, each with
+# its goal. Prints the JSON document and writes it to build/web/bench.json
+# (or the file given with --out).
+#
+#   ./scripts/web-bench.sh [--seconds N] [--seed N] [--frames N] [--out FILE]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+./scripts/install-deps.sh
+./scripts/web.sh --build-only >&2
+cmake --build --preset release --target slowmo-arena >&2
+export PUPPETEER_SKIP_DOWNLOAD=1 PUPPETEER_SKIP_CHROME_DOWNLOAD=1
+(cd tests/web && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error >&2)
+
+out=build/web/bench.json
+args=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --out) out="$2"; shift 2 ;;
+    --seconds|--seed|--frames) args+=("$1" "$2"); shift 2 ;;
+    -h|--help) sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "web-bench.sh: unknown argument $1" >&2; exit 2 ;;
+  esac
+done
+node bench/web-bench.js --native build/release/slowmo-arena --out "$out" "${args[@]}"
+echo "web-bench: written to $out" >&2
