@@ -7,18 +7,17 @@
 #include <optional>
 
 #include "app/App.h"
+#include "app/MenuInput.h"
 #include "world/ProgressStore.h"
 #include "world/Settings.h"
 #include "world/WorldContract.h"
 #include "tools/Autopilot.h"
 #include "screens/PauseMenuGate.h"
-#include "engine/input/ButtonFocus.h"
 #include "engine/input/InputRouter.h"
 #include "engine/render/Camera.h"
 #include "engine/render/UiScreen.h"
 #include "engine/render/WorldView.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/TextField.h"
 #include "targets/Target.h"
 
 namespace app {
@@ -105,116 +104,6 @@ public:
 private:
     std::optional<double> master_, effects_;
     std::optional<bool> fullscreen_;
-};
-
-bool Typing(const engine::Engine& e) {
-    for (engine::SceneObject* o : e.AllObjects())
-        for (engine::TextField* f : o->GetAll<engine::TextField>())
-            if (f->focused && f->IsActiveAndEnabled()) return true;
-    return false;
-}
-
-// The screens' buttons without a mouse, and the pause: the keys and the
-// gamepad move the focus and press the focused button while a screen with
-// buttons covers the play (the menu, the revive and results screens, the
-// pause overlay); in an arena Escape, B and start pause and resume.
-//
-// A press goes through the controls as a tap on the button's centre, in the
-// next frame's input, as a finger's would; while the game is paused no frame
-// runs, so it goes straight to the overlay's button.
-class MenuInput {
-public:
-    static constexpr engine::InputRouter::PointerId kFocusFinger = engine::InputRouter::kMouse + 1;
-
-    // `router` is null when the autopilot or a replay plays: the keys then
-    // only pause, work the overlay, and quit from the menu.
-    MenuInput(engine::Engine& engine, game::PauseMenuGate& gate, engine::InputRouter* router)
-        : engine_(engine), gate_(gate), router_(router) {}
-
-    // True when the key was taken; a key not taken goes on to the controls
-    // (the arrows aim in an arena).
-    bool Key(targets::MenuKey key) {
-        switch (key) {
-            case targets::MenuKey::None: return false;
-            case targets::MenuKey::Start: Pause(); return true;
-            case targets::MenuKey::Back:
-                if (gate_.CanPause()) Pause();
-                else if (!router_) quit_ = true;
-                else if (engine::Button* back = focus_.BoundTo(engine_, {"Back", "Close"})) Press(*back);
-                return true;
-            case targets::MenuKey::Confirm:
-                if (!Navigating()) return false;
-                if (engine::Button* b = focus_.shown() ? focus_.Current(engine_) : nullptr) Press(*b);
-                else focus_.Show();
-                return true;
-            case targets::MenuKey::Up: return Move(engine::ButtonFocus::Direction::Up);
-            case targets::MenuKey::Down: return Move(engine::ButtonFocus::Direction::Down);
-            case targets::MenuKey::Left: return Move(engine::ButtonFocus::Direction::Left);
-            case targets::MenuKey::Right: return Move(engine::ButtonFocus::Direction::Right);
-        }
-        return false;
-    }
-
-    // A finger or the mouse: the focus hides; while paused the press is
-    // the overlay's.
-    void PointerDown(engine::Vec2 at) {
-        focus_.Hide();
-        engine::Button* b = Direct() ? focus_.At(engine_, at) : nullptr;
-        pressing_ = b ? b->RefTo(b) : engine::Ref<engine::Button>();
-    }
-    void PointerUp(engine::Vec2 at) {
-        engine::Button* down = pressing_.get();
-        pressing_ = {};
-        if (Direct() && down && down == focus_.At(engine_, at)) Press(*down);
-    }
-    // Paused, or held under an advert: a press goes straight to the button
-    // on top, also while the autopilot or a replay plays.
-    bool Direct() const { return gate_.paused() || engine_.held(); }
-
-    void SetScreen(const engine::UiScreen& screen) { focus_.SetScreenHalfExtents(screen.halfExtents); }
-    // The button to outline, if any.
-    const engine::Button* Focused() { return Navigating() ? focus_.Current(engine_) : nullptr; }
-    bool quit() const { return quit_; }
-
-private:
-    bool Navigating() const {
-        if (gate_.paused()) return true;
-        if (!router_ || Typing(engine_)) return false;
-        namespace tag = core::contract::tag;
-        return engine_.ActiveSceneIndex() == core::contract::kMenuScene || engine_.FindWithTag(tag::RiseScreen) ||
-               engine_.FindWithTag(tag::RestartScreen);
-    }
-
-    bool Move(engine::ButtonFocus::Direction d) {
-        if (!Navigating()) return false;
-        focus_.Move(engine_, d);
-        return true;
-    }
-
-    void Pause() {
-        // An advert already stops the game; it closes only by its control.
-        if (engine_.held()) return;
-        gate_.Toggle();
-        if (gate_.paused()) focus_.Show();
-    }
-
-    void Press(engine::Button& b) {
-        if (Direct() || !router_) {
-            b.Press();
-            gate_.AnswerRequests();
-            return;
-        }
-        engine::Vec2 at = b.CenterOn(focus_.screenHalfExtents());
-        router_->FingerDown(kFocusFinger, at);
-        router_->FingerUp(kFocusFinger, at);
-    }
-
-    engine::Engine& engine_;
-    game::PauseMenuGate& gate_;
-    engine::InputRouter* router_;
-    engine::ButtonFocus focus_;
-    engine::Ref<engine::Button> pressing_;
-    bool quit_ = false;
 };
 
 }  // namespace
