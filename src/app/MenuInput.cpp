@@ -21,7 +21,10 @@ bool MenuInput::Key(targets::MenuKey key) {
         case targets::MenuKey::None: return false;
         case targets::MenuKey::Start: Pause(); return true;
         case targets::MenuKey::Back:
-            if (gate_.CanPause()) Pause();
+            // An advert is left by its close control, whatever lies beneath.
+            if (engine_.held()) {
+                if (engine::Button* close = focus_.BoundTo(engine_, {"Close"})) Press(*close);
+            } else if (gate_.CanPause()) Pause();
             else if (!router_) quit_ = true;
             else if (engine::Button* back = focus_.BoundTo(engine_, {"Back", "Close"})) Press(*back);
             return true;
@@ -51,7 +54,8 @@ void MenuInput::PointerUp(engine::Vec2 at) {
 }
 
 bool MenuInput::Navigating() const {
-    if (gate_.paused()) return true;
+    // Paused or under an advert, the overlay's controls are all there is.
+    if (gate_.paused() || engine_.held()) return true;
     if (!router_ || Typing(engine_)) return false;
     namespace tag = core::contract::tag;
     return engine_.ActiveSceneIndex() == core::contract::kMenuScene || engine_.FindWithTag(tag::RiseScreen) ||
@@ -65,7 +69,7 @@ bool MenuInput::Move(engine::ButtonFocus::Direction d) {
 }
 
 void MenuInput::Pause() {
-    // An advert already stops the game; it closes only by its control.
+    // An advert already stops the game; start does not close it.
     if (engine_.held()) return;
     gate_.Toggle();
     if (gate_.paused()) focus_.Show();

@@ -2,7 +2,8 @@
 // The screens' buttons without a mouse, and the pause: the keys and the
 // gamepad move the focus and press the focused button while a screen with
 // buttons covers the play (the menu, the revive and results screens, the
-// pause overlay); in an arena Escape, B and start pause and resume.
+// pause overlay, an advert); in an arena Escape, B and start pause and
+// resume, and under an advert Escape and B close it.
 //
 // A press goes through the controls as a tap on the button's centre, in the
 // next frame's input, as a finger's would; while the game is paused no frame

@@ -1,0 +1,110 @@
+// The menu keys (arrows, Enter, Escape; the D-pad, A, B) on the real arena
+// with a full-screen advert over the round: whatever the screen beneath,
+// the focus reaches the advert's close control and Back closes it, so a
+// player without a mouse is never left under an advert.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "app/MenuInput.h"
+#include "world/ProgressStore.h"
+#include "world/SceneLibrary.h"
+#include "world/Settings.h"
+#include "world/WorldContract.h"
+#include "game/GameComponents.h"
+#include "sdk/simulated/AdOverlay.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "game/player/PlayerController.h"
+
+namespace {
+
+namespace tag = core::contract::tag;
+using targets::MenuKey;
+using Kind = sdk::AdOverlay::Kind;
+constexpr double kFrame = 1.0 / 60;
+
+// A fresh launch: the menu's start-up, then arena 1, as a round starts.
+struct Arena {
+    Arena() {
+        core::ProgressStore::Reset();
+        core::Settings::Reset();
+        game::RegisterAllComponents(registry);
+        library.InstallInto(engine);
+        router.Install(engine);
+        EXPECT_TRUE(engine.LoadSceneNow(core::contract::kMenuScene));
+        engine.RunFrame(kFrame);
+        EXPECT_TRUE(engine.LoadSceneNow(1));
+        engine.RunFrame(kFrame);
+    }
+    ~Arena() {
+        core::ProgressStore::Reset();
+        core::Settings::Reset();
+    }
+
+    PlayerController& Player() { return *engine.FindWithTag(tag::Player)->Get<PlayerController>(); }
+    // Keys pressed one turn of the loop apart, as a player presses them.
+    void Keys(const std::vector<MenuKey>& keys) {
+        for (MenuKey k : keys) {
+            menus.Key(k);
+            gate.Frame(kFrame);
+        }
+    }
+
+    engine::Log::Capture log;
+    engine::ComponentRegistry registry;
+    core::SceneLibrary library{registry, SLOWMO_SOURCE_ASSETS};
+    engine::Engine engine{5};
+    engine::InputRouter router;
+    game::PauseMenuGate gate{engine};
+    app::MenuInput menus{engine, gate, &router};
+};
+
+struct AdvertCase {
+    const char* name;
+    Kind kind;
+    // What the round went through before and while the advert shows.
+    std::function<void(PlayerController&)> before, whileShown;
+    std::vector<MenuKey> keys;
+    std::string_view screenAfter;  // the tag of the screen shown once it closed
+};
+
+void GoDown(PlayerController& p) { p.PlayerHit(p.hp); }
+void Nothing(PlayerController&) {}
+
+const AdvertCase kAdverts[] = {
+    {"a revive video paid out: the offer is gone, arrows and Enter", Kind::RewardedVideo, GoDown,
+     [](PlayerController& p) { p.Rise(); }, {MenuKey::Down, MenuKey::Confirm}, tag::GameScreen},
+    {"a revive video paid out: the offer is gone, Escape", Kind::RewardedVideo, GoDown,
+     [](PlayerController& p) { p.Rise(); }, {MenuKey::Back}, tag::GameScreen},
+    {"a revive video left early from the offer, Escape", Kind::RewardedVideo, GoDown, Nothing, {MenuKey::Back},
+     tag::RiseScreen},
+    {"an interstitial over the results, Escape", Kind::Interstitial,
+     [](PlayerController& p) {
+         GoDown(p);
+         p.Death();
+     },
+     Nothing, {MenuKey::Back}, tag::RestartScreen},
+};
+
+TEST(ArenaKeys, TheKeysCloseAnAdvertOverTheRound) {
+    for (const AdvertCase& c : kAdverts) {
+        SCOPED_TRACE(c.name);
+        Arena w;
+        c.before(w.Player());
+        w.engine.RunFrame(kFrame);
+        sdk::AdOverlay::Open(w.engine, c.kind, 0, {});
+        w.gate.Frame(kFrame);  // its countdown of nothing ends
+        c.whileShown(w.Player());
+        w.gate.Frame(kFrame);
+        ASSERT_TRUE(w.engine.held());
+        w.Keys(c.keys);
+        EXPECT_FALSE(w.engine.held()) << "the advert is still up";
+        EXPECT_FALSE(w.gate.paused());
+        EXPECT_NE(w.engine.FindWithTag(c.screenAfter), nullptr) << "not back on " << c.screenAfter;
+    }
+}
+
+}  // namespace
