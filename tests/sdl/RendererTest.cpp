@@ -23,6 +23,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
+#include "sdk/simulated/AdOverlay.h"
+#include "sdk/simulated/LeaderboardScreen.h"
 
 using namespace engine;
 
@@ -393,6 +395,35 @@ TEST(Renderer, ChosenButtonReadsAsCurrentNotAsBroken) {
     EXPECT_GT(chosenEdge.r, 0.8f) << Describe(chosenEdge);
     EXPECT_GT(chosenEdge.g, 0.6f) << Describe(chosenEdge);
     EXPECT_LT(chosenInside.b, inside.b) << "and the fill is dimmed";
+}
+
+// The device's own screens cover the game as a phone's do: nothing of the
+// screen beneath shows through, so their text never reads over the menu's
+// or the results' text.
+TEST(Renderer, AdvertAndLeaderboardHideTheScreenBeneath) {
+    struct Case {
+        const char* name;
+        void (*open)(Engine&);
+    };
+    const Case cases[] = {
+        {"the leaderboard", [](Engine& e) { sdk::LeaderboardScreen::Open(e, {}); }},
+        {"an advert", [](Engine& e) { sdk::AdOverlay::Open(e, sdk::AdOverlay::Kind::Interstitial, 5, {}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto beneath = [&](Color under) {
+            Frame f;
+            auto& screen = f.engine.CreateObject("screen beneath").Add<Image>();
+            screen.size = {4000, 4000};
+            screen.color = under;
+            c.open(f.engine);
+            f.Draw();
+            return f.At(10, 90);  // left of every text and control
+        };
+        Color overWhite = beneath(kWhite), overBlack = beneath(kBackground);
+        EXPECT_TRUE(Near(overWhite, overBlack)) << Describe(overWhite) << " over white, " << Describe(overBlack)
+                                                << " over black";
+    }
 }
 
 TEST(Renderer, UnknownPictureShowsThePlaceholderAndIsLoggedOnce) {

@@ -7,7 +7,8 @@ namespace sdk::overlay {
 namespace {
 // Far larger than any window's reference extents, so it covers them all.
 const engine::Vec2 kFullScreen{8 * engine::UiElement::kReferenceWidth, 8 * engine::UiElement::kReferenceHeight};
-constexpr engine::Color kPanel{0.04f, 0.04f, 0.07f, 0.94f};
+// Opaque: the device's own screens cover the game, as they do on a phone.
+constexpr engine::Color kPanel{0.04f, 0.04f, 0.07f, 1};
 }  // namespace
 
 engine::SceneObject& MakeRoot(engine::Engine& engine, std::string name, int order) {
