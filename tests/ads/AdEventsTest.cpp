@@ -91,10 +91,13 @@ TEST(AdEvents, AnInterstitialReportsItsCloseOnceAfterItsCountdown) {
     EXPECT_FALSE(ad->IsLoaded()) << "a shown advert is used up";
     sdk::AdOverlay* overlay = r.net->overlay();
     ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay->countdownLabel().text(), "CLOSE IN 5");
     overlay->Close();
     r.Frames(FramesOf(5) - 1);
     EXPECT_FALSE(overlay->closed());
+    EXPECT_EQ(overlay->countdownLabel().text(), "CLOSE IN 1");
     r.Frames(1);
+    EXPECT_EQ(overlay->countdownLabel().text(), "");
     overlay->Close();
     overlay->Close();
     ASSERT_TRUE(r.Settled());

@@ -82,6 +82,7 @@ TEST(CoinVideo, AWatchedVideoPaysTheConfiguredAmountRoundedHalfToEven) {
 
         w.Click(kEarnCoins);
         ASSERT_NE(w.advert(), nullptr);
+        EXPECT_EQ(w.advert()->countdownLabel().text(), "REWARD IN 5");
         // Settle runs a frame of its own: one frame short of the end here.
         w.Frame(FramesOf(w.advert()->remainingSeconds()) - 2);
         w.Settle();
@@ -91,6 +92,7 @@ TEST(CoinVideo, AWatchedVideoPaysTheConfiguredAmountRoundedHalfToEven) {
         w.Settle();
         EXPECT_EQ(w.Coins(), c.expected);
         EXPECT_TRUE(w.advert()->countdownHasEnded());
+        EXPECT_EQ(w.advert()->countdownLabel().text(), "REWARD GRANTED");
 
         w.ClickCloseOnAdvert();
         w.Settle();

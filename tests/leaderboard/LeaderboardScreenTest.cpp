@@ -105,7 +105,7 @@ TEST(LeaderboardScreen, OpensWithThePlayersBestScoreAmongTheOthersBestFirst) {
     EXPECT_EQ(m.services->screen()->rows(),
               (std::vector<Row>{{"bob", 900, "2024-01-02"}, {"old", 700, ""}, {"ada", 500, Today()}, {"cy", 300, "2024-03-04"}}));
     std::vector<std::string> texts = m.ScreenTexts();
-    for (const char* shown : {"LEADERBOARD", "3. ada", "500", "2. old", "-"})
+    for (const char* shown : {"LEADERBOARD", "PLAYER", "SCORE", "DATE", "3. ada", "500", "2. old", "-"})
         EXPECT_NE(std::find(texts.begin(), texts.end(), shown), texts.end()) << shown;
 
     // The menu under the screen takes no clicks.

@@ -60,9 +60,9 @@ void AdOverlay::ShowCountdown() {
     int seconds = int(std::ceil(remainingSeconds() - kClockSlack));
     std::string text;
     if (kind_ == Kind::RewardedVideo)
-        text = ended_ ? "Reward granted" : "Reward in " + std::to_string(seconds);
+        text = ended_ ? "REWARD GRANTED" : "REWARD IN " + std::to_string(seconds);
     else
-        text = ended_ ? "" : "Close in " + std::to_string(seconds);
+        text = ended_ ? "" : "CLOSE IN " + std::to_string(seconds);
     countdown_->SetText(std::move(text));
 }
 

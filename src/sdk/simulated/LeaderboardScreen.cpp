@@ -32,7 +32,7 @@ LeaderboardScreen& LeaderboardScreen::Open(engine::Engine& engine, std::vector<R
 
     overlay::AddLabel(root, "Title", {.text = "LEADERBOARD", .position = {0, 270}, .size = {900, 80}, .fontSize = 56},
                       kOrder + 1);
-    AddRow(root, "Header", kHeaderY, "Player", "Score", "Date", 26);
+    AddRow(root, "Header", kHeaderY, "PLAYER", "SCORE", "DATE", 26);
     float y = kHeaderY - kRowHeight * 1.3f;
     for (size_t i = 0; i < screen.rows_.size(); ++i, y -= kRowHeight) {
         const Row& row = screen.rows_[i];
@@ -40,7 +40,7 @@ LeaderboardScreen& LeaderboardScreen::Open(engine::Engine& engine, std::vector<R
                std::to_string(row.score), row.date.empty() ? "-" : row.date, 28);
     }
     if (screen.rows_.empty())
-        overlay::AddLabel(root, "Empty", {.text = "No scores yet", .position = {0, y}, .fontSize = 30}, kOrder + 1);
+        overlay::AddLabel(root, "Empty", {.text = "NO SCORES YET", .position = {0, y}, .fontSize = 30}, kOrder + 1);
     overlay::AddButton(root, "Close", {.caption = "CLOSE", .anchor = {0, -1}, .position = {0, 70}, .size = {220, 70}},
                        kOrder + 2, screen, overlay::OperationOf<LeaderboardScreen>("Close"));
     return screen;
