@@ -24,6 +24,8 @@ bool MenuInput::Key(targets::MenuKey key) {
             // An advert is left by its close control, whatever lies beneath.
             if (engine_.held()) {
                 if (engine::Button* close = focus_.BoundTo(engine_, {"Close"})) Press(*close);
+            } else if (RoundOver()) {
+                if (engine::Button* home = focus_.BoundTo(engine_, {"MainMenu"})) Press(*home);
             } else if (gate_.CanPause()) Pause();
             else if (!router_) quit_ = true;
             else if (engine::Button* back = focus_.BoundTo(engine_, {"Back", "Close"})) Press(*back);
@@ -68,9 +70,14 @@ bool MenuInput::Move(engine::ButtonFocus::Direction d) {
     return true;
 }
 
+bool MenuInput::RoundOver() const {
+    return !gate_.paused() && engine_.FindWithTag(core::contract::tag::RestartScreen);
+}
+
 void MenuInput::Pause() {
-    // An advert already stops the game; start does not close it.
-    if (engine_.held()) return;
+    // An advert already stops the game; start does not close it. A round
+    // that is over has its results to leave by, not a pause.
+    if (engine_.held() || RoundOver()) return;
     gate_.Toggle();
     if (gate_.paused()) focus_.Show();
 }

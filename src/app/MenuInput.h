@@ -3,7 +3,8 @@
 // gamepad move the focus and press the focused button while a screen with
 // buttons covers the play (the menu, the revive and results screens, the
 // pause overlay, an advert); in an arena Escape, B and start pause and
-// resume, and under an advert Escape and B close it.
+// resume, under an advert Escape and B close it, and on the results they go
+// to the main menu.
 //
 // A press goes through the controls as a tap on the button's centre, in the
 // next frame's input, as a finger's would; while the game is paused no frame
@@ -46,6 +47,8 @@ public:
 
 private:
     bool Navigating() const;
+    // The results screen shows: the round has ended.
+    bool RoundOver() const;
     bool Move(engine::ButtonFocus::Direction d);
     void Pause();
     void Press(engine::Button& b);

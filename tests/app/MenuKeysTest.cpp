@@ -108,3 +108,22 @@ TEST(ArenaKeys, TheKeysCloseAnAdvertOverTheRound) {
 }
 
 }  // namespace
+
+namespace {
+
+// The round is over on the results screen: no pause is laid over it, and
+// Escape goes back as it does in the menus, to the main menu.
+TEST(ArenaKeys, OnTheResultsEscapeGoesHomeAndNothingPausesOverThem) {
+    Arena w;
+    GoDown(w.Player());
+    w.Player().Death();
+    w.gate.Frame(kFrame);
+    ASSERT_NE(w.engine.FindWithTag(tag::RestartScreen), nullptr);
+    w.Keys({MenuKey::Start});
+    EXPECT_FALSE(w.gate.paused()) << "start paused over the results";
+    w.Keys({MenuKey::Back, MenuKey::None});
+    EXPECT_FALSE(w.gate.paused()) << "Escape paused over the results";
+    EXPECT_EQ(w.engine.ActiveSceneIndex(), core::contract::kMenuScene);
+}
+
+}  // namespace
