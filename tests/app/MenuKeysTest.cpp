@@ -1,7 +1,8 @@
-// The menu keys (arrows, Enter, Escape; the D-pad, A, B) on the real arena
-// with a full-screen advert over the round: whatever the screen beneath,
+// The menu keys (arrows, Enter, Escape; the D-pad, A, B) on the real arena:
+// with a full-screen advert over the round, whatever the screen beneath,
 // the focus reaches the advert's close control and Back closes it, so a
-// player without a mouse is never left under an advert.
+// player without a mouse is never left under an advert; on the results,
+// Back goes home and nothing pauses over them.
 #include <gtest/gtest.h>
 
 #include <functional>
