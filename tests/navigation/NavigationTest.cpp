@@ -1,7 +1,8 @@
 // The menus without a mouse: on the real menu scene, moves in the four
 // directions from the first focus reach every button a press can reach, on
 // every screen and shop page and on any window shape, and Back finds the
-// screen's way back; on a small screen, the focus follows what is shown.
+// screen's way back; each arrow goes to the nearest button that way as a
+// player reads the rows; on a small screen, the focus follows what is shown.
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -183,6 +184,62 @@ TEST_F(MenuNavigation, BackLeavesEachScreenForTheMainMenu) {
         focus.BoundTo(engine, {"Back", "Close"})->Press();
         engine.RunFrame(1.0 / 60);
         EXPECT_EQ(Paths(Walk(engine, focus)), PressableUnder(engine, "UI/MainMenuScreen"));
+    }
+}
+
+// Each arrow goes where a player looks: to the next row up or down, and
+// along the row to the side, never to a button in another row just because
+// it is wide.
+TEST_F(MenuNavigation, ArrowsGoToTheNearestButtonThatWay) {
+    struct Move {
+        const char* from;
+        Direction direction;
+        const char* to;  // "" when the focus stays
+    };
+    struct Screen {
+        std::vector<std::string> pressed;
+        std::vector<Move> moves;
+    };
+    const Screen screens[] = {
+        {{},
+         {{"UI/MainMenuScreen/HowToPlay", Direction::Down, "UI/MainMenuScreen/OpenSettings"},
+          {"UI/MainMenuScreen/OpenSettings", Direction::Down, "UI/MainMenuScreen/EarnCoins"},
+          {"UI/MainMenuScreen/OpenSettings", Direction::Right, "UI/MainMenuScreen/HowToPlay"},
+          {"UI/MainMenuScreen/EarnCoins", Direction::Up, "UI/MainMenuScreen/OpenSettings"},
+          {"UI/MainMenuScreen/EarnCoins", Direction::Right, "UI/MainMenuScreen/Leaderboard"},
+          {"UI/MainMenuScreen/EarnCoins", Direction::Left, ""},
+          {"UI/MainMenuScreen/Leaderboard", Direction::Left, "UI/MainMenuScreen/EarnCoins"},
+          {"UI/MainMenuScreen/Leaderboard", Direction::Up, "UI/MainMenuScreen/Feedback"},
+          {"UI/MainMenuScreen/Feedback", Direction::Up, "UI/MainMenuScreen/HowToPlay"}}},
+        {{"UI/MainMenuScreen/Shop"},
+         {{"UI/ShopScreen/GunsTab/Weapon1", Direction::Right, "UI/ShopScreen/GunsTab/Weapon2"},
+          {"UI/ShopScreen/GunsTab/Weapon3", Direction::Left, "UI/ShopScreen/GunsTab/Weapon2"},
+          {"UI/ShopScreen/GunsTab/Weapon2", Direction::Up, "UI/ShopScreen/Tabs/Powerups"},
+          {"UI/ShopScreen/Tabs/Powerups", Direction::Right, "UI/ShopScreen/Tabs/Skins"},
+          {"UI/ShopScreen/Tabs/Skins", Direction::Right, ""},
+          {"UI/ShopScreen/Back", Direction::Down, "UI/ShopScreen/Tabs/Bullets"}}},
+        {{"UI/MainMenuScreen/Shop", "UI/ShopScreen/Tabs/Skins"},
+         {{"UI/ShopScreen/SkinTab/Skin1", Direction::Right, "UI/ShopScreen/SkinTab/Skin2"},
+          {"UI/ShopScreen/SkinTab/Skin2", Direction::Left, "UI/ShopScreen/SkinTab/Skin1"}}},
+        {{"UI/MainMenuScreen/OpenSettings"},
+         {{"Settings/Screen/MasterVolume/Less", Direction::Left, ""},
+          {"Settings/Screen/EffectsVolume/Less", Direction::Right, "Settings/Screen/EffectsVolume/More"},
+          {"Settings/Screen/JoystickOpacity/More", Direction::Left, "Settings/Screen/JoystickOpacity/Less"}}},
+    };
+    for (const Screen& screen : screens) {
+        StartMenu();
+        for (const std::string& path : screen.pressed) PressByKeys(path);
+        if (HasFatalFailure()) return;
+        std::map<std::string, Button*> byPath;
+        for (Button* b : focus.Reachable(engine)) byPath[b->object().Path()] = b;
+        for (const Move& m : screen.moves) {
+            ASSERT_TRUE(byPath.count(m.from)) << m.from;
+            focus.Focus(byPath[m.from]);
+            focus.Show();
+            focus.Move(engine, m.direction);
+            std::string to = *m.to ? m.to : m.from;
+            EXPECT_EQ(focus.Current(engine)->object().Path(), to) << "from " << m.from << ", direction " << int(m.direction);
+        }
     }
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <limits>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
@@ -99,31 +98,53 @@ void ButtonFocus::Move(const Engine& engine, Direction direction) {
     if (Button* next = Nearest(Reachable(engine), *from, direction)) Focus(next);
 }
 
-// The nearest button beyond the focused one in the direction: distance
-// along the direction, plus twice the sideways gap between the two
-// rectangles, so a button in the same row or column wins over a closer one
-// off to the side.
+// The nearest button beyond the focused one in the direction. A candidate
+// must lie past the focused button's centre with its near edge too, so a
+// wide button just above is not "to the right". Menus are laid out in rows:
+// Up and Down go to the nearest row in that direction and, in it, to the
+// button closest sideways; Left and Right keep to the buttons level with
+// the focused one, the nearest first, and only without one take the
+// nearest off to the side.
 Button* ButtonFocus::Nearest(const std::vector<Button*>& among, const Button& from, Direction direction) const {
     bool horizontal = direction == Direction::Left || direction == Direction::Right;
     float sign = direction == Direction::Right || direction == Direction::Up ? 1.f : -1.f;
     Box f = BoxOf(from, halfExtents_);
-    Button* best = nullptr;
-    float bestScore = std::numeric_limits<float>::max();
+    struct Candidate {
+        Button* button;
+        float along;      // from centre to centre, in the direction
+        float halfAlong;  // the candidate's half size in the direction
+        float sideGap;    // between the two rectangles, across the direction
+        float side;       // from centre to centre, across the direction
+    };
+    std::vector<Candidate> candidates;
     for (Button* b : among) {
         if (b == &from) continue;
         Box c = BoxOf(*b, halfExtents_);
         Vec2 v = c.center - f.center;
         float along = (horizontal ? v.x : v.y) * sign;
-        if (along < 1) continue;
+        float halfAlong = horizontal ? c.half.x : c.half.y;
+        if (along < 1 || along - halfAlong < 0) continue;
         float side = std::abs(horizontal ? v.y : v.x);
         float reach = horizontal ? f.half.y + c.half.y : f.half.x + c.half.x;
-        float score = along + 2 * std::max(0.f, side - reach) + 0.1f * side;
-        if (score < bestScore) {
-            bestScore = score;
-            best = b;
-        }
+        candidates.push_back({b, along, halfAlong, std::max(0.f, side - reach), side});
     }
-    return best;
+    if (candidates.empty()) return nullptr;
+    auto closestSideways = [](const Candidate& a, const Candidate& b) {
+        return a.sideGap != b.sideGap ? a.sideGap < b.sideGap : a.side < b.side;
+    };
+    if (!horizontal) {
+        float row = std::min_element(candidates.begin(), candidates.end(),
+                                     [](auto& a, auto& b) { return a.along < b.along; })
+                        ->along;
+        std::erase_if(candidates, [&](const Candidate& c) { return std::abs(c.along - row) > c.halfAlong; });
+        return std::min_element(candidates.begin(), candidates.end(), closestSideways)->button;
+    }
+    auto score = [](const Candidate& c) {
+        return c.sideGap > 0 ? 1e6f + c.along + 2 * c.sideGap + 0.1f * c.side : c.along + 0.1f * c.side;
+    };
+    return std::min_element(candidates.begin(), candidates.end(),
+                            [&](auto& a, auto& b) { return score(a) < score(b); })
+        ->button;
 }
 
 Button* ButtonFocus::At(const Engine& engine, Vec2 point) const {
