@@ -9,4 +9,9 @@ inline std::string NotEnoughCoins(int missing) { return "Not Enough Coins: " + s
 // The starting health a loadout still leaves; a choice must leave some.
 inline std::string NotEnoughHealth(int left) { return "Not Enough Health: " + std::to_string(left) + " HP Left"; }
 
+// Pressing what is already the player's.
+inline const char* const kAlreadyBought = "Already Bought";
+inline const char* const kAlreadyOwned = "Already Owned";  // the starting pistol, never bought
+inline const char* const kAlreadyChosen = "Already Chosen";
+
 }  // namespace refusal

@@ -18,6 +18,8 @@
 #include "sdk/simulated/AdOverlay.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Label.h"
 #include "game/player/PlayerController.h"
 
 namespace {
@@ -125,6 +127,48 @@ TEST(ArenaKeys, OnTheResultsEscapeGoesHomeAndNothingPausesOverThem) {
     w.Keys({MenuKey::Back, MenuKey::None});
     EXPECT_FALSE(w.gate.paused()) << "Escape paused over the results";
     EXPECT_EQ(w.engine.ActiveSceneIndex(), core::contract::kMenuScene);
+}
+
+}  // namespace
+
+namespace {
+
+// A click on what is already the player's reaches the button, which refuses
+// it where it can be seen; it was swallowed before, as if nothing were there.
+TEST(MenuClicks, AClickOnTheCurrentChoiceIsTakenAndRefused) {
+    core::ProgressStore::Reset();
+    core::Settings::Reset();
+    engine::Log::Capture log;
+    engine::ComponentRegistry registry;
+    game::RegisterAllComponents(registry);
+    core::SceneLibrary library{registry, SLOWMO_SOURCE_ASSETS};
+    engine::Engine engine{5};
+    library.InstallInto(engine);
+    engine::InputRouter router;
+    router.Install(engine);
+    ASSERT_TRUE(engine.LoadSceneNow(core::contract::kMenuScene));
+    engine.RunFrame(kFrame);
+    auto find = [&](std::string_view path) -> engine::SceneObject* {
+        for (engine::SceneObject* o : engine.AllObjects())
+            if (o->Path() == path) return o;
+        return nullptr;
+    };
+    auto click = [&](std::string_view path) {
+        engine::Vec2 at = find(path)->Get<engine::Button>()->CenterOn({640, 360});
+        router.MouseDown(at);
+        engine.RunFrame(kFrame);
+        router.MouseUp(at);
+        engine.RunFrame(kFrame);
+    };
+    click("UI/MainMenuScreen/Shop");
+    ASSERT_TRUE(find("UI/ShopScreen")->activeSelf());
+    engine::Button* pistol = find("UI/ShopScreen/GunsTab/Weapon0")->Get<engine::Button>();
+    click("UI/ShopScreen/GunsTab/Weapon0");
+    EXPECT_EQ(pistol->refusedPresses, 1);
+    EXPECT_EQ(find("UI/ShopScreen/Refusal")->Get<engine::Label>()->text(), "Already Owned");
+    EXPECT_TRUE(find("UI/ShopScreen/GunsTab")->activeSelf());
+    core::ProgressStore::Reset();
+    core::Settings::Reset();
 }
 
 }  // namespace

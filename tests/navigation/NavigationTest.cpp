@@ -21,6 +21,7 @@
 #include "engine/core/Log.h"
 #include "engine/input/ButtonFocus.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Label.h"
 #include "game/player/PlayerController.h"
 
 namespace {
@@ -241,6 +242,64 @@ TEST_F(MenuNavigation, ArrowsGoToTheNearestButtonThatWay) {
             EXPECT_EQ(focus.Current(engine)->object().Path(), to) << "from " << m.from << ", direction " << int(m.direction);
         }
     }
+}
+
+// A press on what is already the player's (the pistol, a weapon bought, the
+// chosen skin or power-up, the open tab) changes nothing in the store, but
+// is answered: the button is told, so it shakes, and the shop says why.
+TEST_F(MenuNavigation, PressingWhatIsAlreadyThePlayersIsAnswered) {
+    core::ProgressStore::WriteInt("Coin", 1000);
+    StartMenu();
+    PressByKeys("UI/MainMenuScreen/Shop");
+    if (HasFatalFailure()) return;
+    auto button = [&](const char* name) {
+        engine::SceneObject* o = nullptr;
+        for (engine::SceneObject* c : engine.AllObjects())
+            if (c->Path() == name) o = c;
+        return o ? o->Get<Button>() : nullptr;
+    };
+    auto message = [&] {
+        for (engine::SceneObject* o : engine.AllObjects())
+            if (o->Path() == "UI/ShopScreen/Refusal") return o->Get<engine::Label>()->text();
+        return std::string("(no message label)");
+    };
+    // Bought now: the focus stays on it, and a second confirm is refused.
+    PressByKeys("UI/ShopScreen/GunsTab/Weapon1");
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(message(), "");
+    struct Refused {
+        std::vector<std::string> opened;  // tab pressed first, if any
+        const char* button;
+        const char* says;  // null: the shop's message stays as it was
+    };
+    const Refused refused[] = {
+        {{}, "UI/ShopScreen/GunsTab/Weapon1", "Already Bought"},
+        {{}, "UI/ShopScreen/GunsTab/Weapon0", "Already Owned"},
+        {{"UI/ShopScreen/Tabs/Skins"}, "UI/ShopScreen/SkinTab/Skin0", "Already Chosen"},
+        {{"UI/ShopScreen/Tabs/Bullets"}, "UI/ShopScreen/BulletsTab/Plain", "Already Chosen"},
+        {{"UI/ShopScreen/Tabs/Powerups"}, "UI/ShopScreen/PowerupsTab/SingleJump", "Already Chosen"},
+        {{}, "UI/ShopScreen/PowerupsTab/NoRegen", "Already Chosen"},
+        {{}, "UI/ShopScreen/Tabs/Powerups", nullptr},  // the open tab: a shake is enough
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.button);
+        for (const std::string& path : r.opened) PressByKeys(path);
+        if (HasFatalFailure()) return;
+        Button* b = button(r.button);
+        ASSERT_TRUE(b && !b->interactable);
+        auto before = core::ProgressStore::Snapshot();
+        int presses = b->refusedPresses;
+        std::string said = message();
+        b->Press();
+        engine.RunFrame(1.0 / 60);
+        EXPECT_EQ(b->refusedPresses, presses + 1);
+        EXPECT_EQ(message(), r.says ? r.says : said);
+        EXPECT_EQ(core::ProgressStore::Snapshot(), before);
+        EXPECT_FALSE(b->interactable);
+    }
+    // What works next clears the answer.
+    PressByKeys("UI/ShopScreen/PowerupsTab/DoubleJump");
+    EXPECT_EQ(message(), "");
 }
 
 // The arena's screens over the play: the focus reaches their buttons and

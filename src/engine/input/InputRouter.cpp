@@ -42,6 +42,10 @@ T* TopmostAt(Engine& engine, Vec2 at, Vec2 halfExtents, Accept accept) {
     return best;
 }
 
+// A button not interactable still takes a press that lands on it, so that
+// it can refuse it visibly; an unbound one (a shield) takes it to stop it.
+bool AcceptsPress(const Button& b) { return b.interactable || b.onClick.operation; }
+
 }  // namespace
 
 // ---- events ----
@@ -138,7 +142,7 @@ void InputRouter::PointerDown(Engine& engine, PointerId id, Vec2 at) {
             return;
         }
     }
-    Button* button = TopmostAt<Button>(engine, at, halfExtents_, [](const Button& b) { return b.interactable; });
+    Button* button = TopmostAt<Button>(engine, at, halfExtents_, AcceptsPress);
     if (button) p.pressing = button->RefTo(button);
     Focus(button ? nullptr : TopmostAt<TextField>(engine, at, halfExtents_, [](const TextField&) { return true; }));
     p.aiming = id == kMouse && !button && !focused_;
@@ -152,7 +156,7 @@ void InputRouter::PointerUp(Engine& engine, PointerId id, Vec2 at, bool canPress
     pointers_.erase(it);
     if (p.stick != Side::None) sticks_[int(p.stick)].owner.reset();
     if (!canPress || !p.pressing) return;
-    Button* now = TopmostAt<Button>(engine, at, halfExtents_, [](const Button& b) { return b.interactable; });
+    Button* now = TopmostAt<Button>(engine, at, halfExtents_, AcceptsPress);
     if (now && now == p.pressing.get()) now->Press();
 }
 

@@ -17,7 +17,12 @@ void Button::SetPressObserver(PressObserver observer) { Observer() = std::move(o
 
 void Button::Press() {
     if (Observer()) Observer()(*this);
-    if (!interactable || !onClick.operation) return;
+    if (!onClick.operation) return;
+    if (!interactable) {
+        ++refusedPresses;
+        if (onRefused) onRefused();
+        return;
+    }
     Component* target = onClick.target.get();
     if (!target) return;
     onClick.operation->call(*target, onClick.argument);

@@ -2,7 +2,9 @@
 // A button: when pressed while interactable it calls its bound operation.
 // A button that is not interactable shows the current or owned choice. A
 // dimmed one offers what cannot be had now (too dear): it is drawn greyed and
-// still calls its operation, which says why it refuses.
+// still calls its operation, which says why it refuses. A press on one that
+// is not interactable does nothing but is counted, so that what is drawn can
+// answer it, and told to onRefused, so that a screen can say why.
 #include <functional>
 #include <string>
 
@@ -24,6 +26,8 @@ public:
     std::string caption;  // drawn on the button when set
     float fontSize = 24;
     Binding onClick;
+    int refusedPresses = 0;
+    std::function<void()> onRefused;
 
     // A tap, click or confirm: calls the operation when interactable.
     void Press();

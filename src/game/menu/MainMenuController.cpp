@@ -88,6 +88,20 @@ void MainMenuController::StartUp() {
     SetText(highscoreText, "HIGHSCORE : " + std::to_string(highscore));
     ApplyStoredChoices();
     PrepareFirstRun();
+    ExplainRefusedPresses();
+}
+
+void MainMenuController::ExplainRefusedPresses() {
+    auto explain = [this](const engine::Ref<engine::Button>& button, std::string why) {
+        if (button) button->onRefused = [menu = RefTo(this), why] {
+            if (menu) menu->Refuse(why);
+        };
+    };
+    for (size_t i = 0; i < weaponsButton.size(); ++i)
+        explain(weaponsButton[i], i == 0 ? refusal::kAlreadyOwned : refusal::kAlreadyBought);
+    for (const auto& skin : skinsButton) explain(skin, refusal::kAlreadyChosen);
+    for (const auto* item : {&bullet, &explosionBullet, &jump, &doubleJump, &notRegen, &regen})
+        explain(*item, refusal::kAlreadyChosen);
 }
 
 void MainMenuController::ShowBackground() {

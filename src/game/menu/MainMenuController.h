@@ -101,6 +101,8 @@ private:
     // Greys what the balance or the health budget cannot have now.
     void DimOutOfReach();
     void Refuse(std::string why);
+    // Says why a press on an owned or chosen item does nothing.
+    void ExplainRefusedPresses();
     // Shows the outcome of the mail being sent, once it is over.
     void ShowMailOutcome(const MailOutcome& outcome);
     // Adds to the health budget unless that would reach the limit.

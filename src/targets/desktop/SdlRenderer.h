@@ -6,6 +6,8 @@
 // pixels.
 #include <SDL.h>
 
+#include <map>
+
 #include "engine/render/GlyphAtlas.h"
 #include "engine/render/PictureLibrary.h"
 #include "engine/render/PixelFont.h"
@@ -74,7 +76,10 @@ private:
     // `greyed`: on a dimmed button.
     void DrawImage(const Image& image, const SDL_FRect& rect, bool greyed = false);
     // `px`: pixels per unit of the control's size.
-    void DrawButton(const Button& button, const SDL_FRect& rect, float px);
+    void DrawButton(const Button& button, SDL_FRect rect, float px);
+    // How far a button refused a moment ago is drawn off its place, in
+    // pixels; 0 once its shake is over.
+    float RefusalShake(const Button& button, float px);
     void DrawLabel(const Label& label, const SDL_FRect& rect, float scale, bool greyed = false);
     void DrawTextField(const TextField& field, const SDL_FRect& rect, float scale);
     void DrawJoystick(const Joystick& stick, const SDL_FRect& rect, float scale);
@@ -103,6 +108,11 @@ private:
     SDL_Texture* glyphTexture_ = nullptr;
     bool debugView_ = false;
     const Button* focused_ = nullptr;
+    struct Refusal {
+        int presses;
+        Uint32 startedAt;  // SDL ticks
+    };
+    std::map<const Button*, Refusal> refusals_;
     float frameRate_ = -1;
     std::string notice_;
     int drawnSprites_ = 0;

@@ -102,7 +102,23 @@ void SdlRenderer::DrawImage(const Image& image, const SDL_FRect& rect, bool grey
     else DrawPicture(image.picture.name, rect, tint);
 }
 
-void SdlRenderer::DrawButton(const Button& button, const SDL_FRect& rect, float px) {
+// A press on a button that is not interactable shakes it sideways, quickly
+// dying out, so that the press is seen to be taken and refused.
+constexpr Uint32 kShakeMs = 360;
+
+float SdlRenderer::RefusalShake(const Button& button, float px) {
+    Uint32 now = SDL_GetTicks();
+    for (auto it = refusals_.begin(); it != refusals_.end();)
+        it = now - it->second.startedAt > kShakeMs && it->first != &button ? refusals_.erase(it) : std::next(it);
+    auto [it, added] = refusals_.try_emplace(&button, Refusal{button.refusedPresses, now - kShakeMs - 1});
+    if (it->second.presses != button.refusedPresses) it->second = {button.refusedPresses, now};
+    float t = float(now - it->second.startedAt) / float(kShakeMs);
+    if (t >= 1) return 0;
+    return 10.f * px * (1 - t) * std::sin(t * 6 * 3.14159265f);
+}
+
+void SdlRenderer::DrawButton(const Button& button, SDL_FRect rect, float px) {
+    rect.x += RefusalShake(button, px);
     bool chosen = !button.interactable;
     // Out of reach reads as grey and flat, without the chosen mark's gold.
     bool dimmed = button.dimmed && !chosen;
