@@ -42,9 +42,14 @@ T* TopmostAt(Engine& engine, Vec2 at, Vec2 halfExtents, Accept accept) {
     return best;
 }
 
-// A button not interactable still takes a press that lands on it, so that
-// it can refuse it visibly; an unbound one (a shield) takes it to stop it.
-bool AcceptsPress(const Button& b) { return b.interactable || b.onClick.operation; }
+// The button a press at a point goes to: the topmost interactable one, else
+// the topmost one that is not (the current choice), which refuses it where
+// it can be seen rather than let it vanish.
+Button* PressedAt(Engine& engine, Vec2 at, Vec2 halfExtents) {
+    if (Button* b = TopmostAt<Button>(engine, at, halfExtents, [](const Button& b) { return b.interactable; }))
+        return b;
+    return TopmostAt<Button>(engine, at, halfExtents, [](const Button& b) { return bool(b.onClick.operation); });
+}
 
 }  // namespace
 
@@ -142,7 +147,7 @@ void InputRouter::PointerDown(Engine& engine, PointerId id, Vec2 at) {
             return;
         }
     }
-    Button* button = TopmostAt<Button>(engine, at, halfExtents_, AcceptsPress);
+    Button* button = PressedAt(engine, at, halfExtents_);
     if (button) p.pressing = button->RefTo(button);
     Focus(button ? nullptr : TopmostAt<TextField>(engine, at, halfExtents_, [](const TextField&) { return true; }));
     p.aiming = id == kMouse && !button && !focused_;
@@ -156,7 +161,7 @@ void InputRouter::PointerUp(Engine& engine, PointerId id, Vec2 at, bool canPress
     pointers_.erase(it);
     if (p.stick != Side::None) sticks_[int(p.stick)].owner.reset();
     if (!canPress || !p.pressing) return;
-    Button* now = TopmostAt<Button>(engine, at, halfExtents_, AcceptsPress);
+    Button* now = PressedAt(engine, at, halfExtents_);
     if (now && now == p.pressing.get()) now->Press();
 }
 
