@@ -141,7 +141,10 @@ TEST(TextLayout, MeasuresInWholeScreenPixels) {
     struct Case {
         float pixelSize;
         int scale;
-    } sizes[] = {{1, 1}, {4, 1}, {5.9f, 1}, {6, 2}, {8, 2}, {13, 3}, {0, 1}};
+    } sizes[] = {
+        // Never below the size meant, unless rounding up overshoots it by more than half.
+        {1, 1}, {4, 1}, {4.9f, 1}, {5.4f, 2}, {5.9f, 2}, {6, 2}, {8, 2}, {8.001f, 2}, {8.5f, 3}, {13, 4}, {0, 1},
+    };
     for (const auto& c : sizes) {
         TextLayout l = LayOutText(f, "AB", {.pixelSize = c.pixelSize});
         EXPECT_EQ(l.scale, c.scale) << c.pixelSize;

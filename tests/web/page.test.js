@@ -120,6 +120,20 @@ describe('the page on a phone', () => {
     assert.deepEqual(page.log.filter((l) => l.startsWith('page error')), []);
   }));
 
+  test('on a screen of 3 device pixels per page pixel the canvas draws at full resolution and taps land', () => withBrowser(async (browser) => {
+    const page = await h.open(browser, server.url, { viewport: { ...h.phone, deviceScaleFactor: 3 } });
+    const canvas = await page.evaluate(() => ({ width: canvas.width, height: canvas.height,
+      css: [canvas.clientWidth, canvas.clientHeight] }));
+    assert.deepEqual([canvas.width, canvas.height], canvas.css.map((x) => x * 3), JSON.stringify(canvas));
+    await h.shoot(page, 'menu-dpr3.png', h.shotFolders());
+    const fingers = await h.Fingers.of(page);
+    await h.tapButton(page, fingers, 'Shop');
+    await h.tapButton(page, fingers, 'Back');
+    await h.tapButton(page, fingers, 'Play');
+    await h.until(page, () => Module.slowmoStateDump(), (s) => s && s.player && s.player.state === 'alive',
+      { what: 'an arena after taps on a dense screen' });
+  }));
+
   test('a purchase and earned coins survive a reload, and a round left by closing the tab keeps them', () => withBrowser(async (browser) => {
     let page = await h.open(browser, server.url);
     let fingers = await h.Fingers.of(page);

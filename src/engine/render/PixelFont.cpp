@@ -125,7 +125,13 @@ const PixelFont::Glyph* PixelFont::Find(char32_t code) const {
 
 int PixelFont::ScaleFor(float pixelSize) const {
     if (!(pixelSize > 0)) return 1;
-    return std::max(1, int(std::lround(pixelSize / float(size_))));
+    // Rounded to the nearest, a caption meant at 1.4 font sizes came out at
+    // 1 and read far smaller than its neighbours: round up instead, unless
+    // that would overshoot by more than half.
+    float meant = pixelSize / float(size_);
+    // (A size a rounding error above a whole scale keeps that scale.)
+    float up = std::ceil(meant - 1e-3f);
+    return std::max(1, int(up <= meant * kMostGrowth ? up : std::floor(meant)));
 }
 
 std::u32string DecodeUtf8(std::string_view text) {

@@ -50,9 +50,12 @@ public:
     int baseline() const { return baseline_; }
     int spacing() const { return spacing_; }
     int lineAdvance() const { return line_; }
-    // Screen pixels per font pixel for a text of `pixelSize`: the nearest
-    // whole number, at least 1.
+    // Screen pixels per font pixel for a text of `pixelSize`: the smallest
+    // whole number that is not below it, unless that is more than
+    // kMostGrowth times the size meant (then the largest below it); at
+    // least 1.
     int ScaleFor(float pixelSize) const;
+    static constexpr float kMostGrowth = 1.5f;
 
 private:
     int height_ = 0;
