@@ -4,12 +4,15 @@
 //                60 s of autopilot play, the start-up left out
 //   simulation   the same headless autopilot run (seed, arena, frames: five
 //                minutes of game time, rounds after rounds), in WebAssembly
-//                and natively: the "Simulation per frame" each prints
+//                and natively: the whole run's time over its frames (the
+//                browser's clock is too coarse for single frames), best of
+//                --runs, and whether both ended in the same state dump
 //   download     what a first visit fetches, each file compressed with gzip -9
 //   start        navigation to the first drawn menu frame, first visit and
 //                again from the offline cache
 //
-//   node bench/web-bench.js --native build/release/slowmo-arena [--seconds 60] [--seed 1] [--frames 18000] [--out FILE]
+//   node bench/web-bench.js --native build/release/slowmo-arena [--seconds 60] [--seed 1] [--frames 18000] [--runs 5]
+//                           [--only simulation] [--out FILE]
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -17,7 +20,7 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 import * as h from '../tests/web/harness.js';
 
-const options = { seconds: 60, seed: 1, scene: 1, frames: 18000, native: '', out: '' };
+const options = { seconds: 60, seed: 1, scene: 1, frames: 18000, runs: 5, native: '', out: '', only: '' };
 for (let i = 2; i < process.argv.length; i += 2) {
   const key = process.argv[i].replace(/^--/, '');
   if (!(key in options) || process.argv[i + 1] === undefined) {
@@ -30,21 +33,25 @@ const say = (text) => console.error('web-bench: ' + text);
 const round = (x, digits = 3) => Number(x.toFixed(digits));
 const mib = (bytes) => round(bytes / 1048576, 3);
 
-// "Simulation per frame: mean X ms, worst Y ms over N frames" and the
-// summary line, from a headless run's output.
+// "Run time: T ms for N frames, X ms per frame", the worst single frame and
+// the summary line, from a headless run's output.
 function headlessFigures(lines) {
   const text = lines.join('\n');
-  const sim = /Simulation per frame: mean ([\d.]+) ms, worst ([\d.]+) ms over (\d+) frames/.exec(text);
+  const run = /Run time: ([\d.]+) ms for (\d+) frames/.exec(text);
+  const sim = /Simulation per frame: mean ([\d.]+) ms, worst ([\d.]+) ms/.exec(text);
   const summary = /Headless run: (.*)/.exec(text);
-  if (!sim) throw new Error('no simulation figures in:\n' + text.slice(-2000));
-  return { meanMs: Number(sim[1]), worstMs: Number(sim[2]), frames: Number(sim[3]), summary: summary?.[1] };
+  if (!run || !sim) throw new Error('no simulation figures in:\n' + text.slice(-2000));
+  const runMs = Number(run[1]), frames = Number(run[2]);
+  return { runMs, frames, meanMs: runMs / frames, worstMs: Number(sim[2]), summary: summary?.[1] };
 }
+const best = (runs) => runs.reduce((a, b) => (b.runMs < a.runMs ? b : a));
+const wanted = (part) => !options.only || options.only === part;
 
 const server = await h.serve();
 const results = {};
 try {
   // A first visit on a fresh profile: what it downloads and how soon it draws.
-  {
+  if (wanted('download')) {
     const browser = await h.launch();
     try {
       const page = await h.open(browser, server.url, { viewport: h.desktop });
@@ -70,7 +77,7 @@ try {
   }
 
   // Frame time over autopilot play.
-  {
+  if (wanted('frame')) {
     const browser = await h.launch();
     try {
       const page = await h.open(browser, `${server.url}?autopilot=1&seed=${options.seed}&scene=${options.scene}`,
@@ -94,43 +101,61 @@ try {
     }
   }
 
-  // The same headless round in WebAssembly and natively.
-  {
-    const query = `?headless=1&autopilot=1&seed=${options.seed}&scene=${options.scene}&frames=${options.frames}`;
+  // The same headless round in WebAssembly and natively, each run --runs
+  // times on a fresh page or process; the fastest counts.
+  if (wanted('simulation')) {
+    const query = `?headless=1&autopilot=1&dump=1&seed=${options.seed}&scene=${options.scene}&frames=${options.frames}`;
+    const webRuns = [];
+    let webState = null;
     const browser = await h.launch();
-    let web;
     try {
-      const page = await h.open(browser, server.url + query, { viewport: h.desktop, wait: false });
-      const end = Date.now() + 180000;
-      while (!page.log.some((l) => l.startsWith('Simulation per frame'))) {
-        if (Date.now() > end) throw new Error('the headless round in the browser did not end');
-        await h.sleep(200);
+      for (let i = 0; i < options.runs; ++i) {
+        const page = await h.open(browser, server.url + query, { viewport: h.desktop, wait: false });
+        const end = Date.now() + 180000;
+        while (!page.log.some((l) => l.startsWith('State: '))) {
+          if (Date.now() > end) throw new Error('the headless round in the browser did not end:\n' + page.log.join('\n'));
+          await h.sleep(100);
+        }
+        webRuns.push(headlessFigures(page.log));
+        webState = await page.evaluate(() => Module.FS.readFile('/state-dump.json', { encoding: 'utf8' }));
+        await page.close();
       }
-      web = headlessFigures(page.log);
     } finally {
       await browser.close();
     }
-    let native = null;
+    const nativeRuns = [];
+    let nativeState = null;
     if (options.native) {
-      const data = fs.mkdtempSync(path.join(os.tmpdir(), 'slowmo-web-bench-'));
-      try {
-        const out = execFileSync(path.resolve(options.native), ['--headless', '--autopilot', `--seed=${options.seed}`,
-          `--scene=${options.scene}`, `--frames=${options.frames}`, `--data-dir=${data}`],
-        { env: { ...process.env, SDL_VIDEODRIVER: 'dummy', SDL_AUDIODRIVER: 'dummy' }, encoding: 'utf8' });
-        native = headlessFigures(out.split('\n'));
-      } finally {
-        fs.rmSync(data, { recursive: true, force: true });
+      for (let i = 0; i < options.runs; ++i) {
+        const data = fs.mkdtempSync(path.join(os.tmpdir(), 'slowmo-web-bench-'));
+        try {
+          const out = execFileSync(path.resolve(options.native), ['--headless', '--autopilot', `--seed=${options.seed}`,
+            `--scene=${options.scene}`, `--frames=${options.frames}`, `--data-dir=${data}`,
+            `--dump-state=${path.join(data, 'state.json')}`],
+          { env: { ...process.env, SDL_VIDEODRIVER: 'dummy', SDL_AUDIODRIVER: 'dummy' }, encoding: 'utf8' });
+          nativeRuns.push(headlessFigures(out.split('\n')));
+          nativeState = fs.readFileSync(path.join(data, 'state.json'), 'utf8');
+        } finally {
+          fs.rmSync(data, { recursive: true, force: true });
+        }
       }
     }
-    const ratio = native ? web.meanMs / native.meanMs : null;
+    const web = best(webRuns), native = nativeRuns.length ? best(nativeRuns) : null;
+    const ratio = native ? web.runMs / native.runMs : null;
+    const perFrame = (r) => round(r.meanMs, 5);
     results.simulation = {
-      webMeanMs: web.meanMs, webWorstMs: web.worstMs, frames: web.frames, webRun: web.summary,
-      nativeMeanMs: native?.meanMs ?? null, nativeWorstMs: native?.worstMs ?? null, nativeRun: native?.summary ?? null,
+      frames: web.frames, runs: options.runs,
+      webRunMs: round(web.runMs, 1), webMeanMs: perFrame(web), webWorstMs: web.worstMs, webRun: web.summary,
+      webRunsMs: webRuns.map((r) => round(r.runMs, 1)),
+      nativeRunMs: native ? round(native.runMs, 1) : null, nativeMeanMs: native ? perFrame(native) : null,
+      nativeWorstMs: native?.worstMs ?? null, nativeRun: native?.summary ?? null,
+      nativeRunsMs: nativeRuns.map((r) => round(r.runMs, 1)),
       sameRun: native ? native.summary === web.summary : null,
+      sameState: native ? JSON.stringify(JSON.parse(webState)) === JSON.stringify(JSON.parse(nativeState)) : null,
       ratio: ratio === null ? null : round(ratio, 2), goalRatio: 2, met: ratio === null ? null : ratio <= 2,
     };
-    say(`simulation ${web.meanMs} ms per frame in WebAssembly` +
-      (native ? `, ${native.meanMs} ms natively (${round(ratio, 2)}x)` : ''));
+    say(`simulation ${round(web.runMs, 1)} ms for ${web.frames} frames in WebAssembly` +
+      (native ? `, ${round(native.runMs, 1)} ms natively (${round(ratio, 2)}x), same state: ${results.simulation.sameState}` : ''));
   }
 } finally {
   await server.close();

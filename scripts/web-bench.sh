@@ -6,7 +6,7 @@
 # its goal. Prints the JSON document and writes it to build/web/bench.json
 # (or the file given with --out).
 #
-#   ./scripts/web-bench.sh [--seconds N] [--seed N] [--frames N] [--out FILE]
+#   ./scripts/web-bench.sh [--seconds N] [--seed N] [--frames N] [--runs N] [--only download|frame|simulation] [--out FILE]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,7 +21,7 @@ args=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --out) out="$2"; shift 2 ;;
-    --seconds|--seed|--frames) args+=("$1" "$2"); shift 2 ;;
+    --seconds|--seed|--frames|--runs|--only) args+=("$1" "$2"); shift 2 ;;
     -h|--help) sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "web-bench.sh: unknown argument $1" >&2; exit 2 ;;
   esac

@@ -72,6 +72,9 @@ int App::RunHeadless() {
         report.Observe(e);
     };
 
+    // The whole run on one clock besides: a browser's clock is too coarse
+    // (0.1 ms) to sum frames of a few microseconds soundly.
+    auto runStart = std::chrono::steady_clock::now();
     if (options_.frames || replay_) {
         for (uint64_t i = 0; !interrupted && !InputOver() && (!options_.frames || i < uint64_t(*options_.frames)); ++i)
             runFrame();
@@ -82,11 +85,14 @@ int App::RunHeadless() {
             if (r && (r->ended || r->gameTime >= kRoundSeconds - 1e-6)) break;
         }
     }
+    double runMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - runStart).count();
     if (interrupted) std::printf("Interrupted.\n");
     PrintSummary("Headless run");
     for (const auto& r : report.rounds()) std::printf("Round: %s\n", report.Describe(r).c_str());
     std::printf("Simulation per frame: mean %.3f ms, worst %.3f ms over %llu frames\n",
                 frames ? totalMs / double(frames) : 0.0, worstMs, static_cast<unsigned long long>(frames));
+    std::printf("Run time: %.1f ms for %llu frames, %.4f ms per frame\n", runMs,
+                static_cast<unsigned long long>(frames), frames ? runMs / double(frames) : 0.0);
     std::fflush(stdout);
     int code = FinishRun();
     if (!options_.screenshot.empty() && !SaveHeadlessScreenshot()) return 1;

@@ -21,11 +21,13 @@ var Module = (function () {
 
   // A few of the program's options from the address, for benchmarks and
   // demonstrations: ?autopilot=1&seed=N&scene=N (and headless=1, frames=N:
-  // a run without drawing, its figures in the console).
+  // a run without drawing, its figures in the console; dump=1: its state
+  // dump at the end in the file /state-dump.json).
   var args = [], refused = [];
   new URLSearchParams(location.search).forEach(function (value, key) {
     var flag = { autopilot: 1, headless: 1 }[key], number = { seed: 1, scene: 1, frames: 1 }[key];
-    if (flag && value === '1') args.push('--' + key);
+    if (key === 'dump' && value === '1') args.push('--dump-state=/state-dump.json');
+    else if (flag && value === '1') args.push('--' + key);
     else if (number && /^[0-9]{1,15}$/.test(value)) args.push('--' + key + '=' + value);
     else refused.push(key);
   });
