@@ -12,6 +12,7 @@
 #include "world/Settings.h"
 #include "world/WorldContract.h"
 #include "tools/Autopilot.h"
+#include "tools/StateDump.h"
 #include "screens/PauseMenuGate.h"
 #include "engine/input/InputRouter.h"
 #include "engine/render/Camera.h"
@@ -145,6 +146,7 @@ void App::RunWindowed() {
         return;
     }
     targets::Window& window = *s.window;
+    target.SetStateDump([this] { return StateDump::Of(*engine_).dump(); });
     s.router.SetPlayerScreenPosition([this, &window] { return PlayerOnScreen(*engine_, window); });
     if (options_.autopilot) s.pilot = std::make_unique<game::Autopilot>(seed_);
     s.devices = !s.pilot && !replay_;

@@ -127,6 +127,10 @@ public:
     // The progress store committed a change: the target makes it durable
     // where the file system does not (the browser's storage).
     virtual void StoreChanged() {}
+    // The running game's state dump as JSON text, for the target's test
+    // hooks (the browser's page reads it); an empty function when there is
+    // none. A target without such hooks ignores it.
+    virtual void SetStateDump(std::function<std::string()>) {}
     // Last of all: the target's libraries shut down.
     virtual void Quit() = 0;
 };

@@ -18,7 +18,6 @@
 #include "engine/ui/Joystick.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/TextField.h"
-#include "tools/StateDump.h"
 #include "world/ProgressStore.h"
 
 namespace web {
@@ -26,6 +25,7 @@ namespace web {
 namespace {
 
 engine::Engine* watched = nullptr;
+std::function<std::string()> stateDump;
 std::string lastText;
 
 // Frame times since the last reset, with a histogram of 0.05 ms bins (the
@@ -91,6 +91,8 @@ void StoreChanged() {
 
 void Watch(engine::Engine* engine) { watched = engine; }
 
+void SetStateDump(std::function<std::string()> dump) { stateDump = std::move(dump); }
+
 void FrameMeasured(double milliseconds) {
     ++times.frames;
     times.totalMs += milliseconds;
@@ -110,10 +112,10 @@ void PageReady() {
 
 extern "C" {
 
-// The state dump of the running game (tools/StateDump), as JSON text; "null"
-// before the game runs. The text stays valid until the next call.
+// The state dump of the running game, as JSON text; "null" before the game
+// runs. The text stays valid until the next call.
 EMSCRIPTEN_KEEPALIVE const char* slowmo_state_dump() {
-    web::lastText = web::watched ? app::StateDump::Of(*web::watched).dump() : "null";
+    web::lastText = web::watched && web::stateDump ? web::stateDump() : "null";
     return web::lastText.c_str();
 }
 

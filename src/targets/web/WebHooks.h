@@ -3,6 +3,9 @@
 // tab writes the store, the store's durable sync, the frame-time counter
 // and the test hooks the page exposes (Module.slowmoStateDump(),
 // Module.slowmoFrameStats()).
+#include <functional>
+#include <string>
+
 namespace engine {
 class Engine;
 }
@@ -16,6 +19,8 @@ bool WritesStore();
 void StoreChanged();
 // The engine the test hooks read; null when the run is over.
 void Watch(engine::Engine* engine);
+// What Module.slowmoStateDump() reads (the program hands it over).
+void SetStateDump(std::function<std::string()> dump);
 // One frame took this many milliseconds of the main thread.
 void FrameMeasured(double milliseconds);
 // The first frame is drawn: the page hides its loading bar.

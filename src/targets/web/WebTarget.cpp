@@ -112,8 +112,11 @@ public:
 
     void StoreChanged() override { web::StoreChanged(); }
 
+    void SetStateDump(std::function<std::string()> dump) override { web::SetStateDump(std::move(dump)); }
+
     void Quit() override {
         web::Watch(nullptr);
+        web::SetStateDump({});
         SDL_Quit();
     }
 };
