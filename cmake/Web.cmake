@@ -17,7 +17,7 @@ endif()
 set(SLOWMO_WEB_DEPS ${slowmo_web_cache_default} CACHE PATH "The libraries scripts/web-deps.sh built")
 set(SLOWMO_PICTURE_ICON "" CACHE FILEPATH "A host build of tools/picture-icon.cpp, for the page's icons")
 
-foreach(dep sdl2-2.26.5 box2d-2.4.1 sqlite-3.40.1 freetype-2.12.1 sdl2_ttf-2.20.1)
+foreach(dep sdl2-2.26.5 box2d-2.4.1 sqlite-3.40.1)
   if(NOT EXISTS ${SLOWMO_WEB_DEPS}/${dep}/.built)
     message(FATAL_ERROR "${SLOWMO_WEB_DEPS}/${dep} is missing: run scripts/web-deps.sh first")
   endif()
@@ -30,12 +30,7 @@ function(slowmo_web_import name lib include)
 endfunction()
 slowmo_web_import(box2d::box2d box2d-2.4.1/lib/libbox2d.a box2d-2.4.1/include)
 slowmo_web_import(SQLite::SQLite3 sqlite-3.40.1/lib/libsqlite3.a sqlite-3.40.1/include)
-slowmo_web_import(slowmo_web_freetype freetype-2.12.1/lib/libfreetype.a freetype-2.12.1/include/freetype2)
-# SDL2_ttf's header comes first: Emscripten's own SDL 1 SDL_ttf.h would
-# otherwise be found.
-slowmo_web_import(slowmo_web_ttf sdl2_ttf-2.20.1/lib/libSDL2_ttf.a sdl2_ttf-2.20.1/include/SDL2)
 slowmo_web_import(slowmo_web_sdl2 sdl2-2.26.5/lib/libSDL2.a sdl2-2.26.5/include/SDL2)
-set_property(TARGET slowmo_web_ttf PROPERTY INTERFACE_LINK_LIBRARIES slowmo_web_freetype slowmo_web_sdl2)
 
 # nlohmann-json is headers only: Debian's own, copied so that the rest of
 # the host's /usr/include stays out of the build.
@@ -53,19 +48,20 @@ set(SLOWMO_BUILD_TESTS OFF CACHE BOOL "" FORCE)
 set(SLOWMO_BUILD_BENCH OFF CACHE BOOL "" FORCE)
 
 # The web target: the SDL adapters it shares with the desktop (window,
-# renderer, sound, input, events) and its own in src/targets/web.
+# renderer, sound, input, events) and its own in src/targets/web. All text
+# is the pixel font's: no TrueType font engine (web/NoVectorText.cpp).
 macro(slowmo_web_target_library)
   file(GLOB slowmo_web_sources CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/src/targets/desktop/Sdl*.cpp ${CMAKE_SOURCE_DIR}/src/targets/web/*.cpp)
+  list(FILTER slowmo_web_sources EXCLUDE REGEX "/SdlRendererText\\.cpp$")
   add_library(slowmo_web STATIC ${slowmo_web_sources})
   target_include_directories(slowmo_web PUBLIC ${CMAKE_SOURCE_DIR}/src)
-  target_link_libraries(slowmo_web PUBLIC slowmo_world slowmo_web_ttf slowmo_web_sdl2)
+  target_link_libraries(slowmo_web PUBLIC slowmo_world slowmo_web_sdl2)
 endmacro()
 
 macro(slowmo_web_page)
   set(site ${CMAKE_BINARY_DIR}/site)
   set(page ${CMAKE_SOURCE_DIR}/src/targets/web/page)
-  set(font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
   set_target_properties(slowmo-arena PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${site})
   target_link_options(slowmo-arena PRIVATE
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sTOTAL_STACK=1048576
@@ -76,8 +72,7 @@ macro(slowmo_web_page)
     "-sEXPORTED_RUNTIME_METHODS=['FS','ccall','cwrap','UTF8ToString']"
     "SHELL:--pre-js ${page}/pre.js"
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
-    "SHELL:--exclude-file ${CMAKE_SOURCE_DIR}/assets/desktop"
-    "SHELL:--preload-file ${font}@${font}")
+    "SHELL:--exclude-file ${CMAKE_SOURCE_DIR}/assets/desktop")
   set_property(TARGET slowmo-arena APPEND PROPERTY LINK_DEPENDS ${page}/pre.js)
 
   set(page_files index.html page.js manifest.webmanifest)

@@ -20,8 +20,6 @@ mkdir -p "$cache"
 sdl_version=2.26.5
 box2d_version=2.4.1
 sqlite_version=3.40.1
-freetype_version=2.12.1
-ttf_version=2.20.1
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"
@@ -133,45 +131,8 @@ build_sqlite() {
   rm -rf "$work"
 }
 
-build_freetype() {
-  local out="$cache/freetype-$freetype_version"
-  stamp "$out" && return 0
-  echo "web-deps: FreeType $freetype_version" >&2
-  local work="$cache/work/freetype"
-  fetch freetype "$freetype_version" "$work"
-  emcmake cmake -S "$work/src" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_INSTALL_PREFIX="$out" -DBUILD_SHARED_LIBS=OFF -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
-    -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON >"$work/configure.log" 2>&1 \
-    || { tail -40 "$work/configure.log"; exit 1; }
-  cmake --build "$work/build" -j "$jobs" >"$work/build.log" 2>&1 || { tail -40 "$work/build.log"; exit 1; }
-  cmake --install "$work/build" >/dev/null
-  touch "$out/.built"
-  rm -rf "$work"
-}
-
-build_ttf() {
-  local out="$cache/sdl2_ttf-$ttf_version"
-  stamp "$out" && return 0
-  echo "web-deps: SDL2_ttf $ttf_version" >&2
-  local work="$cache/work/sdl2_ttf"
-  fetch libsdl2-ttf "$ttf_version" "$work"
-  emcmake cmake -S "$work/src" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_INSTALL_PREFIX="$out" -DBUILD_SHARED_LIBS=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF \
-    -DSDL2TTF_SAMPLES=OFF -DCMAKE_PREFIX_PATH="$cache/sdl2-$sdl_version;$cache/freetype-$freetype_version" \
-    -DCMAKE_FIND_ROOT_PATH="$cache/sdl2-$sdl_version;$cache/freetype-$freetype_version" \
-    >"$work/configure.log" 2>&1 || { tail -40 "$work/configure.log"; exit 1; }
-  cmake --build "$work/build" -j "$jobs" >"$work/build.log" 2>&1 || { tail -40 "$work/build.log"; exit 1; }
-  cmake --install "$work/build" >/dev/null
-  touch "$out/.built"
-  rm -rf "$work"
-}
-
 build_box2d
 build_sqlite
 build_sdl
-if [ "${SLOWMO_WEB_TTF:-1}" = 1 ]; then
-  build_freetype
-  build_ttf
-fi
 rm -rf "$cache/work"
 echo "$cache"

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <SDL_image.h>
+#include <SDL_ttf.h>
 
 #include <filesystem>
 #include <memory>

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <SDL_ttf.h>
+
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -27,6 +29,8 @@ SdlRendererText::~SdlRendererText() {
         if (f.font) TTF_CloseFont(f.font);
     if (ready_) TTF_Quit();
 }
+
+bool SdlRendererText::Available() const { return ready_; }
 
 TTF_Font* SdlRendererText::Font(int pixelSize) {
     if (!ready_) return nullptr;

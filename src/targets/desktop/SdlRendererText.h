@@ -2,15 +2,20 @@
 // Text drawn with a TrueType font. A text's texture is kept by its string,
 // pixel size, colour, wrap width and alignment, and dropped once it has gone
 // unused for a while, so a score that changes every frame does not pile up.
+// The browser build has no TrueType font (web/NoVectorText.cpp): there it
+// is never available.
 #include <cstdint>
 #include <map>
 #include <string>
 #include <tuple>
 
 #include <SDL.h>
-#include <SDL_ttf.h>
 
 #include "engine/core/Math.h"
+
+// SDL_ttf's own handle, named here so that the browser build needs no
+// SDL_ttf header.
+typedef struct _TTF_Font TTF_Font;
 
 namespace engine {
 
@@ -29,6 +34,8 @@ public:
     SdlRendererText(const SdlRendererText&) = delete;
     SdlRendererText& operator=(const SdlRendererText&) = delete;
 
+    // Whether a font engine is there to draw with.
+    bool Available() const;
     // `wrapWidth` 0 keeps each line of the text on one line. An empty text
     // or a missing font gives no texture.
     const Texture& Get(const std::string& text, int pixelSize, Color color, int wrapWidth = 0,

@@ -168,8 +168,9 @@ void SdlRenderer::DrawTextField(const TextField& field, const SDL_FRect& rect, f
     if (field.focused) shown = (empty ? std::string() : shown) + "|";
     Color ink = empty && !field.focused ? Color{0.55f, 0.55f, 0.6f, 1} : Color::White();
     TextStyle style{.align = TextAlign::Left, .wrap = field.multiline, .top = field.multiline, .outlined = false};
-    // Typed text may hold what the pixel font lacks: the vector font has it.
-    if (FontCovers(font_, shown)) DrawText(shown, field.fontSize * scale, ink, inner, style);
+    // Typed text may hold what the pixel font lacks: the vector font has it,
+    // where there is one (else the pixel font shows its missing-glyph box).
+    if (FontCovers(font_, shown) || !text_.Available()) DrawText(shown, field.fontSize * scale, ink, inner, style);
     else DrawVectorText(shown, field.fontSize * scale, ink, inner, style);
 }
 
