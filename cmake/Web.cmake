@@ -41,9 +41,24 @@ set_target_properties(nlohmann_json::nlohmann_json PROPERTIES
 # No threads in the browser build: the advert network runs on the frames.
 add_library(Threads::Threads INTERFACE IMPORTED GLOBAL)
 
-# The loaders' error paths throw: exceptions on (Emscripten's default ignores them).
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
+# The loaders' error paths throw: exceptions on (Emscripten's default ignores
+# them). WebAssembly's own exceptions: thrown through JavaScript instead, every
+# call that may throw goes out through a JavaScript wrapper, and the
+# simulation ran 15-20% slower (browsers since 2021-22 have them).
+# Link-time optimisation and -O3 were measured too and gained nothing.
+set(SLOWMO_WEB_EXCEPTIONS wasm CACHE STRING "How exceptions are thrown in the browser: wasm or js")
+set(SLOWMO_WEB_LTO OFF CACHE BOOL "Link-time optimisation of the game's code")
+if(SLOWMO_WEB_EXCEPTIONS STREQUAL "wasm")
+  add_compile_options(-fwasm-exceptions)
+  add_link_options(-fwasm-exceptions)
+else()
+  add_compile_options(-fexceptions)
+  add_link_options(-fexceptions)
+endif()
+if(SLOWMO_WEB_LTO)
+  add_compile_options(-flto)
+  add_link_options(-flto)
+endif()
 set(SLOWMO_BUILD_TESTS OFF CACHE BOOL "" FORCE)
 set(SLOWMO_BUILD_BENCH OFF CACHE BOOL "" FORCE)
 

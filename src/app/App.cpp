@@ -58,6 +58,8 @@ int App::Run() {
     if (const BalanceLoadout* loadout = BalanceLoadout::Find(options_.loadout)) loadout->WriteToStore();
 
     engine_ = std::make_unique<engine::Engine>(seed_);
+    // Only a profile file reads the phases' times.
+    engine_->profile().SetOn(!options_.profile.empty());
     game::RegisterAllComponents(registry_);
     assets_ = core::FindAssetsDir();
     std::printf("Assets: %s\n", assets_.c_str());

@@ -29,18 +29,18 @@ nlohmann::json FiguresJson(const FrameProfile::Figures& f) {
 
 std::string_view FramePhaseName(FramePhase phase) { return kNames[size_t(phase)]; }
 
-void FrameProfile::BeginFrame() {
+void FrameProfile::Begin() {
     thisFrame_.fill(Clock::duration::zero());
     frameStart_ = lap_ = Clock::now();
 }
 
-void FrameProfile::Lap(FramePhase phase) {
+void FrameProfile::LapOn(FramePhase phase) {
     Clock::time_point now = Clock::now();
     thisFrame_[size_t(phase)] += now - lap_;
     lap_ = now;
 }
 
-void FrameProfile::EndFrame() {
+void FrameProfile::End() {
     for (size_t i = 0; i < kFramePhaseCount; ++i)
         if (FramePhase(i) != FramePhase::Drawing) Fold(phases_[i], Seconds(thisFrame_[i]));
     Fold(frame_, Seconds(lap_ - frameStart_));

@@ -1,7 +1,9 @@
 #pragma once
 // Where each frame's time goes, phase by phase: the engine laps a clock at
 // each phase boundary of its frame, and whoever draws times the drawing.
-// Cheap enough to stay on: a few clock reads per frame, nothing allocated.
+// A dozen clock reads per frame, nothing allocated: cheap natively, but a
+// fifth of a frame in a browser, whose clock is a call out of WebAssembly;
+// so it can be switched off where nobody reads it.
 #include <array>
 #include <chrono>
 #include <cstddef>
@@ -41,18 +43,31 @@ public:
         double MeanMs() const { return frames ? 1e3 * totalSeconds / double(frames) : 0; }
     };
 
+    // Off, nothing is timed (on from the start).
+    void SetOn(bool on) { on_ = on; }
+    bool on() const { return on_; }
+
     // The engine's frame: Begin, then a Lap at the end of each phase, End.
-    void BeginFrame();
-    void Lap(FramePhase phase);
-    void EndFrame();
+    void BeginFrame() {
+        if (on_) Begin();
+    }
+    void Lap(FramePhase phase) {
+        if (on_) LapOn(phase);
+    }
+    void EndFrame() {
+        if (on_) End();
+    }
     void CountPhysicsStep() { ++physicsSteps_; }
 
     // Work timed outside the frame (drawing): one call per frame.
     void Add(FramePhase phase, Clock::duration spent);
     class Timer {
     public:
-        Timer(FrameProfile& profile, FramePhase phase) : profile_(profile), phase_(phase), start_(Clock::now()) {}
-        ~Timer() { profile_.Add(phase_, Clock::now() - start_); }
+        Timer(FrameProfile& profile, FramePhase phase)
+            : profile_(profile), phase_(phase), start_(profile.on() ? Clock::now() : Clock::time_point{}) {}
+        ~Timer() {
+            if (profile_.on()) profile_.Add(phase_, Clock::now() - start_);
+        }
         Timer(const Timer&) = delete;
         Timer& operator=(const Timer&) = delete;
 
@@ -77,6 +92,11 @@ public:
     nlohmann::json ToJson() const;
 
 private:
+    void Begin();
+    void LapOn(FramePhase phase);
+    void End();
+
+    bool on_ = true;
     std::array<Figures, kFramePhaseCount> phases_{};
     std::array<Clock::duration, kFramePhaseCount> thisFrame_{};
     Figures frame_{};

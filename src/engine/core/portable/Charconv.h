@@ -1,8 +1,10 @@
 #pragma once
 // <charconv>, with the floating-point std::to_chars and std::from_chars where
 // the standard library lacks them (Emscripten 3.1.6's libc++ 14). The
-// stand-ins give the shortest text that reads back as the same value, and
-// read what from_chars reads (no leading blanks or '+').
+// stand-ins give a text that reads back as the same value, the shortest but
+// for very few values (portable/FloatText.h: no printf, whose long double
+// arithmetic is slow in WebAssembly), and read what from_chars reads (no
+// leading blanks or '+').
 #include <charconv>
 
 #if !defined(__cpp_lib_to_chars)
@@ -13,26 +15,16 @@
 #include <string>
 #include <system_error>
 
+#include "engine/core/portable/FloatText.h"
+
 namespace std {
 
 namespace portable_detail {
 
 template <class T>
-T Read(const char* text) {
-    if constexpr (sizeof(T) == sizeof(float)) return strtof(text, nullptr);
-    else return strtod(text, nullptr);
-}
-
-template <class T>
 to_chars_result ToChars(char* first, char* last, T value) {
-    char text[64];
-    int length = 0;
-    for (int precision = 1; precision <= 17; ++precision) {
-        length = snprintf(text, sizeof text, "%.*g", precision, double(value));
-        if (Read<T>(text) == value || value != value) break;
-    }
-    if (length < 0 || length > last - first) return {last, errc::value_too_large};
-    memcpy(first, text, size_t(length));
+    size_t length = portable::ShortestText(first, last, value);
+    if (length == 0) return {last, errc::value_too_large};
     return {first + length, errc()};
 }
 
@@ -41,6 +33,9 @@ from_chars_result FromChars(const char* first, const char* last, T& value) {
     if (first == last || !(*first == '-' || *first == '.' || (*first >= '0' && *first <= '9') ||
                            *first == 'i' || *first == 'I' || *first == 'n' || *first == 'N'))
         return {first, errc::invalid_argument};
+    if constexpr (sizeof(T) == sizeof(double)) {
+        if (const char* stop = portable::QuickRead(first, last, value)) return {stop, errc()};
+    }
     // No hexadecimal: from_chars reads "0x1" as 0 followed by "x1".
     string text(first, last);
     if (size_t x = text.find_first_of("xX"); x != string::npos) text.resize(x);

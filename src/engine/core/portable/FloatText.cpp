@@ -1,0 +1,123 @@
+#include "engine/core/portable/FloatText.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace portable {
+
+namespace {
+
+// Digits d1..dn times 10^exponent, as the shorter of plain and exponent
+// form (plain on a tie), as std::to_chars chooses.
+std::string Format(bool negative, const char* digits, int n, int exponent) {
+    std::string plain, scientific;
+    int point = n + exponent;  // digits before the decimal point
+    if (exponent >= 0) {
+        plain.assign(digits, size_t(n));
+        plain.append(size_t(exponent), '0');
+    } else if (point > 0) {
+        plain.assign(digits, size_t(point));
+        plain += '.';
+        plain.append(digits + point, size_t(n - point));
+    } else {
+        plain = "0.";
+        plain.append(size_t(-point), '0');
+        plain.append(digits, size_t(n));
+    }
+    scientific += digits[0];
+    if (n > 1) {
+        scientific += '.';
+        scientific.append(digits + 1, size_t(n - 1));
+    }
+    int e = point - 1;
+    // At least two exponent digits, as printf writes them.
+    std::string exponentDigits = std::to_string(e < 0 ? -e : e);
+    if (exponentDigits.size() < 2) exponentDigits.insert(0, 1, '0');
+    scientific += e < 0 ? "e-" : "e+";
+    scientific += exponentDigits;
+    std::string& shorter = scientific.size() < plain.size() ? scientific : plain;
+    return negative ? "-" + shorter : shorter;
+}
+
+template <class T>
+size_t Shortest(char* first, char* last, T value) {
+    std::string text;
+    if (std::isnan(value)) {
+        text = std::signbit(value) ? "-nan" : "nan";
+    } else if (std::isinf(value)) {
+        text = value < 0 ? "-inf" : "inf";
+    } else if (value == 0) {
+        text = std::signbit(value) ? "-0" : "0";
+    } else {
+        // Grisu2: digits that always read back exactly, the shortest such
+        // for all but very few values (where one digit more comes out).
+        char digits[32];
+        int n = 0, exponent = 0;
+        nlohmann::detail::dtoa_impl::grisu2(digits, n, exponent, std::abs(value));
+        text = Format(value < 0, digits, n, exponent);
+    }
+    if (text.size() > size_t(last - first)) return 0;
+    std::memcpy(first, text.data(), text.size());
+    return text.size();
+}
+
+}  // namespace
+
+const char* QuickRead(const char* first, const char* last, double& value) {
+    static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* p = first;
+    bool negative = p != last && *p == '-';
+    if (negative) ++p;
+    uint64_t mantissa = 0;
+    int digits = 0, exponent = 0;
+    bool any = false;
+    auto digit = [&](char c) {
+        any = true;
+        if (mantissa == 0 && c == '0') return;  // leading zeros count for nothing
+        mantissa = mantissa * 10 + uint64_t(c - '0');
+        ++digits;
+    };
+    for (; p != last && *p >= '0' && *p <= '9'; ++p) {
+        if (digits >= 15 && mantissa != 0) return nullptr;
+        digit(*p);
+    }
+    if (p != last && *p == '.') {
+        ++p;
+        for (; p != last && *p >= '0' && *p <= '9'; ++p) {
+            if (digits >= 15 && mantissa != 0) return nullptr;
+            digit(*p);
+            --exponent;
+        }
+    }
+    if (!any) return nullptr;
+    if (p != last && (*p == 'e' || *p == 'E')) {
+        const char* e = p + 1;
+        bool down = e != last && *e == '-';
+        if (e != last && (*e == '-' || *e == '+')) ++e;
+        if (e == last || *e < '0' || *e > '9') return nullptr;
+        int written = 0;
+        for (; e != last && *e >= '0' && *e <= '9'; ++e) {
+            if (written > 1000) return nullptr;
+            written = written * 10 + (*e - '0');
+        }
+        exponent += down ? -written : written;
+        p = e;
+    }
+    if (exponent < -22 || exponent > 22) return nullptr;
+    // Both the mantissa (below 2^53) and the power of ten are exact doubles,
+    // so one correctly rounded operation gives the correctly rounded value.
+    double m = double(mantissa);
+    double v = exponent >= 0 ? m * kTens[exponent] : m / kTens[-exponent];
+    value = negative ? -v : v;
+    return p;
+}
+
+size_t ShortestText(char* first, char* last, double value) { return Shortest(first, last, value); }
+size_t ShortestText(char* first, char* last, float value) { return Shortest(first, last, value); }
+
+}  // namespace portable
