@@ -71,10 +71,10 @@ async function watchAdvert(page, fingers, { toTheEnd }) {
     assert.ok(tries < 5, 'the rewarded advert never showed');
   }
   if (toTheEnd) {
-    await h.until(page, () => Module.slowmoScreen().labels, (l) => l.includes('Reward granted'),
+    await h.until(page, () => Module.slowmoScreen().labels, (l) => l.includes('REWARD GRANTED'),
       { timeout: 10000, what: 'the advert\'s countdown' });
   } else {
-    assert.ok((await labels(page)).some((l) => /^Reward in \d+$/.test(l)), 'the countdown shows');
+    assert.ok((await labels(page)).some((l) => /^REWARD IN \d+$/.test(l)), 'the countdown shows');
   }
   await h.tapButton(page, fingers, 'Close');
   await h.until(page, advertShown, (x) => !x,
