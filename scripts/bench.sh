@@ -10,6 +10,9 @@
 # figures. The program runs pinned to one core: the autopilot round (realtime
 # factor, peak memory), and five single-frame runs from a fresh data folder
 # (start to first frame, measured to the process's exit, so an upper bound).
+# The browser build's figures (scripts/web-bench.sh: frame time, simulation
+# against the native build, download, start) join the table; SLOWMO_BENCH_WEB=0
+# leaves them out.
 # SLOWMO_BENCH_BUILD=DIR builds in another folder with the same settings.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -50,6 +53,11 @@ for i in 1 2 3 4 5; do
   end=$(date +%s%N)
   echo $(((end - start) / 1000)) >>"$out/start.us"
 done
+
+if [ "${SLOWMO_BENCH_WEB:-1}" != 0 ]; then
+  echo "Running the browser benchmark..." >&2
+  ./scripts/web-bench.sh --out "$out/web.json" >/dev/null
+fi
 
 /usr/bin/python3 - "$out" <<'PY'
 import json, statistics, sys
@@ -130,6 +138,25 @@ row("autopilot round: peak resident memory", f"{rss:.1f} MiB", "< 64 MiB", rss <
 starts = [int(x) / 1e3 for x in open(f"{out}/start.us").read().split()]
 start = statistics.median(starts)
 row("start to first frame (to exit, median of 5)", f"{start:.0f} ms", "< 250 ms", start < 250)
+
+try:
+    web = load("web.json")
+except FileNotFoundError:
+    web = None
+if web:
+    f = web["frame"]
+    row("browser, 60 s of autopilot play at 1280x720: main thread per frame",
+        f"mean {f['meanMs']:.2f} ms (p99 {f['p99Ms']:.2f}, {f['frames']} frames)", f"<= {f['goalMs']} ms", f["met"])
+    m = web["simulation"]
+    row(f"browser: simulation of {m['frames']} headless frames, WebAssembly / native",
+        f"{m['webRunMs']:.0f} / {m['nativeRunMs']:.0f} ms = {m['ratio']:.2f}x (same state: {m['sameState']})",
+        f"<= {m['goalRatio']}x", bool(m["met"]) and bool(m["sameState"]))
+    d = web["download"]
+    row("browser: first visit's download, compressed", f"{d['gzipMiB']:.2f} MiB ({d['rawMiB']:.2f} MiB raw)",
+        f"<= {d['goalMiB']} MiB", d["met"])
+    st = web["start"]
+    row("browser: navigation to the first drawn menu frame", f"{st['firstVisitMs']:.0f} ms ({st['cachedMs']:.0f} ms cached)",
+        f"<= {st['goalMs']} ms", st["met"])
 
 def table(header, lines):
     widths = [max(len(r[i]) for r in lines + [header]) for i in range(len(header))]
