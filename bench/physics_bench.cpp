@@ -131,8 +131,8 @@ void BM_EngineRays(benchmark::State& state) {
         for (int i = 0; i < 20; ++i) {
             walker.SetPosition(walker.Position() + engine::Vec3(0.001f, 0, 0));
             float angle = float(i) * 0.314f;
-            hits += bool(e.physics().Raycast({0, 0}, {std::cos(angle), std::sin(angle)}, 1000,
-                                             engine::LayerMask::All()));
+            hits += bool(
+                e.physics().Raycast({0, 0}, {std::cos(angle), std::sin(angle)}, 1000, engine::LayerMask::All()));
         }
     }
     state.counters["hits"] = double(hits);

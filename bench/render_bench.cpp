@@ -5,15 +5,15 @@
 
 #include <cstdio>
 
-#include "world/ProgressStore.h"
-#include "world/SceneLibrary.h"
-#include "game/GameComponents.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/render/PictureLibrary.h"
 #include "engine/render/RenderUpdate.h"
+#include "game/GameComponents.h"
 #include "targets/desktop/Screenshot.h"
 #include "targets/desktop/SdlRenderer.h"
+#include "world/ProgressStore.h"
+#include "world/SceneLibrary.h"
 
 namespace {
 

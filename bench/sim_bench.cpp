@@ -29,22 +29,22 @@
 #include <utility>
 #include <vector>
 
-#include "world/ProgressStore.h"
-#include "world/SceneLibrary.h"
-#include "world/WorldContract.h"
-#include "game/director/GameController.h"
-#include "game/enemies/EnemieCController.h"
-#include "game/enemies/EnemieController.h"
-#include "game/enemies/EnemieControllerB.h"
-#include "game/enemies/EnemieDController.h"
-#include "game/GameComponents.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/RenderUpdate.h"
+#include "game/GameComponents.h"
+#include "game/director/GameController.h"
+#include "game/enemies/EnemieCController.h"
+#include "game/enemies/EnemieController.h"
+#include "game/enemies/EnemieControllerB.h"
+#include "game/enemies/EnemieDController.h"
 #include "game/player/PlayerController.h"
+#include "world/ProgressStore.h"
+#include "world/SceneLibrary.h"
+#include "world/WorldContract.h"
 
 namespace {
 
@@ -284,8 +284,10 @@ BareWorld CopyWorld(const engine::PhysicsWorld& physics) {
             to->CreateFixture(&fd);
             if (!collider || b->GetType() != b2_dynamicBody || f != b->GetFixtureList()) continue;
             const engine::SceneObject& o = collider->object();
-            if (o.CompareTag(tag::Player)) bare.player = to;
-            else if (o.CompareTag(tag::Enemie)) bare.walkers.push_back({to, 4, BareLayers(SightOf(o))});
+            if (o.CompareTag(tag::Player))
+                bare.player = to;
+            else if (o.CompareTag(tag::Enemie))
+                bare.walkers.push_back({to, 4, BareLayers(SightOf(o))});
             else if (o.CompareTag(tag::EnemieB) || o.CompareTag(tag::EnemieC) || o.CompareTag(tag::EnemieD))
                 bare.walkers.push_back({to, 6, BareLayers(SightOf(o))});
         }
@@ -296,7 +298,9 @@ BareWorld CopyWorld(const engine::PhysicsWorld& physics) {
     return bare;
 }
 
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double Seconds(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
 
 void BM_GameSecond(benchmark::State& state) {
     CrowdedArena arena(int(state.range(0)), int(state.range(1)));
@@ -363,8 +367,9 @@ void BM_GameSecond(benchmark::State& state) {
     // Per timed game second.
     for (size_t i = 0; i < engine::kFramePhaseCount; ++i) {
         const auto& phase = profile.Phase(engine::FramePhase(i));
-        if (phase.frames) state.counters["ms_" + std::string(engine::FramePhaseName(engine::FramePhase(i)))] =
-            1e3 * phase.totalSeconds / n;
+        if (phase.frames)
+            state.counters["ms_" + std::string(engine::FramePhaseName(engine::FramePhase(i)))] = 1e3 *
+                                                                                                 phase.totalSeconds / n;
     }
 }
 

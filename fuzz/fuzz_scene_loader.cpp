@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "world/SceneLibrary.h"
-#include "game/GameComponents.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "game/GameComponents.h"
+#include "world/SceneLibrary.h"
 
 namespace {
 

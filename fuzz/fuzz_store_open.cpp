@@ -10,8 +10,8 @@
 #include <fstream>
 #include <string>
 
-#include "world/ProgressStore.h"
 #include "engine/core/Log.h"
+#include "world/ProgressStore.h"
 
 namespace {
 

@@ -7,19 +7,19 @@
 #include <random>
 
 #include "app/Balance.h"
-#include "tools/balance/BalanceLoadout.h"
 #include "app/DataFolder.h"
-#include "world/ProgressStore.h"
-#include "world/Settings.h"
-#include "game/GameComponents.h"
 #include "engine/core/Log.h"
 #include "engine/render/RenderUpdate.h"
+#include "game/GameComponents.h"
+#include "game/services/LeaderboardController.h"
 #include "sdk/FeedbackMail.h"
 #include "sdk/GameServices.h"
 #include "sdk/simulated/LocalGameServices.h"
 #include "sdk/simulated/SimulatedAdNetwork.h"
-#include "game/services/LeaderboardController.h"
 #include "targets/Target.h"
+#include "tools/balance/BalanceLoadout.h"
+#include "world/ProgressStore.h"
+#include "world/Settings.h"
 
 namespace app {
 
@@ -36,7 +36,9 @@ uint64_t SeedFromClock() {
 
 }  // namespace
 
-bool HasDisplay() { return targets::Target::Instance().HasDisplay(); }
+bool HasDisplay() {
+    return targets::Target::Instance().HasDisplay();
+}
 
 int App::Run() {
     if (!options_.replay.empty() && !LoadReplay()) return 1;

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "app/CommandLine.h"
-#include "world/SceneLibrary.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Fields.h"
 #include "tools/Replay.h"
 #include "tools/ReplayPlayer.h"
 #include "tools/ReplayRecorder.h"
-#include "engine/core/Engine.h"
-#include "engine/core/Fields.h"
+#include "world/SceneLibrary.h"
 
 namespace app {
 
@@ -36,7 +36,7 @@ private:
     bool StartScenes();
     bool BuildScene(engine::Engine& engine, int index);
     // Each starts the scenes once its sound output is in place.
-    int RunHeadless();  // HeadlessRun.cpp
+    int RunHeadless();   // HeadlessRun.cpp
     void RunWindowed();  // WindowedRun.cpp
     // One frame of a windowed run; false when the run is over.
     bool WindowedFrame();
@@ -65,8 +65,8 @@ private:
     std::unique_ptr<core::SceneLibrary> scenes_;
     std::unique_ptr<engine::Engine> engine_;
     std::vector<std::string> sceneErrors_;
-    bool started_ = false;  // the first scenes are in
-    bool running_ = false;  // the target drives the frames still
+    bool started_ = false;   // the first scenes are in
+    bool running_ = false;   // the target drives the frames still
     bool headless_ = false;  // the frames ran without a window
     int exitCode_ = 0;
     struct WindowedSession;

@@ -41,7 +41,8 @@ int RunBalance(const Options& options, uint64_t baseSeed) {
         std::fprintf(stderr, "Balance: cannot find this program to run its rounds: %s\n", ec.message().c_str());
         return 1;
     }
-    if (!options.loadout.empty()) plan.loadouts.push_back(BalanceLoadout::Find(options.loadout));
+    if (!options.loadout.empty())
+        plan.loadouts.push_back(BalanceLoadout::Find(options.loadout));
     else
         for (const auto& l : BalanceLoadout::All()) plan.loadouts.push_back(&l);
     int sceneCount = core::SceneLibrary::SceneCount();

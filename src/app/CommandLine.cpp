@@ -116,7 +116,8 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
 }
 
 std::string Usage(const std::string& program) {
-    return "Usage: " + program + " [options]\n"
+    return "Usage: " + program +
+           " [options]\n"
            "  --headless           no window and no sound device; without --frames or --replay,\n"
            "                       one autopilot round of two minutes of game time, then a summary\n"
            "  --autopilot          the game plays itself through the on-screen controls\n"

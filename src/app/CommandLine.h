@@ -8,17 +8,17 @@ namespace app {
 
 struct Options {
     bool headless = false;
-    std::optional<int> frames;   // stop after this many frames
+    std::optional<int> frames;     // stop after this many frames
     std::optional<uint64_t> seed;  // else from the clock
-    std::string dataDir;         // empty: the per-user data folder
-    std::optional<int> scene;    // an arena to start in, after the menu's start-up
-    std::string screenshot;      // PNG written after the last frame
-    int windowWidth = 0;         // the window's (or headless picture's) size; 0: the default
+    std::string dataDir;           // empty: the per-user data folder
+    std::optional<int> scene;      // an arena to start in, after the menu's start-up
+    std::string screenshot;        // PNG written after the last frame
+    int windowWidth = 0;           // the window's (or headless picture's) size; 0: the default
     int windowHeight = 0;
-    std::string replay;          // a recording or script to play as the only input
-    std::string dumpState;       // JSON of the state the run ended in
-    std::string profile;         // JSON of where the frames' time went, by phase
-    bool autopilot = false;      // the game plays itself
+    std::string replay;      // a recording or script to play as the only input
+    std::string dumpState;   // JSON of the state the run ended in
+    std::string profile;     // JSON of where the frames' time went, by phase
+    bool autopilot = false;  // the game plays itself
     bool help = false;
     bool version = false;
     std::string loadout;         // power-ups to choose before the run

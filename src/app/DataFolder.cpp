@@ -14,8 +14,8 @@ DataFolder ChooseDataFolder(const std::string& requested) {
     std::error_code ec;
     std::filesystem::create_directories(requested, ec);
     if (ec || !std::filesystem::is_directory(requested, ec)) {
-        out.error = "The data folder '" + requested + "' cannot be used: " +
-                    (ec ? ec.message() : std::string("not a folder"));
+        out.error = "The data folder '" + requested +
+                    "' cannot be used: " + (ec ? ec.message() : std::string("not a folder"));
         return out;
     }
     out.path = requested;

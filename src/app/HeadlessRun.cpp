@@ -8,9 +8,9 @@
 #include <cstdio>
 
 #include "app/App.h"
+#include "targets/Target.h"
 #include "tools/Autopilot.h"
 #include "tools/RoundReport.h"
-#include "targets/Target.h"
 
 namespace app {
 
@@ -24,7 +24,9 @@ constexpr uint64_t kFrameLimit = 60 * 60 * 10;
 
 volatile std::sig_atomic_t interrupted = 0;
 
-void Interrupt(int) { interrupted = 1; }
+void Interrupt(int) {
+    interrupted = 1;
+}
 
 // Catches an interrupt or a termination request for the life of the run.
 class InterruptGuard {
@@ -100,8 +102,8 @@ int App::RunHeadless() {
 }
 
 bool App::SaveHeadlessScreenshot() {
-    return targets::Target::Instance().SaveOffscreenScreenshot(*engine_, assets_, options_.screenshot, options_.windowWidth,
-                                                                options_.windowHeight);
+    return targets::Target::Instance().SaveOffscreenScreenshot(*engine_, assets_, options_.screenshot,
+                                                               options_.windowWidth, options_.windowHeight);
 }
 
 }  // namespace app

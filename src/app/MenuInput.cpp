@@ -1,7 +1,7 @@
 #include "app/MenuInput.h"
 
-#include "world/WorldContract.h"
 #include "engine/ui/TextField.h"
+#include "world/WorldContract.h"
 
 namespace app {
 
@@ -26,14 +26,19 @@ bool MenuInput::Key(targets::MenuKey key) {
                 if (engine::Button* close = focus_.BoundTo(engine_, {"Close"})) Press(*close);
             } else if (RoundOver()) {
                 if (engine::Button* home = focus_.BoundTo(engine_, {"MainMenu"})) Press(*home);
-            } else if (gate_.CanPause()) Pause();
-            else if (!router_) quit_ = true;
-            else if (engine::Button* back = focus_.BoundTo(engine_, {"Back", "Close"})) Press(*back);
+            } else if (gate_.CanPause())
+                Pause();
+            else if (!router_)
+                quit_ = true;
+            else if (engine::Button* back = focus_.BoundTo(engine_, {"Back", "Close"}))
+                Press(*back);
             return true;
         case targets::MenuKey::Confirm:
             if (!Navigating()) return false;
-            if (engine::Button* b = focus_.shown() ? focus_.Current(engine_) : nullptr) Press(*b);
-            else focus_.Show();
+            if (engine::Button* b = focus_.shown() ? focus_.Current(engine_) : nullptr)
+                Press(*b);
+            else
+                focus_.Show();
             return true;
         case targets::MenuKey::Up: return Move(engine::ButtonFocus::Direction::Up);
         case targets::MenuKey::Down: return Move(engine::ButtonFocus::Direction::Down);

@@ -9,12 +9,12 @@
 // A press goes through the controls as a tap on the button's centre, in the
 // next frame's input, as a finger's would; while the game is paused no frame
 // runs, so it goes straight to the overlay's button.
-#include "screens/PauseMenuGate.h"
 #include "engine/core/Engine.h"
 #include "engine/input/ButtonFocus.h"
 #include "engine/input/InputRouter.h"
 #include "engine/render/UiScreen.h"
 #include "engine/ui/Button.h"
+#include "screens/PauseMenuGate.h"
 #include "targets/Target.h"
 
 namespace app {

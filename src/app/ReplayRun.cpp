@@ -72,9 +72,13 @@ void App::StartInput(std::function<void(engine::Engine&)> live) {
     });
 }
 
-double App::NextFrameTime(double measured) const { return replayPlayer_ ? replayPlayer_->frameTime() : measured; }
+double App::NextFrameTime(double measured) const {
+    return replayPlayer_ ? replayPlayer_->frameTime() : measured;
+}
 
-bool App::InputOver() const { return replayPlayer_ && replayPlayer_->finished(); }
+bool App::InputOver() const {
+    return replayPlayer_ && replayPlayer_->finished();
+}
 
 int App::FinishRun() {
     int code = 0;

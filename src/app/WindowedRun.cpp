@@ -8,18 +8,18 @@
 
 #include "app/App.h"
 #include "app/MenuInput.h"
-#include "world/ProgressStore.h"
-#include "world/Settings.h"
-#include "world/WorldContract.h"
-#include "tools/Autopilot.h"
-#include "tools/StateDump.h"
-#include "screens/PauseMenuGate.h"
 #include "engine/input/InputRouter.h"
 #include "engine/render/Camera.h"
 #include "engine/render/UiScreen.h"
 #include "engine/render/WorldView.h"
 #include "engine/ui/Button.h"
+#include "screens/PauseMenuGate.h"
 #include "targets/Target.h"
+#include "tools/Autopilot.h"
+#include "tools/StateDump.h"
+#include "world/ProgressStore.h"
+#include "world/Settings.h"
+#include "world/WorldContract.h"
 
 namespace app {
 
@@ -151,8 +151,10 @@ void App::RunWindowed() {
     if (options_.autopilot) s.pilot = std::make_unique<game::Autopilot>(seed_);
     s.devices = !s.pilot && !replay_;
     StartInput([&router = s.router, p = s.pilot.get()](engine::Engine& e) {
-        if (p) p->Drive(e);
-        else router.Sample(e);
+        if (p)
+            p->Drive(e);
+        else
+            router.Sample(e);
     });
 
     if (!StartScenes()) {
@@ -195,7 +197,10 @@ bool App::WindowedFrame() {
         using Action = targets::WindowAction;
         switch (ev.action) {
             case Action::Quit: s.running = false; break;
-            case Action::SaveAndQuit: core::ProgressStore::Commit(); s.running = false; break;
+            case Action::SaveAndQuit:
+                core::ProgressStore::Commit();
+                s.running = false;
+                break;
             // Leaving the foreground saves at once: a phone may end the app from there.
             case Action::Pause: gate.Suspend(); break;
             case Action::Resume: gate.Wake(); break;
@@ -209,8 +214,10 @@ bool App::WindowedFrame() {
         if (!ev.forwardToInput) return;
         if (ev.pointer) {
             engine::Vec2 at = s.screen.ToReference(ev.pointer->first);
-            if (ev.pointer->second) menus.PointerDown(at);
-            else menus.PointerUp(at);
+            if (ev.pointer->second)
+                menus.PointerDown(at);
+            else
+                menus.PointerUp(at);
         }
         if (menus.Key(ev.menuKey)) return;
         // While paused or under an advert only releases reach the controls,

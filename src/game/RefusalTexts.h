@@ -4,10 +4,14 @@
 
 namespace refusal {
 
-inline std::string NotEnoughCoins(int missing) { return "Not Enough Coins: " + std::to_string(missing) + " More"; }
+inline std::string NotEnoughCoins(int missing) {
+    return "Not Enough Coins: " + std::to_string(missing) + " More";
+}
 
 // The starting health a loadout still leaves; a choice must leave some.
-inline std::string NotEnoughHealth(int left) { return "Not Enough Health: " + std::to_string(left) + " HP Left"; }
+inline std::string NotEnoughHealth(int left) {
+    return "Not Enough Health: " + std::to_string(left) + " HP Left";
+}
 
 // Pressing what is already the player's.
 inline const char* const kAlreadyBought = "Already Bought";

@@ -1,8 +1,8 @@
 #include "screens/JoystickSettings.h"
 
-#include "world/Settings.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
+#include "world/Settings.h"
 
 namespace game {
 

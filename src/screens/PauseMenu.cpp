@@ -5,9 +5,15 @@
 
 namespace game {
 
-void PauseMenu::Pause() { Ask(Request::Pause); }
-void PauseMenu::Resume() { Ask(Request::Resume); }
-void PauseMenu::Menu() { Ask(Request::Menu); }
+void PauseMenu::Pause() {
+    Ask(Request::Pause);
+}
+void PauseMenu::Resume() {
+    Ask(Request::Resume);
+}
+void PauseMenu::Menu() {
+    Ask(Request::Menu);
+}
 
 void PauseMenu::Ask(Request request) {
     if (auto* click = object().Get<engine::SoundSource>()) click->Play();

@@ -1,9 +1,9 @@
 #include "screens/PauseMenuGate.h"
 
+#include "engine/core/Log.h"
+#include "screens/PauseMenu.h"
 #include "world/ProgressStore.h"
 #include "world/WorldContract.h"
-#include "screens/PauseMenu.h"
-#include "engine/core/Log.h"
 
 namespace game {
 
@@ -32,8 +32,10 @@ void PauseMenuGate::Resume(PauseMenu& menu) {
 void PauseMenuGate::Toggle() {
     PauseMenu* menu = Menu();
     if (!menu) return;
-    if (!paused_) Pause(*menu);
-    else if (menu->overlayShown()) Resume(*menu);
+    if (!paused_)
+        Pause(*menu);
+    else if (menu->overlayShown())
+        Resume(*menu);
 }
 
 void PauseMenuGate::Suspend() {

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <string>
 
-#include "world/Settings.h"
 #include "engine/audio/SoundSource.h"
 #include "engine/core/SceneObject.h"
+#include "world/Settings.h"
 
 namespace game {
 
@@ -14,9 +14,13 @@ namespace {
 using Number = core::Settings::Number;
 using Flag = core::Settings::Flag;
 
-std::string Percent(Number key) { return std::to_string(std::lround(core::Settings::Get(key) * 100)) + "%"; }
+std::string Percent(Number key) {
+    return std::to_string(std::lround(core::Settings::Get(key) * 100)) + "%";
+}
 
-const char* OnOff(Flag key) { return core::Settings::Get(key) ? "ON" : "OFF"; }
+const char* OnOff(Flag key) {
+    return core::Settings::Get(key) ? "ON" : "OFF";
+}
 
 // Kept on the grid of steps, so that ten presses up and ten down come back
 // to the same value.
@@ -25,7 +29,9 @@ void Step(Number key, int steps) {
     core::Settings::Set(key, (at + steps) * SettingsScreen::kStep);
 }
 
-void Flip(Flag key) { core::Settings::Set(key, !core::Settings::Get(key)); }
+void Flip(Flag key) {
+    core::Settings::Set(key, !core::Settings::Get(key));
+}
 
 void Show(const engine::Ref<engine::Label>& label, Number key) {
     if (engine::Label* l = label.get()) l->SetText(Percent(key));
@@ -37,7 +43,9 @@ void Show(const engine::Ref<engine::Button>& button, Flag key) {
 
 }  // namespace
 
-void SettingsScreen::StartUp() { ShowValues(); }
+void SettingsScreen::StartUp() {
+    ShowValues();
+}
 
 void SettingsScreen::FrameUpdate() {
     if (engine::SceneObject* s = screen.get(); s && s->IsActive()) ShowValues();

@@ -87,12 +87,12 @@ void UseAdNetwork(std::shared_ptr<AdNetwork> network, AdSettings settings) {
     current().settings = std::move(settings);
 }
 
-void ResetAdNetwork() { UseAdNetwork(nullptr, {}); }
+void ResetAdNetwork() {
+    UseAdNetwork(nullptr, {});
+}
 
 void DrainAdEventsEachFrame(engine::Engine& engine, std::shared_ptr<AdNetwork> network) {
-    engine.AddFrameEndHook([network = std::move(network)](engine::Engine&) {
-        network->events().Drain();
-    });
+    engine.AddFrameEndHook([network = std::move(network)](engine::Engine&) { network->events().Drain(); });
 }
 
 }  // namespace sdk

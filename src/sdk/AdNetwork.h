@@ -46,8 +46,7 @@ public:
     void SetClosedHandler(std::function<void()> handler) { closed_ = std::move(handler); }
 
 protected:
-    Interstitial(AdEventQueue& events, std::string unitId)
-        : events_(events), unitId_(std::move(unitId)) {}
+    Interstitial(AdEventQueue& events, std::string unitId) : events_(events), unitId_(std::move(unitId)) {}
     // For adapters, from any thread.
     void RaiseClosed();
 

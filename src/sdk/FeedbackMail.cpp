@@ -14,7 +14,9 @@ std::shared_ptr<FeedbackMail>& Slot() {
 
 }  // namespace
 
-FeedbackMail& FeedbackMail::Instance() { return *Current(); }
+FeedbackMail& FeedbackMail::Instance() {
+    return *Current();
+}
 
 std::shared_ptr<FeedbackMail> FeedbackMail::Current() {
     auto& slot = Slot();
@@ -22,4 +24,6 @@ std::shared_ptr<FeedbackMail> FeedbackMail::Current() {
     return slot;
 }
 
-void FeedbackMail::Install(std::unique_ptr<FeedbackMail> sender) { Slot() = std::move(sender); }
+void FeedbackMail::Install(std::unique_ptr<FeedbackMail> sender) {
+    Slot() = std::move(sender);
+}

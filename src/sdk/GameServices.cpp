@@ -18,7 +18,9 @@ GameServices& GameServices::Instance() {
     return *slot;
 }
 
-void GameServices::Install(std::unique_ptr<GameServices> services) { Slot() = std::move(services); }
+void GameServices::Install(std::unique_ptr<GameServices> services) {
+    Slot() = std::move(services);
+}
 
 void DispatchGameServicesEachFrame(engine::Engine& engine) {
     // The provider is looked up each frame, so a later Install takes over.

@@ -3,12 +3,12 @@
 #include <cmath>
 #include <limits>
 
-#include "world/WorldContract.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Joystick.h"
 #include "sdk/simulated/AdOverlay.h"
+#include "world/WorldContract.h"
 
 namespace game {
 
@@ -17,8 +17,8 @@ using engine::Vec2;
 
 namespace {
 
-constexpr std::string_view kEnemyTags[] = {contract::tag::Enemie, contract::tag::EnemieB,
-                                           contract::tag::EnemieC, contract::tag::EnemieD};
+constexpr std::string_view kEnemyTags[] = {contract::tag::Enemie, contract::tag::EnemieB, contract::tag::EnemieC,
+                                           contract::tag::EnemieD};
 
 engine::Joystick* StickOf(engine::Engine& e, std::string_view tag) {
     auto* o = e.FindWithTag(tag);
@@ -62,8 +62,10 @@ bool Autopilot::PressOnScreen(engine::Engine& e, std::string_view screenTag, std
 
 void Autopilot::Drive(engine::Engine& e) {
     if (WatchAdvert(e)) return;
-    if (e.ActiveSceneIndex() == contract::kMenuScene) DriveMenu(e);
-    else DriveArena(e);
+    if (e.ActiveSceneIndex() == contract::kMenuScene)
+        DriveMenu(e);
+    else
+        DriveArena(e);
 }
 
 // A full-screen advert covers the game: watch it until it may be closed

@@ -13,7 +13,7 @@
 namespace engine {
 class Button;
 class Joystick;
-}
+}  // namespace engine
 
 namespace game {
 
@@ -38,7 +38,7 @@ private:
 
     engine::Random random_;
     std::vector<std::string> pressed_;
-    int screenFrames_ = 0;      // frames the current screen has been showing
+    int screenFrames_ = 0;  // frames the current screen has been showing
     int reviveAttempts_ = 0;
     float lastX_ = 0;
     int stuckFrames_ = 0;

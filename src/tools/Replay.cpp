@@ -8,10 +8,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "world/SceneLibrary.h"
 #include "engine/core/Engine.h"
 #include "engine/core/JsonDepth.h"
 #include "engine/core/ShortText.h"
+#include "world/SceneLibrary.h"
 
 namespace game {
 
@@ -23,7 +23,9 @@ using nlohmann::json;
 // numbers far from overflowing.
 constexpr uint64_t kMaxRepeat = 100'000'000;
 
-bool Blank(const std::string& line) { return line.find_first_not_of(" \t\r\n") == std::string::npos; }
+bool Blank(const std::string& line) {
+    return line.find_first_not_of(" \t\r\n") == std::string::npos;
+}
 
 // Each reader returns an empty text, or why the value cannot be used.
 std::string ReadWhole(const json& j, const char* key, uint64_t low, uint64_t high, uint64_t& out) {
@@ -129,7 +131,9 @@ std::string ReadFrame(const json& j, uint64_t expected, Replay::Line& line) {
 
 }  // namespace
 
-uint64_t Replay::FrameCount() const { return lines.empty() ? 0 : lines.back().firstFrame + lines.back().count - 1; }
+uint64_t Replay::FrameCount() const {
+    return lines.empty() ? 0 : lines.back().firstFrame + lines.back().count - 1;
+}
 
 std::optional<Replay> Replay::Read(std::istream& in, const std::string& name, std::string& error) {
     Replay replay;

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "world/ProgressStore.h"
 #include "engine/core/Math.h"
+#include "world/ProgressStore.h"
 
 namespace game {
 

@@ -1,10 +1,10 @@
 #include "tools/ReplayPlayer.h"
 
-#include "world/WorldContract.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/ShortText.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Joystick.h"
+#include "world/WorldContract.h"
 
 namespace game {
 
@@ -40,8 +40,8 @@ void ReplayPlayer::Drive(engine::Engine& engine) {
     bool first = inLine_ == 0;
     uint64_t frame = line.firstFrame + inLine_;
     auto fail = [&](const std::string& why) {
-        error_ =
-            replay_.name + " line " + std::to_string(line.fileLine) + ": frame " + std::to_string(frame) + " " + why;
+        error_ = replay_.name + " line " + std::to_string(line.fileLine) + ": frame " + std::to_string(frame) + " " +
+                 why;
     };
     if (first) {
         if (line.scene && !engine.LoadSceneNow(*line.scene))

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "tools/Replay.h"
 #include "engine/core/Engine.h"
+#include "tools/Replay.h"
 
 namespace engine {
 class Button;

@@ -1,19 +1,19 @@
 #include "tools/ReplayRecorder.h"
 
-#include "engine/core/portable/Bits.h"
-#include "engine/core/portable/Charconv.h"
 #include <cmath>
 #include <filesystem>
 #include <system_error>
+#include "engine/core/portable/Bits.h"
+#include "engine/core/portable/Charconv.h"
 
 #include <nlohmann/json.hpp>
 
-#include "world/WorldContract.h"
-#include "tools/ReplayFolder.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Joystick.h"
+#include "tools/ReplayFolder.h"
+#include "world/WorldContract.h"
 
 namespace game {
 
@@ -50,7 +50,9 @@ std::string DoubleText(double v) {
     return std::string(text, std::to_chars(text, text + sizeof text, v).ptr);
 }
 
-std::string StickText(engine::Vec2 v) { return "[" + FloatText(v.x) + "," + FloatText(v.y) + "]"; }
+std::string StickText(engine::Vec2 v) {
+    return "[" + FloatText(v.x) + "," + FloatText(v.y) + "]";
+}
 
 std::string JsonText(const nlohmann::ordered_json& j) {
     return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
@@ -73,7 +75,9 @@ ReplayRecorder::ReplayRecorder(std::string folder, Replay::Header header)
     });
 }
 
-ReplayRecorder::~ReplayRecorder() { Finish(); }
+ReplayRecorder::~ReplayRecorder() {
+    Finish();
+}
 
 bool ReplayRecorder::Open() {
     opened_ = true;

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/Replay.h"
 #include "engine/core/Engine.h"
+#include "tools/Replay.h"
 
 namespace game {
 

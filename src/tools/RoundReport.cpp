@@ -2,17 +2,17 @@
 
 #include <cstdio>
 
-#include "world/WorldContract.h"
 #include "engine/core/SceneObject.h"
 #include "game/player/PlayerController.h"
+#include "world/WorldContract.h"
 
 namespace game {
 
 namespace contract = core::contract;
 
 namespace {
-constexpr std::string_view kEnemyTags[] = {contract::tag::Enemie, contract::tag::EnemieB,
-                                           contract::tag::EnemieC, contract::tag::EnemieD};
+constexpr std::string_view kEnemyTags[] = {contract::tag::Enemie, contract::tag::EnemieB, contract::tag::EnemieC,
+                                           contract::tag::EnemieD};
 // Below this height the player has left the arena.
 constexpr float kFallOutHeight = -10;
 }  // namespace

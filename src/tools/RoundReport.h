@@ -14,15 +14,15 @@ namespace game {
 struct RoundSummary {
     int arena = -1;
     int32_t score = 0;
-    int32_t coins = 0;       // the player's coins at the end
+    int32_t coins = 0;  // the player's coins at the end
     int32_t coinsAtStart = 0;
     std::array<int, 4> kills{};  // kinds A..D
-    double timeAlive = 0;    // game seconds with the player up
-    double gameTime = 0;     // game seconds in the arena
+    double timeAlive = 0;        // game seconds with the player up
+    double gameTime = 0;         // game seconds in the arena
     uint64_t frames = 0;
-    bool ended = false;      // the results screen showed
-    std::string state = "alive";  // alive, down or dead
-    int downs = 0;           // times the player went down
+    bool ended = false;             // the results screen showed
+    std::string state = "alive";    // alive, down or dead
+    int downs = 0;                  // times the player went down
     std::string lastDown = "none";  // what put it down last: none, hit or fell out
 };
 

@@ -5,10 +5,10 @@
 #include <fstream>
 #include <map>
 
-#include "world/ProgressStore.h"
-#include "world/WorldContract.h"
 #include "engine/core/SceneObject.h"
 #include "game/player/PlayerController.h"
+#include "world/ProgressStore.h"
+#include "world/WorldContract.h"
 
 namespace key = core::contract::key;
 

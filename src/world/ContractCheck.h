@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "world/SceneDescription.h"
-#include "world/TemplateLibrary.h"
 #include "engine/core/Fields.h"
 #include "engine/core/SceneObject.h"
+#include "world/SceneDescription.h"
+#include "world/TemplateLibrary.h"
 
 namespace core {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <map>
 
-#include "world/WorldContract.h"
 #include "engine/render/Animator.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
+#include "world/WorldContract.h"
 
 namespace core {
 
@@ -29,7 +29,9 @@ void ContractRun::Problem(const NodeRef& at, const std::string& message) {
     problems_.push_back(at.desc->Where(at.node) + ": " + message);
 }
 
-void ContractRun::Problem(const std::string& message) { problems_.push_back(scene_.file + ": " + message); }
+void ContractRun::Problem(const std::string& message) {
+    problems_.push_back(scene_.file + ": " + message);
+}
 
 bool ContractRun::Known(std::string_view kind) {
     if (registry_.Find(kind)) return true;

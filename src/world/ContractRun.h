@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "world/SceneDescription.h"
-#include "world/TemplateLibrary.h"
 #include "engine/core/Fields.h"
 #include "engine/core/LayerMask.h"
 #include "engine/core/SceneObject.h"
+#include "world/SceneDescription.h"
+#include "world/TemplateLibrary.h"
 
 namespace core {
 

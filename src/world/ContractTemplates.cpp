@@ -8,7 +8,9 @@ namespace tag = contract::tag;
 
 namespace {
 
-NodeRef RootOf(const TemplateEntry& t) { return {t.desc.get(), t.desc->roots.front()}; }
+NodeRef RootOf(const TemplateEntry& t) {
+    return {t.desc.get(), t.desc->roots.front()};
+}
 
 }  // namespace
 

@@ -167,8 +167,7 @@ std::string FieldReader::Read(const engine::FieldSpec& spec, const json& value, 
             out.value = std::move(list);
             return {};
         }
-        case FieldKind::Mask:
-            return ReadMask(value, out);
+        case FieldKind::Mask: return ReadMask(value, out);
     }
     return "field kind not readable from a file";
 }

@@ -10,11 +10,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Fields.h"
 #include "world/LoadProblems.h"
 #include "world/PictureCatalog.h"
 #include "world/SceneDescription.h"
 #include "world/TemplateLibrary.h"
-#include "engine/core/Fields.h"
 
 namespace core {
 

@@ -41,7 +41,6 @@ void FlushFolder(const fs::path& folder) {
     ::close(fd);
 }
 
-
 }  // namespace
 
 std::optional<std::string> ReadWholeFile(const fs::path& path, std::string& error) {

@@ -17,7 +17,9 @@ ProgressStore& ProgressStore::Instance() {
 ProgressStore::ProgressStore() = default;
 
 // A run that ends without Close() still keeps its last writes.
-ProgressStore::~ProgressStore() { CloseFile(); }
+ProgressStore::~ProgressStore() {
+    CloseFile();
+}
 
 bool ProgressStore::Open(const std::string& path) {
     ProgressStore& store = Instance();
@@ -40,9 +42,13 @@ void ProgressStore::Reset() {
     store.inMemoryOnly_ = false;
 }
 
-bool ProgressStore::Commit() { return Instance().CommitPending(); }
+bool ProgressStore::Commit() {
+    return Instance().CommitPending();
+}
 
-bool ProgressStore::Close() { return Instance().CloseFile(); }
+bool ProgressStore::Close() {
+    return Instance().CloseFile();
+}
 
 std::string ProgressStore::Trouble() {
     const ProgressStore& store = Instance();
@@ -65,7 +71,9 @@ int32_t ProgressStore::ReadInt(std::string_view key) {
     return number ? *number : 0;
 }
 
-void ProgressStore::WriteInt(std::string_view key, int32_t value) { Instance().Store(key, value); }
+void ProgressStore::WriteInt(std::string_view key, int32_t value) {
+    Instance().Store(key, value);
+}
 
 std::string ProgressStore::ReadText(std::string_view key) {
     const auto& values = Instance().values_;
@@ -102,8 +110,10 @@ void ProgressStore::Store(std::string_view key, Value value) {
     }
     if (!backend_ || backend_->file->ReadOnly()) return;
     auto queued = pending_.find(key);
-    if (queued == pending_.end()) pending_.emplace(std::string(key), std::move(value));
-    else queued->second = std::move(value);
+    if (queued == pending_.end())
+        pending_.emplace(std::string(key), std::move(value));
+    else
+        queued->second = std::move(value);
 }
 
 // A failed batch stays pending and goes with the next commit.
@@ -119,8 +129,9 @@ bool ProgressStore::CloseFile() {
     CommitPending();
     bool saved = pending_.empty();
     if (!saved)
-        engine::Log::Write("ProgressStore: " + std::to_string(pending_.size()) + " changed keys could not be saved to " +
-                           backend_->file->Path() + " before it closed; they are lost");
+        engine::Log::Write("ProgressStore: " + std::to_string(pending_.size()) +
+                           " changed keys could not be saved to " + backend_->file->Path() +
+                           " before it closed; they are lost");
     pending_.clear();
     backend_.reset();
     return saved;

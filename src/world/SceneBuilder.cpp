@@ -40,8 +40,7 @@ engine::FieldValue ValueOf(const FieldSetting& setting, const std::vector<engine
             for (int t : setting.targets) list.push_back(built[size_t(t)]->ref());
             return list;
         }
-        default:
-            return setting.value;
+        default: return setting.value;
     }
 }
 
@@ -53,8 +52,8 @@ std::vector<engine::SceneObject*> SceneBuilder::Build(engine::Engine& engine, co
     std::vector<engine::SceneObject*> built(desc.nodes.size(), nullptr);
     for (size_t i = 0; i < desc.nodes.size(); ++i) {
         const NodeDesc& node = desc.nodes[i];
-        engine::SceneObject& o =
-            engine.CreateObject(node.name, node.parent >= 0 ? built[size_t(node.parent)] : nullptr);
+        engine::SceneObject& o = engine.CreateObject(node.name,
+                                                     node.parent >= 0 ? built[size_t(node.parent)] : nullptr);
         o.SetTag(node.tag);
         o.SetLayer(node.layer);
         o.SetLocalPosition(node.position);

@@ -5,10 +5,10 @@
 // objects that start hidden.
 #include <vector>
 
-#include "world/LoadProblems.h"
-#include "world/SceneDescription.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
+#include "world/LoadProblems.h"
+#include "world/SceneDescription.h"
 
 namespace core {
 

@@ -84,6 +84,8 @@ int SceneDescription::Resolve(std::string_view path, std::string* error) const {
     }
 }
 
-std::string SceneDescription::Where(int node) const { return node < 0 ? file : file + ": " + nodes[size_t(node)].path; }
+std::string SceneDescription::Where(int node) const {
+    return node < 0 ? file : file + ": " + nodes[size_t(node)].path;
+}
 
 }  // namespace core

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/core/Log.h"
 #include "world/ContractCheck.h"
 #include "world/JsonFile.h"
 #include "world/LoadProblems.h"
@@ -12,7 +13,6 @@
 #include "world/TemplateLibrary.h"
 #include "world/WorldContract.h"
 #include "world/WorldSetup.h"
-#include "engine/core/Log.h"
 
 namespace core {
 
@@ -33,7 +33,9 @@ SceneLibrary::SceneLibrary(const engine::ComponentRegistry& registry, std::strin
 
 SceneLibrary::~SceneLibrary() = default;
 
-int SceneLibrary::SceneCount() { return int(std::size(kSceneFiles)); }
+int SceneLibrary::SceneCount() {
+    return int(std::size(kSceneFiles));
+}
 
 std::string SceneLibrary::SceneFile(int index) {
     return index >= 0 && index < SceneCount() ? std::string("scenes/") + kSceneFiles[index] : std::string();

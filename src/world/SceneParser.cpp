@@ -227,8 +227,8 @@ void SceneParser::ReadComponent(const json& j, int node, SceneDescription& desc)
     }
     const engine::ComponentType* type = registry_.Find(kind->get<std::string>());
     if (!type) {
-        problems_.At(
-            where, "unknown component kind " + kind->dump() + DidYouMean(kind->get<std::string>(), registry_.Names()));
+        problems_.At(where, "unknown component kind " + kind->dump() +
+                                DidYouMean(kind->get<std::string>(), registry_.Names()));
         return;
     }
 

@@ -6,10 +6,10 @@
 #include <set>
 #include <vector>
 
-#include "world/OwnerOnlyFile.h"
 #include "engine/core/JsonDepth.h"
 #include "engine/core/Log.h"
 #include "engine/core/ShortText.h"
+#include "world/OwnerOnlyFile.h"
 
 namespace core {
 
@@ -123,7 +123,9 @@ std::optional<Json> Parse(const std::string& text, std::string& why) {
     return std::nullopt;
 }
 
-void Say(const std::string& line) { engine::Log::Write("Settings: " + line); }
+void Say(const std::string& line) {
+    engine::Log::Write("Settings: " + line);
+}
 
 }  // namespace
 
@@ -131,7 +133,9 @@ static_assert(std::size(kTexts) == size_t(Settings::Text::PlayerName) + 1);
 static_assert(std::size(kNumbers) == size_t(Settings::Number::JoystickOpacity) + 1);
 static_assert(std::size(kFlags) == size_t(Settings::Flag::ShowFrameRate) + 1);
 
-Settings::Settings() { ApplyDefaults(); }
+Settings::Settings() {
+    ApplyDefaults();
+}
 
 Settings& Settings::Instance() {
     static Settings settings;
@@ -217,15 +221,25 @@ std::string Settings::Get(Text key) {
     return s.overridden_[i] ? s.overrides_[i] : s.texts_[i];
 }
 
-double Settings::Get(Number key) { return Instance().numbers_[int(key)]; }
+double Settings::Get(Number key) {
+    return Instance().numbers_[int(key)];
+}
 
-bool Settings::Get(Flag key) { return Instance().flags_[int(key)]; }
+bool Settings::Get(Flag key) {
+    return Instance().flags_[int(key)];
+}
 
-void Settings::Set(Text key, std::string value) { Instance().texts_[int(key)] = std::move(value); }
+void Settings::Set(Text key, std::string value) {
+    Instance().texts_[int(key)] = std::move(value);
+}
 
-void Settings::Set(Number key, double value) { Instance().numbers_[int(key)] = Clamp(key, value); }
+void Settings::Set(Number key, double value) {
+    Instance().numbers_[int(key)] = Clamp(key, value);
+}
 
-void Settings::Set(Flag key, bool value) { Instance().flags_[int(key)] = value; }
+void Settings::Set(Flag key, bool value) {
+    Instance().flags_[int(key)] = value;
+}
 
 sdk::AdSettings Settings::Ads() {
     return {Get(Text::AdAppId), Get(Text::InterstitialUnitId), Get(Text::CoinUnitId), Get(Text::ReviveUnitId)};
@@ -258,15 +272,21 @@ void Settings::ReadValues(const Json& file) {
         auto number = std::find_if(std::begin(kNumbers), std::end(kNumbers), [&](auto& n) { return key == n.key; });
         auto flag = std::find_if(std::begin(kFlags), std::end(kFlags), [&](auto& f) { return key == f.key; });
         if (text != std::end(kTexts)) {
-            if (value.is_string()) texts_[text - std::begin(kTexts)] = value.get<std::string>();
-            else wrong(key);
+            if (value.is_string())
+                texts_[text - std::begin(kTexts)] = value.get<std::string>();
+            else
+                wrong(key);
         } else if (number != std::end(kNumbers)) {
             auto which = Number(number - std::begin(kNumbers));
-            if (value.is_number()) numbers_[int(which)] = Clamp(which, value.get<double>());
-            else wrong(key);
+            if (value.is_number())
+                numbers_[int(which)] = Clamp(which, value.get<double>());
+            else
+                wrong(key);
         } else if (flag != std::end(kFlags)) {
-            if (value.is_boolean()) flags_[flag - std::begin(kFlags)] = value.get<bool>();
-            else wrong(key);
+            if (value.is_boolean())
+                flags_[flag - std::begin(kFlags)] = value.get<bool>();
+            else
+                wrong(key);
         } else {
             unknown_[key] = value;
         }

@@ -7,7 +7,9 @@ namespace core {
 
 namespace {
 
-char Lower(char c) { return char(std::tolower(static_cast<unsigned char>(c))); }
+char Lower(char c) {
+    return char(std::tolower(static_cast<unsigned char>(c)));
+}
 
 // Edits (insert, delete, replace) between two names, ignoring case.
 size_t Distance(std::string_view a, std::string_view b) {

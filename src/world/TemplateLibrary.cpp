@@ -1,10 +1,10 @@
 #include "world/TemplateLibrary.h"
 
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "world/JsonFile.h"
 #include "world/SceneBuilder.h"
 #include "world/SceneParser.h"
-#include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 
 namespace core {
 

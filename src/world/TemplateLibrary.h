@@ -9,11 +9,11 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/Fields.h"
+#include "engine/core/Template.h"
 #include "world/LoadProblems.h"
 #include "world/PictureCatalog.h"
 #include "world/SceneDescription.h"
-#include "engine/core/Fields.h"
-#include "engine/core/Template.h"
 
 namespace core {
 

@@ -73,13 +73,17 @@ inline constexpr std::string_view CurrentGun = "CurrentGun";
 inline constexpr std::string_view kWeaponPrefix = "Weapon";
 inline constexpr std::string_view kSkinPrefix = "Skin";
 // 1 when weapon `id` has been bought.
-inline std::string Weapon(int id) { return std::string(kWeaponPrefix) + std::to_string(id); }
+inline std::string Weapon(int id) {
+    return std::string(kWeaponPrefix) + std::to_string(id);
+}
 // 1 when skin `id` has been bought.
-inline std::string Skin(int id) { return std::string(kSkinPrefix) + std::to_string(id); }
+inline std::string Skin(int id) {
+    return std::string(kSkinPrefix) + std::to_string(id);
+}
 
-inline constexpr std::array<std::string_view, 13> kIntKeys = {
-    Coin, HighScore, DeathCount, WeaponID, WeaponCount, SkinCount, SkinID,
-    doubleJump, regen, shop, music, NewPlayer, Debuging};
+inline constexpr std::array<std::string_view, 13> kIntKeys = {Coin,      HighScore, DeathCount, WeaponID, WeaponCount,
+                                                              SkinCount, SkinID,    doubleJump, regen,    shop,
+                                                              music,     NewPlayer, Debuging};
 inline constexpr std::array<std::string_view, 2> kTextKeys = {CurrentBullet, CurrentGun};
 }  // namespace key
 
@@ -98,13 +102,13 @@ inline constexpr int Player = 2;
 inline constexpr int Enemy = 3;
 inline constexpr int PlayerBullet = 4;
 inline constexpr int EnemyBullet = 5;
-inline constexpr int Pickup = 6;   // coins
-inline constexpr int Prop = 7;     // gun boxes and duck bombs
-inline constexpr int Zone = 8;     // enemy jump zones and explosions
-inline constexpr int Effect = 9;   // particles, no colliders
-inline constexpr std::array<std::string_view, 10> kNames = {
-    "Default", "Environment", "Player", "Enemy", "PlayerBullet",
-    "EnemyBullet", "Pickup", "Prop", "Zone", "Effect"};
+inline constexpr int Pickup = 6;  // coins
+inline constexpr int Prop = 7;    // gun boxes and duck bombs
+inline constexpr int Zone = 8;    // enemy jump zones and explosions
+inline constexpr int Effect = 9;  // particles, no colliders
+inline constexpr std::array<std::string_view, 10> kNames = {"Default",      "Environment", "Player", "Enemy",
+                                                            "PlayerBullet", "EnemyBullet", "Pickup", "Prop",
+                                                            "Zone",         "Effect"};
 }  // namespace layer
 
 // Sound slots (index among the sound sources of the object, in order).
@@ -125,11 +129,11 @@ inline constexpr std::string_view kSkinTriggerPrefix = "skinTrigger";
 
 // How many of a thing the scenes provide.
 namespace count {
-inline constexpr int kWeapons = 8;          // weapon ids 0..7: gun pictures, at most this many shop slots
-inline constexpr int kKindAGuns = 5;        // kind A's gun pictures
-inline constexpr int kPlayerSounds = 5;     // the player's sound slots
-inline constexpr int kDirectorSounds = 2;   // click, music
-inline constexpr int kMinSpawnPoints = 2;   // each spawn picks a point other than its last
+inline constexpr int kWeapons = 8;         // weapon ids 0..7: gun pictures, at most this many shop slots
+inline constexpr int kKindAGuns = 5;       // kind A's gun pictures
+inline constexpr int kPlayerSounds = 5;    // the player's sound slots
+inline constexpr int kDirectorSounds = 2;  // click, music
+inline constexpr int kMinSpawnPoints = 2;  // each spawn picks a point other than its last
 }  // namespace count
 
 }  // namespace core::contract

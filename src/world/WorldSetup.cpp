@@ -1,7 +1,7 @@
 #include "world/WorldSetup.h"
 
-#include "world/WorldContract.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "world/WorldContract.h"
 
 namespace core {
 

@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "ads/AdsWorld.h"
-#include "world/ProgressStore.h"
 #include "game/services/AdController.h"
+#include "world/ProgressStore.h"
 
 using namespace adstest;
 using namespace std::chrono_literals;
@@ -73,8 +73,8 @@ TEST(AdEvents, RunOnTheMainThreadInTheOrderRaisedEachForItsOwnPlacement) {
     r.net->overlay()->Close();  // at once: started and closed, no reward
     ASSERT_TRUE(r.Settled());
     r.Frames(1);
-    EXPECT_EQ(r.seen, (std::vector<std::string>{"a started", "a rewarded coins 10", "a closed", "b started",
-                                                "b closed"}));
+    EXPECT_EQ(r.seen,
+              (std::vector<std::string>{"a started", "a rewarded coins 10", "a closed", "b started", "b closed"}));
     for (std::thread::id id : r.threads) EXPECT_EQ(id, std::this_thread::get_id());
 }
 

@@ -3,10 +3,10 @@
 #include <chrono>
 #include <cmath>
 
+#include "engine/ui/Button.h"
+#include "game/GameComponents.h"
 #include "world/ProgressStore.h"
 #include "world/Settings.h"
-#include "game/GameComponents.h"
-#include "engine/ui/Button.h"
 
 namespace adstest {
 
@@ -23,7 +23,9 @@ Config Instant() {
     return c;
 }
 
-int FramesOf(double seconds) { return int(std::lround(seconds / kFrame)); }
+int FramesOf(double seconds) {
+    return int(std::lround(seconds / kFrame));
+}
 
 AdsWorld::AdsWorld(Config config, sdk::AdSettings units) {
     core::ProgressStore::Reset();
@@ -46,7 +48,9 @@ void AdsWorld::Load(int scene) {
     Frame();
 }
 
-void AdsWorld::Frame(int count) { engine.RunFrames(count, kFrame); }
+void AdsWorld::Frame(int count) {
+    engine.RunFrames(count, kFrame);
+}
 
 void AdsWorld::Settle() {
     EXPECT_TRUE(ads->WaitUntilSettled(kWorkerBound)) << "the network's worker is stuck";
@@ -89,6 +93,8 @@ PlayerController* AdsWorld::player() const {
     return o ? o->Get<PlayerController>() : nullptr;
 }
 
-int AdsWorld::Coins() const { return core::ProgressStore::ReadInt("Coin"); }
+int AdsWorld::Coins() const {
+    return core::ProgressStore::ReadInt("Coin");
+}
 
 }  // namespace adstest

@@ -9,13 +9,13 @@
 #include <memory>
 #include <string>
 
-#include "world/SceneLibrary.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/input/InputRouter.h"
+#include "game/player/PlayerController.h"
 #include "sdk/simulated/AdOverlay.h"
 #include "sdk/simulated/SimulatedAdNetwork.h"
-#include "game/player/PlayerController.h"
+#include "world/SceneLibrary.h"
 
 namespace adstest {
 

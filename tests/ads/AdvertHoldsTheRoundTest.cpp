@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "ads/AdsWorld.h"
-#include "world/ProgressStore.h"
 #include "game/services/AdController.h"
+#include "world/ProgressStore.h"
 
 using namespace adstest;
 
@@ -39,8 +39,8 @@ std::vector<std::string> RoundState(AdsWorld& w) {
         lines.push_back(line);
     }
     PlayerController* player = w.player();
-    lines.push_back("player hp " + std::to_string(player->hp) + " score " + std::to_string(player->score) +
-                    " coin " + std::to_string(player->coin) + " protected " + std::to_string(player->spawnProtect));
+    lines.push_back("player hp " + std::to_string(player->hp) + " score " + std::to_string(player->score) + " coin " +
+                    std::to_string(player->coin) + " protected " + std::to_string(player->spawnProtect));
     return lines;
 }
 

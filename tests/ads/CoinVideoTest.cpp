@@ -20,12 +20,16 @@ class ScopedVariable {
 public:
     ScopedVariable(const char* name, std::optional<std::string> value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = old;
-        if (value) setenv(name, value->c_str(), 1);
-        else unsetenv(name);
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
     }
     ~ScopedVariable() {
-        if (old_) setenv(name_, old_->c_str(), 1);
-        else unsetenv(name_);
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
     }
 
 private:
@@ -74,7 +78,8 @@ TEST(CoinVideo, AWatchedVideoPaysTheConfiguredAmountRoundedHalfToEven) {
         ScopedVariable delay("SLOWMO_AD_DELAY_MS", "0");
         engine::Log::Capture log;
         AdsWorld w(Config::FromEnvironment());
-        EXPECT_EQ(log.Count("SLOWMO_AD_REWARD_AMOUNT=\"" + c.amount.value_or("") + "\" is not a finite number; using 10."),
+        EXPECT_EQ(log.Count("SLOWMO_AD_REWARD_AMOUNT=\"" + c.amount.value_or("") +
+                            "\" is not a finite number; using 10."),
                   c.complaint ? 1u : 0u);
         ProgressStore::WriteInt("Coin", 120);
         w.Load(0);

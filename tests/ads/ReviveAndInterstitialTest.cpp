@@ -3,8 +3,8 @@
 // interstitial comes at the death that ends every fifth round started,
 // whether or not one had loaded by then.
 #include "ads/AdsWorld.h"
-#include "world/ProgressStore.h"
 #include "game/services/AdController.h"
+#include "world/ProgressStore.h"
 
 using namespace adstest;
 using core::ProgressStore;

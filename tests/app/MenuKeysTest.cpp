@@ -10,17 +10,17 @@
 #include <vector>
 
 #include "app/MenuInput.h"
-#include "world/ProgressStore.h"
-#include "world/SceneLibrary.h"
-#include "world/Settings.h"
-#include "world/WorldContract.h"
-#include "game/GameComponents.h"
-#include "sdk/simulated/AdOverlay.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
+#include "game/GameComponents.h"
 #include "game/player/PlayerController.h"
+#include "sdk/simulated/AdOverlay.h"
+#include "world/ProgressStore.h"
+#include "world/SceneLibrary.h"
+#include "world/Settings.h"
+#include "world/WorldContract.h"
 
 namespace {
 
@@ -74,22 +74,39 @@ struct AdvertCase {
     std::string_view screenAfter;  // the tag of the screen shown once it closed
 };
 
-void GoDown(PlayerController& p) { p.PlayerHit(p.hp); }
+void GoDown(PlayerController& p) {
+    p.PlayerHit(p.hp);
+}
 void Nothing(PlayerController&) {}
 
 const AdvertCase kAdverts[] = {
-    {"a revive video paid out: the offer is gone, arrows and Enter", Kind::RewardedVideo, GoDown,
-     [](PlayerController& p) { p.Rise(); }, {MenuKey::Down, MenuKey::Confirm}, tag::GameScreen},
-    {"a revive video paid out: the offer is gone, Escape", Kind::RewardedVideo, GoDown,
-     [](PlayerController& p) { p.Rise(); }, {MenuKey::Back}, tag::GameScreen},
-    {"a revive video left early from the offer, Escape", Kind::RewardedVideo, GoDown, Nothing, {MenuKey::Back},
+    {"a revive video paid out: the offer is gone, arrows and Enter",
+     Kind::RewardedVideo,
+     GoDown,
+     [](PlayerController& p) { p.Rise(); },
+     {MenuKey::Down, MenuKey::Confirm},
+     tag::GameScreen},
+    {"a revive video paid out: the offer is gone, Escape",
+     Kind::RewardedVideo,
+     GoDown,
+     [](PlayerController& p) { p.Rise(); },
+     {MenuKey::Back},
+     tag::GameScreen},
+    {"a revive video left early from the offer, Escape",
+     Kind::RewardedVideo,
+     GoDown,
+     Nothing,
+     {MenuKey::Back},
      tag::RiseScreen},
-    {"an interstitial over the results, Escape", Kind::Interstitial,
+    {"an interstitial over the results, Escape",
+     Kind::Interstitial,
      [](PlayerController& p) {
          GoDown(p);
          p.Death();
      },
-     Nothing, {MenuKey::Back}, tag::RestartScreen},
+     Nothing,
+     {MenuKey::Back},
+     tag::RestartScreen},
 };
 
 TEST(ArenaKeys, TheKeysCloseAnAdvertOverTheRound) {

@@ -37,14 +37,18 @@ protected:
     // Runs the game without a display; the per-user folder is inside the
     // test's own folder.
     Result Run(const std::string& args) {
-        std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "
-                              "XDG_DATA_HOME='" + dir_ + "/xdg' '" SLOWMO_BINARY "' " + args;
+        std::string command =
+            "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "
+            "XDG_DATA_HOME='" +
+            dir_ + "/xdg' '" SLOWMO_BINARY "' " + args;
         return testsupport::RunCommand(command);
     }
     std::string dir_;
 };
 
-bool Has(const Result& r, const std::string& text) { return r.output.find(text) != std::string::npos; }
+bool Has(const Result& r, const std::string& text) {
+    return r.output.find(text) != std::string::npos;
+}
 
 }  // namespace
 
@@ -53,14 +57,10 @@ TEST_F(ProgramTest, CommandLineMistakesAreExplained) {
         const char* args;
         const char* message;
     } cases[] = {
-        {"--frames", "--frames needs a whole number"},
-        {"--frames 0", "--frames needs a whole number"},
-        {"--frames 12x", "--frames needs a whole number"},
-        {"--seed -3", "--seed needs a whole number"},
-        {"--scene", "--scene needs a scene number"},
-        {"--data-dir", "--data-dir needs a folder"},
-        {"--screenshot", "--screenshot needs a file name"},
-        {"--profile", "--profile needs a file name"},
+        {"--frames", "--frames needs a whole number"},      {"--frames 0", "--frames needs a whole number"},
+        {"--frames 12x", "--frames needs a whole number"},  {"--seed -3", "--seed needs a whole number"},
+        {"--scene", "--scene needs a scene number"},        {"--data-dir", "--data-dir needs a folder"},
+        {"--screenshot", "--screenshot needs a file name"}, {"--profile", "--profile needs a file name"},
         {"--fullscreen", "unknown option '--fullscreen'"},
     };
     for (const auto& c : cases) {
@@ -79,7 +79,8 @@ TEST_F(ProgramTest, CommandLineMistakesAreExplained) {
 
 TEST_F(ProgramTest, HeadlessRunSavesProgressAndAScreenshot) {
     std::string shot = dir_ + "/shot.png";
-    Result r = Run("--headless --frames 30 --seed 7 --scene 1 --data-dir '" + dir_ + "/data' --screenshot '" + shot + "'");
+    Result r = Run("--headless --frames 30 --seed 7 --scene 1 --data-dir '" + dir_ + "/data' --screenshot '" + shot +
+                   "'");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_TRUE(Has(r, "seed 7")) << r.output;
     EXPECT_TRUE(Has(r, "Headless run: scene 1, 31 frames")) << r.output;  // the menu's frame, then 30
@@ -187,9 +188,11 @@ TEST_F(ProgramTest, TheRoundsCoinsAreStoredHoweverTheRunEnds) {
             r = Run(run);
         } else {
             // In the background so that the shell can signal it.
-            std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "
-                                  "XDG_DATA_HOME='" + dir_ + "/xdg' '" SLOWMO_BINARY "' " + run +
-                                  " & pid=$!; sleep 0.5; kill -" + c.signal + " $pid; wait $pid";
+            std::string command =
+                "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "
+                "XDG_DATA_HOME='" +
+                dir_ + "/xdg' '" SLOWMO_BINARY "' " + run + " & pid=$!; sleep 0.5; kill -" + c.signal +
+                " $pid; wait $pid";
             r = testsupport::RunCommand(command);
             EXPECT_TRUE(Has(r, "Interrupted.")) << r.output;
         }
@@ -232,9 +235,9 @@ TEST_F(ProgramTest, RunsThePlayerDidNotPlayLeaveTheirProgressAlone) {
     const auto before = FolderContents(own);
 
     const std::string runs[] = {"--headless --autopilot --frames 3000 --seed 3 --scene 1",
-                          "--headless --seed 4",  // the autopilot's round of two minutes
-                          "--headless --frames 300 --seed 3 --scene 1 --loadout regen",
-                          "--balance 1 --scene 1 --loadout none --balance-out '" + dir_ + "/balance'"};
+                                "--headless --seed 4",  // the autopilot's round of two minutes
+                                "--headless --frames 300 --seed 3 --scene 1 --loadout regen",
+                                "--balance 1 --scene 1 --loadout none --balance-out '" + dir_ + "/balance'"};
     for (const std::string& run : runs) {
         SCOPED_TRACE(run);
         Result r = Run(run);

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "app/App.h"
-#include "world/ProgressStore.h"
 #include "engine/core/Log.h"
 #include "support/FailingDisk.h"
 #include "support/TempFolder.h"
+#include "world/ProgressStore.h"
 
 TEST(SaveFailure, AHeadlessRunWhoseLastSaveFailedExitsNonZero) {
     testsupport::TempFolder folder;

@@ -43,8 +43,8 @@ size_t ExpectedSamples(const json& params) {
 
 TEST(ClipSynth, EveryClipOfTheGameIsAudibleAndAsLongAsItsParameters) {
     ClipSynth synth(kRate);
-    for (std::string name : {"jump", "hit_taken", "coin", "shot", "click", "explosion", "enemy_hit", "death",
-                             "revive", "music_arena"}) {
+    for (std::string name :
+         {"jump", "hit_taken", "coin", "shot", "click", "explosion", "enemy_hit", "death", "revive", "music_arena"}) {
         SCOPED_TRACE(name);
         std::string path = kSounds + name + ".json";
         ClipSynth::Result r = synth.FromFile(path);
@@ -92,7 +92,8 @@ TEST(ClipSynth, BadParametersAreRefusedWithAReason) {
         {R"({"version": 1, "tempo": 120, "tracks": [{"waveform": "sine", "notes": "A4:0"}]})", "beats must be"},
         {R"({"version": 1, "tempo": 120, "tracks": [{"waveform": "sine", "notes": "  "}]})", "holds no note"},
         {R"({"version": 1, "tempo": 1, "tracks": [{"waveform": "sine", "notes": "A4:1"}]})", "'tempo' must be from"},
-        {R"({"version": 1, "tempo": 20, "tracks": [{"waveform": "sine", "notes": "A4:64"}]})", "longer than 120 seconds"},
+        {R"({"version": 1, "tempo": 20, "tracks": [{"waveform": "sine", "notes": "A4:64"}]})",
+         "longer than 120 seconds"},
     };
     ClipSynth synth(kRate);
     for (const Case& c : cases) {
@@ -117,8 +118,8 @@ TEST(ClipSynth, AFileNestedTooDeepIsRefusedBeforeItIsRead) {
 TEST(ClipSynth, NotesPlayAtTheirPitch) {
     // A4 for one beat at 60 beats a minute: 440 rising zero crossings in 1 s.
     ClipSynth synth(kRate);
-    ClipSynth::Result r = synth.FromJson(json::parse(
-        R"({"version": 1, "tempo": 60, "tracks": [{"waveform": "sine", "notes": "A4:1 R:1"}]})"));
+    ClipSynth::Result r = synth.FromJson(
+        json::parse(R"({"version": 1, "tempo": 60, "tracks": [{"waveform": "sine", "notes": "A4:1 R:1"}]})"));
     ASSERT_TRUE(r.ok()) << r.error;
     ASSERT_EQ(r.clip.samples.size(), size_t(2 * kRate));
     int rising = 0;

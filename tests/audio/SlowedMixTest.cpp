@@ -71,7 +71,8 @@ struct SlowedMix : ::testing::Test {
     std::vector<int16_t> Mix(double seconds) {
         std::vector<int16_t> out(size_t(seconds * kRate));
         // In device-sized pieces, as the audio callback asks for them.
-        for (size_t at = 0; at < out.size(); at += 1024) mixer->Mix(out.data() + at, std::min<size_t>(1024, out.size() - at));
+        for (size_t at = 0; at < out.size(); at += 1024)
+            mixer->Mix(out.data() + at, std::min<size_t>(1024, out.size() - at));
         return out;
     }
     // The game slows time as the player does: the frame ends with the scale.
@@ -137,7 +138,8 @@ TEST_F(SlowedMix, TheChangeGlidesAndFollowsTheTimeScale) {
     EXPECT_NEAR(mixer->slowness(), 0.5f, 0.02f);
     std::vector<int16_t> gliding = Mix(Mixer::kSlowGlide);
     int biggestStep = 0;
-    for (size_t i = 1; i < gliding.size(); ++i) biggestStep = std::max(biggestStep, std::abs(gliding[i] - gliding[i - 1]));
+    for (size_t i = 1; i < gliding.size(); ++i)
+        biggestStep = std::max(biggestStep, std::abs(gliding[i] - gliding[i - 1]));
     // The two tones' own steepest step is about 2 pi (1000 * 8000 + 6000 * 4000) / 44100.
     EXPECT_LT(biggestStep, 5000);
 }

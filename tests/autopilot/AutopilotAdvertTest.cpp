@@ -6,17 +6,17 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "game/GameComponents.h"
+#include "game/player/PlayerController.h"
+#include "sdk/simulated/AdOverlay.h"
+#include "sdk/simulated/SimulatedAdNetwork.h"
+#include "tools/Autopilot.h"
 #include "world/ProgressStore.h"
 #include "world/SceneLibrary.h"
 #include "world/Settings.h"
 #include "world/WorldContract.h"
-#include "tools/Autopilot.h"
-#include "game/GameComponents.h"
-#include "engine/core/Engine.h"
-#include "engine/core/Log.h"
-#include "game/player/PlayerController.h"
-#include "sdk/simulated/AdOverlay.h"
-#include "sdk/simulated/SimulatedAdNetwork.h"
 
 namespace {
 

@@ -17,11 +17,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kLoadouts[] = {"none",  "doubleJump", "regen", "explosionBullet", "doubleJump+regen",
-                                     "doubleJump+explosionBullet"};
+constexpr const char* kLoadouts[] =
+    {"none", "doubleJump", "regen", "explosionBullet", "doubleJump+regen", "doubleJump+explosionBullet"};
 constexpr const char* kFiles[] = {"report.md", "rounds.csv", "scores.svg", "survival.svg", "kills.svg"};
 
-std::string Program() { return std::string("'") + SLOWMO_BINARY + "'"; }
+std::string Program() {
+    return std::string("'") + SLOWMO_BINARY + "'";
+}
 
 }  // namespace
 
@@ -31,9 +33,9 @@ TEST(BalanceProgram, SameSeedsGiveTheSameReportOfEveryLoadout) {
     fs::create_directories(t.path() + "/second");
     // One run names its folder, the other writes the default one where it starts.
     Result first = Shell("cd '" + t.path() + "/first' && " + Program() +
-                         " --balance 1 --scene 1 --seed 7 --balance-out '" + t.path() + "/first/named'", t.path());
-    Result second = Shell("cd '" + t.path() + "/second' && " + Program() + " --balance 1 --scene 1 --seed 7",
-                          t.path());
+                             " --balance 1 --scene 1 --seed 7 --balance-out '" + t.path() + "/first/named'",
+                         t.path());
+    Result second = Shell("cd '" + t.path() + "/second' && " + Program() + " --balance 1 --scene 1 --seed 7", t.path());
     ASSERT_EQ(first.exitCode, 0) << first.output;
     ASSERT_EQ(second.exitCode, 0) << second.output;
     EXPECT_TRUE(Has(first.output, "base seed 7")) << first.output;
@@ -53,9 +55,12 @@ TEST(BalanceProgram, SameSeedsGiveTheSameReportOfEveryLoadout) {
         EXPECT_TRUE(svg.ends_with("</svg>\n")) << picture;
     }
     // Every loadout has its row in the arena's table, with the health it leaves.
-    const std::pair<const char*, int> health[] = {{"none", 100},           {"doubleJump", 80},
-                                                  {"regen", 50},           {"explosionBullet", 50},
-                                                  {"doubleJump+regen", 30}, {"doubleJump+explosionBullet", 30}};
+    const std::pair<const char*, int> health[] = {{"none", 100},
+                                                  {"doubleJump", 80},
+                                                  {"regen", 50},
+                                                  {"explosionBullet", 50},
+                                                  {"doubleJump+regen", 30},
+                                                  {"doubleJump+explosionBullet", 30}};
     for (const auto& [name, hp] : health)
         EXPECT_TRUE(Has(report, "| " + std::string(name) + " | " + std::to_string(hp) + " | 1 | ")) << name;
     // Round 1 of an arena starts from the same seed whatever the loadout.
@@ -71,7 +76,8 @@ TEST(BalanceProgram, SameSeedsGiveTheSameReportOfEveryLoadout) {
     EXPECT_EQ(seedsSeen.size(), 1u) << rows;
 
     // The listed command plays the round again: same score.
-    ASSERT_TRUE(std::regex_search(rows, seeds, std::regex(R"(\| regen \| 1 \| 1 \| \d+ \| played \| (\d+) \|[^`]+`([^`]+)`)")));
+    ASSERT_TRUE(
+        std::regex_search(rows, seeds, std::regex(R"(\| regen \| 1 \| 1 \| \d+ \| played \| (\d+) \|[^`]+`([^`]+)`)")));
     std::string score = seeds[1], command = seeds[2];
     std::string fresh = "\"$(mktemp -d)\"";
     ASSERT_NE(command.find(fresh), std::string::npos) << command;
@@ -99,8 +105,8 @@ TEST(BalanceProgram, LoadoutIsInTheStoreWhenTheArenaStarts) {
     for (const auto& c : cases) {
         std::string data = t.path() + "/" + c.name;
         // The menu starts up first, as on a first run, then the arena.
-        Result run = Shell(Program() + " --headless --frames 5 --scene 1 --loadout " + c.name + " --data-dir '" +
-                               data + "'",
+        Result run = Shell(Program() + " --headless --frames 5 --scene 1 --loadout " + c.name + " --data-dir '" + data +
+                               "'",
                            t.path());
         ASSERT_EQ(run.exitCode, 0) << c.name << "\n" << run.output;
         ASSERT_TRUE(core::ProgressStore::Open(data + "/progress.db")) << c.name;

@@ -2,9 +2,9 @@
 // report can write reads back the same, and lines it cannot trust are refused.
 #include <gtest/gtest.h>
 
+#include "tools/RoundReport.h"
 #include "tools/balance/BalanceRoundLine.h"
 #include "tools/balance/BalanceStats.h"
-#include "tools/RoundReport.h"
 
 using app::BalanceRoundLine;
 using Ending = BalanceRoundLine::Ending;
@@ -49,8 +49,9 @@ TEST(BalanceRoundLine, ReadsBackEverySummaryTheRoundReportWrites) {
 }
 
 TEST(BalanceRoundLine, RefusesLinesItCannotTrust) {
-    const char* good = "Round: arena 1, score 10, kills A 1 B 0 C 0 D 0, coins 3 (+3), time alive 5.0 s of 6.0 s, "
-                       "360 frames, player dead, downs 1, last down hit";
+    const char* good =
+        "Round: arena 1, score 10, kills A 1 B 0 C 0 D 0, coins 3 (+3), time alive 5.0 s of 6.0 s, "
+        "360 frames, player dead, downs 1, last down hit";
     ASSERT_TRUE(BalanceRoundLine::Parse(good));
     const char* bad[] = {
         "Round: arena 1, score 10, kills A 1 B 0 C 0 D 0, coins 3 (+3), time alive 5.0 s of 6.0 s, 360 frames, "

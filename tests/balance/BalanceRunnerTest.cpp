@@ -8,10 +8,10 @@
 #include <map>
 #include <string>
 
+#include "balance/BalanceTestTools.h"
 #include "tools/balance/BalancePlan.h"
 #include "tools/balance/BalanceReport.h"
 #include "tools/balance/BalanceRunner.h"
-#include "balance/BalanceTestTools.h"
 
 using namespace app;
 using namespace balance_test;
@@ -80,7 +80,8 @@ TEST(BalanceRunner, RoundsThatDoNotPlayOutAreReportedAndTheRestCount) {
 
     std::string report = BalanceReport(plan, rounds).Markdown();
     EXPECT_TRUE(Has(report, "2 played out; 10 did not (listed below).")) << report;
-    EXPECT_TRUE(Has(report, "| none | 100 | 2 | 1200 | **1200** | base | 40.0 s | 3.0 | 1.0 | 0.0 | 2.0 | 10.2 | 0 | 2 | 0 |"))
+    EXPECT_TRUE(
+        Has(report, "| none | 100 | 2 | 1200 | **1200** | base | 40.0 s | 3.0 | 1.0 | 0.0 | 2.0 | 10.2 | 0 | 2 | 0 |"))
         << report;
     EXPECT_TRUE(Has(report, "| regen | 50 | 0 of 2 |")) << report;
     EXPECT_TRUE(Has(report, "- regen, arena 2, round 2: crashed (signal 11). `")) << report;

@@ -12,8 +12,10 @@
 namespace balance_test {
 
 Result Shell(const std::string& command, const std::string& home) {
-    std::string full = "unset DISPLAY WAYLAND_DISPLAY; export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "
-                       "XDG_DATA_HOME='" + home + "/xdg'; " + command;
+    std::string full =
+        "unset DISPLAY WAYLAND_DISPLAY; export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "
+        "XDG_DATA_HOME='" +
+        home + "/xdg'; " + command;
     return testsupport::RunCommand(full);
 }
 
@@ -24,6 +26,8 @@ std::string ReadFile(const std::string& path) {
     return s.str();
 }
 
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool Has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
 
 }  // namespace balance_test

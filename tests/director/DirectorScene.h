@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "game/director/GameController.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "game/director/GameController.h"
 #include "player/PlayerScene.h"
 
 namespace directortest {

@@ -2,13 +2,13 @@
 // the restart and main-menu buttons.
 #include <gtest/gtest.h>
 
-#include "world/ProgressStore.h"
-#include "game/director/GameController.h"
 #include "engine/audio/AudioOutput.h"
 #include "engine/audio/SoundSource.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "game/director/GameController.h"
 #include "store/TempFolder.h"
+#include "world/ProgressStore.h"
 
 using core::ProgressStore;
 
@@ -54,9 +54,7 @@ protected:
     const std::vector<engine::SilentAudioOutput::Played>& played() const {
         return static_cast<engine::SilentAudioOutput&>(engine->audio()).played();
     }
-    size_t Clicks() const {
-        return static_cast<engine::SilentAudioOutput&>(engine->audio()).CountOf("click");
-    }
+    size_t Clicks() const { return static_cast<engine::SilentAudioOutput&>(engine->audio()).CountOf("click"); }
 
     engine::Log::Capture quiet;  // the director notes that these arenas have no player
     store_test::TempFolder folder;

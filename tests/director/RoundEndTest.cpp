@@ -7,18 +7,18 @@
 #include <memory>
 #include <string>
 
-#include "world/ProgressStore.h"
-#include "world/SceneLibrary.h"
-#include "world/Settings.h"
-#include "world/WorldContract.h"
-#include "game/GameComponents.h"
-#include "screens/PauseMenu.h"
-#include "screens/PauseMenuGate.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Joystick.h"
+#include "game/GameComponents.h"
 #include "game/player/PlayerController.h"
+#include "screens/PauseMenu.h"
+#include "screens/PauseMenuGate.h"
+#include "world/ProgressStore.h"
+#include "world/SceneLibrary.h"
+#include "world/Settings.h"
+#include "world/WorldContract.h"
 
 namespace {
 

@@ -293,7 +293,9 @@ TEST(SpawnCycles, SceneFaultsSpawnNothingAndAreLoggedOnce) {
     };
     const Case cases[] = {
         {"no spawn points", {}, true, "GameController: no spawn points; nothing spawns."},
-        {"no player", {{-8, 1, 0}, {8, 1, 0}}, false,
+        {"no player",
+         {{-8, 1, 0}, {8, 1, 0}},
+         false,
          "GameController: no object tagged \"Player\" with a PlayerController; nothing spawns."},
     };
     for (const auto& c : cases) {

@@ -97,9 +97,9 @@ TEST(BulletTouch, WhatATouchDoesByTheTagTouched) {
 }
 
 TEST(BulletDamage, ToThePlayerByTheEnemysWeapon) {
-    const std::pair<const char*, int> cases[] = {
-        {"glock", 2}, {"deagle", 5}, {"revolver", 5}, {"uzi", 2}, {"shotgun", 2},
-        {"ak47", 5}, {"sniper", 25}, {"burst", 2}, {"Glock", 0}, {"", 0}};
+    const std::pair<const char*, int> cases[] = {{"glock", 2},   {"deagle", 5}, {"revolver", 5}, {"uzi", 2},
+                                                 {"shotgun", 2}, {"ak47", 5},   {"sniper", 25},  {"burst", 2},
+                                                 {"Glock", 0},   {"", 0}};
     for (auto [gunS, damage] : cases) {
         Arena a;
         BulletController& b = a.Bullet(false, {});
@@ -114,7 +114,7 @@ TEST(BulletDamage, ToThePlayerByTheEnemysWeapon) {
 }
 
 TEST(BulletDamage, ToAnEnemyByTheWeaponHeldAtTheLatestFrameUpdate) {
-    const std::pair<int, int> cases[] = {{0, 10}, {1, 15}, {2, 15}, {3, 10}, {4, 10}, {5, 15},
+    const std::pair<int, int> cases[] = {{0, 10}, {1, 15}, {2, 15}, {3, 10},  {4, 10},   {5, 15},
                                          {6, 55}, {7, 10}, {8, 10}, {-1, 10}, {1000, 10}};
     for (auto [weapon, damage] : cases) {
         Arena a;
@@ -154,11 +154,13 @@ TEST(BulletDamage, AWeaponChangedInFlightChangesDamageAndPiercing) {
         int damage;
         bool removed;
     };
-    const Case cases[] = {
-        {0, 6, true, 55, false}, {0, 6, false, 10, false}, {6, 0, true, 10, true}, {6, 0, false, 55, true}};
+    const Case cases[] = {{0, 6, true, 55, false},
+                          {0, 6, false, 10, false},
+                          {6, 0, true, 10, true},
+                          {6, 0, false, 55, true}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.fired << " -> " << c.changedTo << (c.frameUpdateBetween ? " with" : " without")
-                                        << " a frame update");
+        SCOPED_TRACE(testing::Message() << c.fired << " -> " << c.changedTo
+                                        << (c.frameUpdateBetween ? " with" : " without") << " a frame update");
         Arena a;
         a.Player({0, 50, 0});
         auto& e = a.Enemy<EnemieDController>({0, 0, 0});

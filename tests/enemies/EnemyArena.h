@@ -8,14 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "world/ProgressStore.h"
-#include "world/WorldContract.h"
-#include "game/enemies/BulletController.h"
-#include "game/enemies/CameraShake.h"
-#include "game/enemies/EnemieCController.h"
-#include "game/enemies/EnemieController.h"
-#include "game/enemies/EnemieControllerB.h"
-#include "game/enemies/EnemieDController.h"
 #include "engine/audio/AudioOutput.h"
 #include "engine/audio/SoundSource.h"
 #include "engine/core/Engine.h"
@@ -26,7 +18,15 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TrailRenderer.h"
 #include "engine/ui/Label.h"
+#include "game/enemies/BulletController.h"
+#include "game/enemies/CameraShake.h"
+#include "game/enemies/EnemieCController.h"
+#include "game/enemies/EnemieController.h"
+#include "game/enemies/EnemieControllerB.h"
+#include "game/enemies/EnemieDController.h"
 #include "game/player/PlayerController.h"
+#include "world/ProgressStore.h"
+#include "world/WorldContract.h"
 
 namespace arena {
 
@@ -37,7 +37,9 @@ inline constexpr double kFrame = 1.0 / 60.0;
 inline const Color kHitTint{1, 0.5f, 0.5f, 1};
 inline const Color kEnemyTrail{1, 0.2f, 0.2f, 0.8f};
 
-inline LayerMask SightMask() { return LayerMask::Of(layer::Environment).With(layer::Player); }
+inline LayerMask SightMask() {
+    return LayerMask::Of(layer::Environment).With(layer::Player);
+}
 
 struct Shot {
     double time;
@@ -254,10 +256,14 @@ public:
 private:
     template <class Kind>
     static constexpr int KindIndex() {
-        if constexpr (std::is_same_v<Kind, EnemieController>) return 0;
-        else if constexpr (std::is_same_v<Kind, EnemieControllerB>) return 1;
-        else if constexpr (std::is_same_v<Kind, EnemieCController>) return 2;
-        else return 3;
+        if constexpr (std::is_same_v<Kind, EnemieController>)
+            return 0;
+        else if constexpr (std::is_same_v<Kind, EnemieControllerB>)
+            return 1;
+        else if constexpr (std::is_same_v<Kind, EnemieCController>)
+            return 2;
+        else
+            return 3;
     }
 
     Template BulletTemplate(bool fromPlayer) {

@@ -19,8 +19,11 @@ struct Row {
 };
 
 TEST(EnemyStartUp, KindADrawsEachOfItsFiveGunsAndNothingElse) {
-    const Row rows[5] = {{"glock", 1.0f, "glock"}, {"deagle", 1.5f, "deagle"}, {"revolver", 1.5f, "revolver"},
-                         {"uzi", 0.7f, "uzi"}, {"sniper", 3.0f, "sniper"}};
+    const Row rows[5] = {{"glock", 1.0f, "glock"},
+                         {"deagle", 1.5f, "deagle"},
+                         {"revolver", 1.5f, "revolver"},
+                         {"uzi", 0.7f, "uzi"},
+                         {"sniper", 3.0f, "sniper"}};
     Arena a(2024);
     a.Player({0, 50, 0});
     std::vector<EnemieController*> enemies;
@@ -120,10 +123,10 @@ TEST(EnemyDamage, HitsToKillEachKindByWeaponAndByExplosion) {
         int a, b, c, d;
     };
     const Case cases[] = {
-        {"glock", 0, false, 1, 2, 3, 3},    {"deagle", 1, false, 1, 2, 2, 2}, {"revolver", 2, false, 1, 2, 2, 2},
-        {"uzi", 3, false, 1, 2, 3, 3},      {"shotgun", 4, false, 1, 2, 3, 3}, {"ak47", 5, false, 1, 2, 2, 2},
-        {"sniper", 6, false, 1, 1, 1, 1},   {"burst", 7, false, 1, 2, 3, 3},  {"id 8", 8, false, 1, 2, 3, 3},
-        {"id -3", -3, false, 1, 2, 3, 3},   {"explosion", 0, true, 1, 1, 1, 1},
+        {"glock", 0, false, 1, 2, 3, 3},  {"deagle", 1, false, 1, 2, 2, 2},   {"revolver", 2, false, 1, 2, 2, 2},
+        {"uzi", 3, false, 1, 2, 3, 3},    {"shotgun", 4, false, 1, 2, 3, 3},  {"ak47", 5, false, 1, 2, 2, 2},
+        {"sniper", 6, false, 1, 1, 1, 1}, {"burst", 7, false, 1, 2, 3, 3},    {"id 8", 8, false, 1, 2, 3, 3},
+        {"id -3", -3, false, 1, 2, 3, 3}, {"explosion", 0, true, 1, 1, 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -174,7 +177,10 @@ TEST(EnemyDamage, TheDeathBurstGoesAfterOneSecondAndTheCoinStays) {
 // and an explosion): only the first death counts.
 TEST(EnemyDamage, HitsAfterTheKillingHitInTheSameFrameScoreNothing) {
     enum Hit { Bullet, Blast };
-    const std::vector<std::vector<Hit>> cases = {{Bullet, Bullet}, {Bullet, Blast}, {Blast, Bullet}, {Blast, Blast, Bullet}};
+    const std::vector<std::vector<Hit>> cases = {{Bullet, Bullet},
+                                                 {Bullet, Blast},
+                                                 {Blast, Bullet},
+                                                 {Blast, Blast, Bullet}};
     for (const auto& hits : cases) {
         SCOPED_TRACE(hits.size());
         Arena a;
@@ -188,8 +194,10 @@ TEST(EnemyDamage, HitsAfterTheKillingHitInTheSameFrameScoreNothing) {
         BulletController* bullets[] = {&b1, &b2};
         int bulletIndex = 0;
         for (Hit h : hits) {
-            if (h == Bullet) bullets[bulletIndex++]->TriggerContact(TouchOf(e.object()));
-            else e.TriggerContact(TouchOf(blast));
+            if (h == Bullet)
+                bullets[bulletIndex++]->TriggerContact(TouchOf(e.object()));
+            else
+                e.TriggerContact(TouchOf(blast));
         }
         EXPECT_EQ(a.player().score, 100);
         EXPECT_EQ(a.Count("coin"), 1);
@@ -219,8 +227,8 @@ TEST(EnemySight, FacesLeftBeyondAboutNinetyOneDegreesOnEitherSide) {
         float degrees;
         bool facesRight;
     };
-    const Case cases[] = {{0, true}, {88.8f, true}, {90, true}, {91.2f, false}, {180, false},
-                          {-90, true}, {-91.2f, false}, {-150, false}};
+    const Case cases[] = {{0, true},    {88.8f, true}, {90, true},      {91.2f, false},
+                          {180, false}, {-90, true},   {-91.2f, false}, {-150, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.degrees);
         Arena a;

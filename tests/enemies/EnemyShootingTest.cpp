@@ -23,7 +23,9 @@ void ExpectTimes(const std::vector<double>& actual, const std::vector<double>& e
     for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(actual[i], expected[i], 1e-6) << "shot " << i;
 }
 
-Vec2 Direction(Vec2 v) { return v.Normalized(); }
+Vec2 Direction(Vec2 v) {
+    return v.Normalized();
+}
 
 TEST(EnemyShotTimer, KindCFiresEveryHalfSecondOnlyWhileItSeesThePlayer) {
     struct Case {
@@ -178,7 +180,11 @@ TEST(EnemyShot, KindDFollowUpsAimWhereTheRayLastWentEvenAtAWall) {
 }
 
 TEST(EnemyShot, ABulletThatReachesThePlayerDealsItsWeaponsDamage) {
-    const std::map<std::string, int> damage = {{"glock", 2}, {"deagle", 5}, {"revolver", 5}, {"uzi", 2}, {"sniper", 25}};
+    const std::map<std::string, int> damage = {{"glock", 2},
+                                               {"deagle", 5},
+                                               {"revolver", 5},
+                                               {"uzi", 2},
+                                               {"sniper", 25}};
     std::set<std::string> checked;
     for (uint64_t seed = 1; checked.size() < damage.size() && seed < 100; ++seed) {
         Arena a(seed);

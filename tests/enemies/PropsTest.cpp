@@ -3,8 +3,8 @@
 
 #include <functional>
 
-#include "game/enemies/DuckBombController.h"
 #include "enemies/EnemyArena.h"
+#include "game/enemies/DuckBombController.h"
 #include "game/enemies/GunBoxController.h"
 
 using namespace arena;
@@ -105,8 +105,11 @@ TEST(CameraShakeMoves, FourMovesATenthApartThenTimeAndDepthAreSetBack) {
     std::vector<Sample> moves = {{0, camera.Position(), a.engine.TimeScale()}};
     for (const Sample& s : Watch(a, camera, 1.0)) moves.push_back(s);
 
-    const Vec3 expected[] = {{2.92f, 1.92f, -9.9f}, {3, 2, -9.801f}, {3.08f, 2.08f, -9.70299f},
-                             {3, 2, -9.6059601f}, {3, 2, -10}};
+    const Vec3 expected[] = {{2.92f, 1.92f, -9.9f},
+                             {3, 2, -9.801f},
+                             {3.08f, 2.08f, -9.70299f},
+                             {3, 2, -9.6059601f},
+                             {3, 2, -10}};
     ASSERT_EQ(moves.size(), 5u);
     for (size_t i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
@@ -147,7 +150,7 @@ TEST(CameraShakeMoves, TwoOverlappingShakesMakeEightMovesAndEachSetsTimeAndDepth
         float x, z, timeScale;
     };
     const Expected expected[] = {
-        {"first, back", 0, -9.801f, 0.7f},    {"second, down-left", -0.08f, -9.70299f, 0.7f},
+        {"first, back", 0, -9.801f, 0.7f},     {"second, down-left", -0.08f, -9.70299f, 0.7f},
         {"first, up-right", 0, -9.606f, 0.7f}, {"second, back", 0.08f, -9.50990f, 0.7f},
         {"first, back", 0, -9.41480f, 0.7f},   {"second, up-right", 0.08f, -9.32065f, 0.7f},
         {"first ends", 0.08f, -10, 0.5f},      {"second, back", 0, -9.9f, 0.5f},

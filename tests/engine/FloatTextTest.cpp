@@ -32,8 +32,10 @@ std::string Standard(T v) {
 
 template <class T>
 T Read(const std::string& s) {
-    if constexpr (sizeof(T) == sizeof(float)) return std::strtof(s.c_str(), nullptr);
-    else return std::strtod(s.c_str(), nullptr);
+    if constexpr (sizeof(T) == sizeof(float))
+        return std::strtof(s.c_str(), nullptr);
+    else
+        return std::strtod(s.c_str(), nullptr);
 }
 
 // Returns how many of the values' texts are longer than the standard's.
@@ -58,9 +60,20 @@ TEST(FloatText, ShortestTextIsWhatToCharsWrites) {
         double value;
         const char* text;
     } cases[] = {
-        {1, "1"}, {-2.5, "-2.5"}, {0.1, "0.1"}, {100, "100"}, {1e21, "1e+21"}, {123456789012, "123456789012"},
-        {0.0001, "1e-04"}, {0.001, "0.001"}, {1.0 / 60, "0.016666666666666666"}, {-0.0, "-0"}, {0, "0"},
-        {1e-300, "1e-300"}, {std::numeric_limits<double>::infinity(), "inf"}, {5e-324, "5e-324"},
+        {1, "1"},
+        {-2.5, "-2.5"},
+        {0.1, "0.1"},
+        {100, "100"},
+        {1e21, "1e+21"},
+        {123456789012, "123456789012"},
+        {0.0001, "1e-04"},
+        {0.001, "0.001"},
+        {1.0 / 60, "0.016666666666666666"},
+        {-0.0, "-0"},
+        {0, "0"},
+        {1e-300, "1e-300"},
+        {std::numeric_limits<double>::infinity(), "inf"},
+        {5e-324, "5e-324"},
     };
     for (const auto& c : cases) EXPECT_EQ(Portable(c.value), c.text) << c.text;
     EXPECT_EQ(Portable(0.7071068f), "0.7071068");
@@ -91,10 +104,10 @@ TEST(FloatText, QuickReadReadsWhatFromCharsReadsOrLeavesItToIt) {
         bool quick;
         size_t used;  // characters read
     } cases[] = {
-        {"1", true, 1},      {"-2.5", true, 4},     {".5", true, 2},        {"0.016666666666667", true, 17},
-        {"1e22", true, 4},   {"1e-22", true, 5},    {"-0", true, 2},        {"0x1", true, 1},
-        {"7,", true, 1},     {"1.5e", false, 0},    {"1e23", false, 0},     {"1234567890123456", false, 0},
-        {"-", false, 0},     {".", false, 0},       {"inf", false, 0},      {"0.0166666666666666666", false, 0},
+        {"1", true, 1},    {"-2.5", true, 4},  {".5", true, 2},    {"0.016666666666667", true, 17},
+        {"1e22", true, 4}, {"1e-22", true, 5}, {"-0", true, 2},    {"0x1", true, 1},
+        {"7,", true, 1},   {"1.5e", false, 0}, {"1e23", false, 0}, {"1234567890123456", false, 0},
+        {"-", false, 0},   {".", false, 0},    {"inf", false, 0},  {"0.0166666666666666666", false, 0},
     };
     for (const auto& c : cases) {
         std::string text = c.text;

@@ -51,7 +51,11 @@ TEST(FrameOrder, CallbacksRunInTheEngineOrder) {
 }
 
 TEST(FrameOrder, PhysicsStepsFollowScaledGameTime) {
-    struct Case { float scale; int frames; int expectedSteps; };
+    struct Case {
+        float scale;
+        int frames;
+        int expectedSteps;
+    };
     for (Case c : {Case{1.0f, 60, 50}, Case{0.5f, 60, 25}, Case{0.0f, 60, 0}}) {
         Engine engine;
         std::vector<std::string> events;

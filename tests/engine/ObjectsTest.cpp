@@ -5,9 +5,9 @@
 #include <map>
 #include <set>
 
-#include "engine/core/Behaviour.h"
 #include "engine/audio/AudioOutput.h"
 #include "engine/audio/SoundSource.h"
+#include "engine/core/Behaviour.h"
 #include "engine/core/Engine.h"
 
 using namespace engine;
@@ -205,16 +205,22 @@ TEST(Scenes, ABehaviourIsToldOnceWhenItsObjectGoes) {
         EXPECT_EQ(removed.count("kept0"), 0u);
         engine.RunFrame(1.0 / 60.0);
     }
-    EXPECT_EQ(removed, (std::map<std::string, int>{{"removed0", 1}, {"child0", 1}, {"scene end0", 1},
-                                                   {"kept0", 1}, {"removed1", 1}, {"child1", 1},
+    EXPECT_EQ(removed, (std::map<std::string, int>{{"removed0", 1},
+                                                   {"child0", 1},
+                                                   {"scene end0", 1},
+                                                   {"kept0", 1},
+                                                   {"removed1", 1},
+                                                   {"child1", 1},
                                                    {"scene end1", 1}}));
 }
 
 TEST(RandomRange, FirstBoundIncludedSecondExcludedEitherWay) {
-    struct Case { int first, second, lo, hi; };
+    struct Case {
+        int first, second, lo, hi;
+    };
     Random random(7);
-    for (Case c : {Case{1, 6, 1, 5}, Case{400, 301, 302, 400}, Case{-300, -401, -400, -300},
-                   Case{500, -501, -500, 500}, Case{0, 2, 0, 1}, Case{3, 3, 3, 3}}) {
+    for (Case c : {Case{1, 6, 1, 5}, Case{400, 301, 302, 400}, Case{-300, -401, -400, -300}, Case{500, -501, -500, 500},
+                   Case{0, 2, 0, 1}, Case{3, 3, 3, 3}}) {
         std::set<int> seen;
         for (int i = 0; i < 20000; ++i) {
             int v = random.Range(c.first, c.second);

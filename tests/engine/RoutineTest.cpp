@@ -11,7 +11,7 @@ using namespace engine;
 namespace {
 
 struct Flash : Behaviour {
-    int state = 0;           // 1 red, 2 white again
+    int state = 0;  // 1 red, 2 white again
     double redAt = -1, whiteAt = -1;
     uint64_t whiteFrame = 0;
     Routine Run(double wait) {
@@ -65,7 +65,10 @@ TEST(Routine, AZeroWaitResumesInTheNextFrameNotTheSame) {
 }
 
 TEST(Routine, TimeScaleStretchesWaitsInRealTime) {
-    struct Case { float scale; int framesToEnd; };
+    struct Case {
+        float scale;
+        int framesToEnd;
+    };
     for (Case c : {Case{1.0f, 60}, Case{0.5f, 120}}) {
         Engine engine;
         engine.SetTimeScale(c.scale);

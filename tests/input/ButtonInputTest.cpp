@@ -11,8 +11,8 @@ TEST_F(InputScene, OnlyTheTopmostInteractableActiveButtonIsPressed) {
     };
     const Case cases[] = {
         {true, true, {2}},
-        {false, true, {1}},   // a button that is not interactable is skipped
-        {true, false, {1}},   // so is a hidden one
+        {false, true, {1}},  // a button that is not interactable is skipped
+        {true, false, {1}},  // so is a hidden one
     };
     for (const Case& c : cases) {
         presses->calls.clear();

@@ -14,10 +14,10 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Engine.h"
 #include "engine/input/InputRouter.h"
-#include "targets/desktop/SdlInput.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Joystick.h"
 #include "engine/ui/TextField.h"
+#include "targets/desktop/SdlInput.h"
 
 namespace input_test {
 
@@ -65,6 +65,8 @@ protected:
 };
 
 // Whether the player would fire: one axis beyond half-way.
-inline bool Fires(Vec2 v) { return std::abs(v.x) > 0.5f || std::abs(v.y) > 0.5f; }
+inline bool Fires(Vec2 v) {
+    return std::abs(v.x) > 0.5f || std::abs(v.y) > 0.5f;
+}
 
 }  // namespace input_test

@@ -28,7 +28,9 @@ Result Shell(const std::string& command) {
     return testsupport::RunCommand(command);
 }
 
-bool Has(const Result& r, const std::string& text) { return r.output.find(text) != std::string::npos; }
+bool Has(const Result& r, const std::string& text) {
+    return r.output.find(text) != std::string::npos;
+}
 
 // Installs once for the whole suite; every test reads the same prefix.
 class InstallTest : public ::testing::Test {
@@ -46,9 +48,10 @@ protected:
     // The installed program, started from a folder that has nothing of the
     // game in it, without a display and without the assets override.
     static Result RunInstalled(const std::string& args) {
-        return Shell("cd '" + root_ + "/elsewhere' && env -u SLOWMO_ASSETS -u DISPLAY -u WAYLAND_DISPLAY "
-                     "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_DATA_HOME='" + root_ + "/xdg' '" +
-                     prefix_ + "/bin/slowmo-arena' " + args);
+        return Shell("cd '" + root_ +
+                     "/elsewhere' && env -u SLOWMO_ASSETS -u DISPLAY -u WAYLAND_DISPLAY "
+                     "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_DATA_HOME='" +
+                     root_ + "/xdg' '" + prefix_ + "/bin/slowmo-arena' " + args);
     }
 
     static std::string root_, prefix_;

@@ -9,18 +9,18 @@
 #include <fstream>
 #include <memory>
 
-#include "world/ProgressStore.h"
-#include "world/SceneLibrary.h"
-#include "world/Settings.h"
-#include "game/GameComponents.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/input/InputRouter.h"
-#include "sdk/simulated/LocalGameServices.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
+#include "game/GameComponents.h"
 #include "game/services/LeaderboardController.h"
+#include "sdk/simulated/LocalGameServices.h"
 #include "store/TempFolder.h"
+#include "world/ProgressStore.h"
+#include "world/SceneLibrary.h"
+#include "world/Settings.h"
 
 namespace {
 
@@ -102,8 +102,10 @@ TEST(LeaderboardScreen, OpensWithThePlayersBestScoreAmongTheOthersBestFirst) {
 
     m.Click(kLeaderboardButton);
     ASSERT_NE(m.services->screen(), nullptr);
-    EXPECT_EQ(m.services->screen()->rows(),
-              (std::vector<Row>{{"bob", 900, "2024-01-02"}, {"old", 700, ""}, {"ada", 500, Today()}, {"cy", 300, "2024-03-04"}}));
+    EXPECT_EQ(m.services->screen()->rows(), (std::vector<Row>{{"bob", 900, "2024-01-02"},
+                                                              {"old", 700, ""},
+                                                              {"ada", 500, Today()},
+                                                              {"cy", 300, "2024-03-04"}}));
     std::vector<std::string> texts = m.ScreenTexts();
     for (const char* shown : {"LEADERBOARD", "PLAYER", "SCORE", "DATE", "3. ada", "500", "2. old", "-"})
         EXPECT_NE(std::find(texts.begin(), texts.end(), shown), texts.end()) << shown;

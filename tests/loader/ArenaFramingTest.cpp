@@ -100,8 +100,8 @@ TEST_F(ArenaFraming, TheTopBarLeavesEveryStandingPlayerInSight) {
                     for (const Box& stand : standing)
                         EXPECT_FALSE(hud.Overlaps(stand))
                             << "arena " << arena << ", " << s.width << "x" << s.height << ", camera at " << x
-                            << ": the top bar covers a player standing at " << stand.left << ".." << stand.right
-                            << ", " << stand.bottom;
+                            << ": the top bar covers a player standing at " << stand.left << ".." << stand.right << ", "
+                            << stand.bottom;
             }
     }
 }
@@ -154,12 +154,11 @@ TEST(WorldView, NarrowWindowsLetterboxTheLandscapeViewAndWideOnesSeeMore) {
         int width, height;
         float left, top, viewWidth, viewHeight;
     } cases[] = {
-        {1280, 720, 0, 0, 1280, 720},    // the shape the arenas are drawn for
-        {1920, 1080, 0, 0, 1920, 1080},
-        {1920, 800, 0, 0, 1920, 800},    // wider: more of the arena across
-        {720, 1280, 0, 437, 720, 405},   // portrait: bars above and below
-        {800, 480, 0, 15, 800, 450},     // 5:3 is a little narrower than 16:9
-        {3440, 1000, 520, 0, 2400, 1000},  // wider than 2.4: bars at the sides
+        {1280, 720, 0, 0, 1280, 720},                                    // the shape the arenas are drawn for
+        {1920, 1080, 0, 0, 1920, 1080},   {1920, 800, 0, 0, 1920, 800},  // wider: more of the arena across
+        {720, 1280, 0, 437, 720, 405},                                   // portrait: bars above and below
+        {800, 480, 0, 15, 800, 450},                                     // 5:3 is a little narrower than 16:9
+        {3440, 1000, 520, 0, 2400, 1000},                                // wider than 2.4: bars at the sides
     };
     for (const auto& c : cases) {
         WorldView v = WorldView::Fit({3, 1}, 6, c.width, c.height, 16.f / 9.f, 2.4f);

@@ -2,9 +2,9 @@
 // there and shown, and kinds the code needs must be registered.
 #include <gtest/gtest.h>
 
-#include "world/SceneLibrary.h"
-#include "loader/LoaderKit.h"
 #include "engine/core/Engine.h"
+#include "loader/LoaderKit.h"
+#include "world/SceneLibrary.h"
 
 namespace {
 

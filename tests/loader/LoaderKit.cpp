@@ -5,9 +5,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "world/JsonFile.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
+#include "world/JsonFile.h"
 
 namespace loadertest {
 
@@ -58,13 +58,17 @@ void AssetsFolder::Write(const std::string& relative, const std::string& text) c
     std::ofstream(path, std::ios::binary) << text;
 }
 
-void AssetsFolder::Remove(const std::string& relative) const { std::filesystem::remove(dir_ / relative); }
+void AssetsFolder::Remove(const std::string& relative) const {
+    std::filesystem::remove(dir_ / relative);
+}
 
 void AssetsFolder::CopyFrom(const std::filesystem::path& assets, const std::string& folder) const {
     std::filesystem::copy(assets / folder, dir_ / folder, std::filesystem::copy_options::recursive);
 }
 
-std::string AssetsFolder::Shown(const std::string& relative) const { return core::ShownPath(dir_ / relative); }
+std::string AssetsFolder::Shown(const std::string& relative) const {
+    return core::ShownPath(dir_ / relative);
+}
 
 namespace {
 std::string Listing(const std::vector<std::string>& lines) {

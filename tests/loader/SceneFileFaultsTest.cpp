@@ -6,17 +6,17 @@
 
 #include <gtest/gtest.h>
 
-#include "world/SceneLibrary.h"
-#include "loader/LoaderKit.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/Camera.h"
+#include "loader/LoaderKit.h"
+#include "world/SceneLibrary.h"
 
 namespace {
 
-using nlohmann::json;
 using loadertest::AssetsFolder;
+using nlohmann::json;
 
 const std::filesystem::path kFixture = std::filesystem::path(SLOWMO_TEST_DATA) / "loader" / "arena";
 const std::string kScene = "scenes/arena1.json";
@@ -53,8 +53,12 @@ protected:
     AssetsFolder assets;
 };
 
-json& PlayerProbe(json& s) { return s["objects"][0]["components"][0]; }
-json& MuteBinding(json& s) { return s["objects"][1]["children"][1]["components"][0]["onClick"]; }
+json& PlayerProbe(json& s) {
+    return s["objects"][0]["components"][0];
+}
+json& MuteBinding(json& s) {
+    return s["objects"][1]["children"][1]["components"][0]["onClick"];
+}
 // Gives the player a component of `kind` with one field set.
 std::function<void(json&)> PlayerGets(const char* kind, const char* field, json value) {
     return [=](json& s) { s["objects"][0]["components"].push_back({{"kind", kind}, {field, value}}); };
@@ -69,64 +73,106 @@ struct Fault {
 };
 
 const Fault kFaults[] = {
-    {"value of the wrong type", [](json& s) { PlayerProbe(s)["size"] = "big"; },
+    {"value of the wrong type",
+     [](json& s) { PlayerProbe(s)["size"] = "big"; },
      {"Player: field 'size' of Probe: expected [x, y], got \"big\""}},
-    {"fraction for a whole number", [](json& s) { PlayerProbe(s)["count"] = 2.5; },
+    {"fraction for a whole number",
+     [](json& s) { PlayerProbe(s)["count"] = 2.5; },
      {"Player: field 'count' of Probe: expected a whole number, got 2.5"}},
-    {"colour part above 1", [](json& s) { PlayerProbe(s)["tint"] = {2, 0, 0}; },
+    {"colour part above 1",
+     [](json& s) {
+         PlayerProbe(s)["tint"] = {2, 0, 0};
+     },
      {"Player: field 'tint' of Probe: colour parts go from 0 to 1, got [2,0,0]"}},
-    {"unknown field", [](json& s) { PlayerProbe(s)["sise"] = {1, 2}; },
+    {"unknown field",
+     [](json& s) {
+         PlayerProbe(s)["sise"] = {1, 2};
+     },
      {"Player: Probe has no field 'sise' (did you mean 'size'?) (its fields: speed, count, ..."}},
-    {"unknown component kind", [](json& s) { s["objects"][0]["components"].push_back({{"kind", "Probee"}}); },
+    {"unknown component kind",
+     [](json& s) {
+         s["objects"][0]["components"].push_back({{"kind", "Probee"}});
+     },
      {"Player: unknown component kind \"Probee\" (did you mean 'Probe'?)"}},
-    {"path that names no object", [](json& s) { PlayerProbe(s)["target"] = "HUD/Scroe"; },
+    {"path that names no object",
+     [](json& s) { PlayerProbe(s)["target"] = "HUD/Scroe"; },
      {"Player: field 'target' of Probe: no object at 'HUD/Scroe'"}},
-    {"component reference to an object without that kind", [](json& s) { PlayerProbe(s)["marker"] = "HUD/Mute"; },
+    {"component reference to an object without that kind",
+     [](json& s) { PlayerProbe(s)["marker"] = "HUD/Mute"; },
      {"Player: field 'marker' of Probe: object 'HUD/Mute' has no Marker"}},
-    {"unknown template", [](json& s) { PlayerProbe(s)["spawn"] = "puf"; },
+    {"unknown template",
+     [](json& s) { PlayerProbe(s)["spawn"] = "puf"; },
      {"Player: field 'spawn' of Probe: unknown template 'puf'"}},
-    {"unknown picture", [](json& s) { PlayerProbe(s)["look"] = "nope"; },
+    {"unknown picture",
+     [](json& s) { PlayerProbe(s)["look"] = "nope"; },
      {"Player: field 'look' of Probe: unknown picture 'nope' ..."}},
-    {"unknown layer of an object", [](json& s) { s["objects"][0]["layer"] = "Players"; },
+    {"unknown layer of an object",
+     [](json& s) { s["objects"][0]["layer"] = "Players"; },
      {"Player: unknown layer \"Players\" (layers: Default, Environment, Player, Enemy, PlayerBullet, EnemyBullet, "
       "Pickup, Prop, Zone, Effect)"}},
-    {"unknown layer in a mask", [](json& s) { PlayerProbe(s)["mask"] = {"Enemy", "Ghost"}; },
+    {"unknown layer in a mask",
+     [](json& s) {
+         PlayerProbe(s)["mask"] = {"Enemy", "Ghost"};
+     },
      {"Player: field 'mask' of Probe: unknown layer \"Ghost\" ..."}},
-    {"binding to an unknown operation", [](json& s) { MuteBinding(s)["operation"] = "Pong"; },
+    {"binding to an unknown operation",
+     [](json& s) { MuteBinding(s)["operation"] = "Pong"; },
      {"HUD/Mute: field 'onClick' of Button: object 'Player' has no operation 'Pong' of Probe"}},
-    {"binding without the argument its operation takes", [](json& s) { MuteBinding(s)["operation"] = "Pick"; },
+    {"binding without the argument its operation takes",
+     [](json& s) { MuteBinding(s)["operation"] = "Pick"; },
      {"HUD/Mute: field 'onClick' of Button: operation 'Pick' needs an integer argument"}},
-    {"misspelt object key", [](json& s) { s["objects"][0]["positon"] = {1, 2}; },
+    {"misspelt object key",
+     [](json& s) {
+         s["objects"][0]["positon"] = {1, 2};
+     },
      {"Player: unknown key 'positon' on an object (did you mean 'position'?)"}},
-    {"object without a name", [](json& s) { s["objects"][1]["children"][1].erase("name"); },
+    {"object without a name",
+     [](json& s) { s["objects"][1]["children"][1].erase("name"); },
      {"HUD/(object 1): the object needs a \"name\": a non-empty text without '/'"}},
-    {"format this build cannot read", [](json& s) { s["format"] = 2; },
+    {"format this build cannot read",
+     [](json& s) { s["format"] = 2; },
      {"format 2 is not readable (this build reads format 1)"}},
-    {"index of another scene", [](json& s) { s["index"] = 2; },
-     {"the file says index 2 but is the file of scene 1"}},
+    {"index of another scene", [](json& s) { s["index"] = 2; }, {"the file says index 2 but is the file of scene 1"}},
     // Numbers that would reach the physics as infinities (it aborts on them)
     // and sizes that leave nothing to collide with.
-    {"rotation beyond a float", [](json& s) { s["objects"][0]["rotation"] = 1e39; },
+    {"rotation beyond a float",
+     [](json& s) { s["objects"][0]["rotation"] = 1e39; },
      {"Player: \"rotation\" must be a number of degrees the game holds, got 1e+39"}},
-    {"scale beyond a float", [](json& s) { s["objects"][0]["scale"] = {1, -1e39}; },
+    {"scale beyond a float",
+     [](json& s) {
+         s["objects"][0]["scale"] = {1, -1e39};
+     },
      {"Player: \"scale\" must be [x, y] or [x, y, z] of numbers the game holds, got [1,-1e+39]"}},
-    {"position beyond a float", [](json& s) { s["objects"][0]["position"] = {1e39, 0}; },
+    {"position beyond a float",
+     [](json& s) {
+         s["objects"][0]["position"] = {1e39, 0};
+     },
      {"Player: \"position\" must be [x, y] or [x, y, z] of numbers the game holds, got [1e+39,0]"}},
-    {"scale of 0", [](json& s) { s["objects"][0]["scale"] = {0, 1}; },
+    {"scale of 0",
+     [](json& s) {
+         s["objects"][0]["scale"] = {0, 1};
+     },
      {"Player: \"scale\" must not be 0 along x or y, got [0,1]"}},
-    {"box size beyond a float", PlayerGets("BoxCollider", "size", {1, 1e39}),
+    {"box size beyond a float",
+     PlayerGets("BoxCollider", "size", {1, 1e39}),
      {"Player: field 'size' of BoxCollider: a number beyond what the game holds (about 3.4e38), got [1,1e+39]"}},
-    {"box offset beyond a float", PlayerGets("BoxCollider", "offset", {1e39, 1}),
+    {"box offset beyond a float",
+     PlayerGets("BoxCollider", "offset", {1e39, 1}),
      {"Player: field 'offset' of BoxCollider: a number beyond what the game holds (about 3.4e38), got [1e+39,1]"}},
-    {"mass beyond a float", PlayerGets("RigidBody", "mass", 1e39),
+    {"mass beyond a float",
+     PlayerGets("RigidBody", "mass", 1e39),
      {"Player: field 'mass' of RigidBody: a number beyond what the game holds (about 3.4e38), got 1e+39"}},
-    {"box of no width", PlayerGets("BoxCollider", "size", {0, 1}),
+    {"box of no width",
+     PlayerGets("BoxCollider", "size", {0, 1}),
      {"Player: field 'size' of BoxCollider: a size must be above 0, got [0,1]"}},
-    {"box of negative height", PlayerGets("BoxCollider", "size", {1, -2}),
+    {"box of negative height",
+     PlayerGets("BoxCollider", "size", {1, -2}),
      {"Player: field 'size' of BoxCollider: a size must be above 0, got [1,-2]"}},
-    {"circle of radius 0", PlayerGets("CircleCollider", "radius", 0),
+    {"circle of radius 0",
+     PlayerGets("CircleCollider", "radius", 0),
      {"Player: field 'radius' of CircleCollider: a size must be above 0, got 0"}},
-    {"camera of height 0", PlayerGets("Camera", "halfHeight", 0),
+    {"camera of height 0",
+     PlayerGets("Camera", "halfHeight", 0),
      {"Player: field 'halfHeight' of Camera: a size must be above 0, got 0"}},
 };
 
@@ -195,7 +241,8 @@ TEST_F(SceneFileFaults, DeepNestingIsRefusedNamingTheFile) {
         {"a field value 50,000 deep", kScene,
          R"({"format": 1, "name": "a", "index": 1, "objects": [{"name": "P", "components": [{"kind": "Probe", "size": )" +
              nested("[", "]", 50000) + "}]}]}"},
-        {"template objects 20,000 deep", "templates/puff.json", R"({"format": 1, "template": "puff", "object": )" + children + "}"},
+        {"template objects 20,000 deep", "templates/puff.json",
+         R"({"format": 1, "template": "puff", "object": )" + children + "}"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -219,8 +266,8 @@ TEST_F(SceneFileFaults, MissingSceneFileIsReported) {
 
 TEST_F(SceneFileFaults, FaultInATemplateNamesTheTemplateFile) {
     Change([](json& t) { t["object"]["components"][0]["speed"] = "fast"; }, "templates/puff.json");
-    std::string line =
-        assets.Shown("templates/puff.json") + ": Puff: field 'speed' of Probe: expected a number, got \"fast\"";
+    std::string line = assets.Shown("templates/puff.json") +
+                       ": Puff: field 'speed' of Probe: expected a number, got \"fast\"";
     EXPECT_EQ(FailingBuild(), std::vector<std::string>{line});
 }
 

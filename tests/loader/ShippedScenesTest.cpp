@@ -7,20 +7,20 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/render/Animator.h"
+#include "game/GameComponents.h"
+#include "loader/LoaderKit.h"
 #include "world/PictureCatalog.h"
 #include "world/ProgressStore.h"
 #include "world/SceneLibrary.h"
 #include "world/TemplateLibrary.h"
-#include "game/GameComponents.h"
-#include "loader/LoaderKit.h"
-#include "engine/core/Engine.h"
-#include "engine/core/Log.h"
-#include "engine/render/Animator.h"
 
 namespace {
 
-using nlohmann::json;
 using loadertest::AssetsFolder;
+using nlohmann::json;
 
 const std::filesystem::path kAssets = SLOWMO_SOURCE_ASSETS;
 
@@ -114,11 +114,11 @@ TEST_F(ShippedScenes, ArenasHaveASkinTriggerForEverySkinOfTheShop) {
 
 struct ContractFault {
     const char* name;
-    const char* file;         // the file changed
+    const char* file;  // the file changed
     std::function<void(json&)> change;
-    int scene;                // the scene built
-    const char* reportedIn;   // the file the line names
-    std::string line;         // after "<file>: "
+    int scene;               // the scene built
+    const char* reportedIn;  // the file the line names
+    std::string line;        // after "<file>: "
 };
 
 const ContractFault kFaults[] = {
@@ -138,12 +138,12 @@ const ContractFault kFaults[] = {
      "HUD/RiseScreen: tagged 'RiseScreen' but hidden at the start, and look-ups by tag find only shown objects "
      "(PlayerController looks it up at start-up)"},
     {"decline bound to the advert", "scenes/arena2.json",
-     [](json& s) { Component(Find(s, "HUD/RiseScreen/Decline"), "Button")["onClick"]["operation"] = "RiseWithAd"; },
-     2, "scenes/arena2.json",
+     [](json& s) { Component(Find(s, "HUD/RiseScreen/Decline"), "Button")["onClick"]["operation"] = "RiseWithAd"; }, 2,
+     "scenes/arena2.json",
      "HUD/RiseScreen: no button here is bound to PlayerController.Death on Player (a revive screen control)"},
     {"one spawn point", "scenes/arena3.json",
-     [](json& s) { Component(Find(s, "Director"), "GameController")["enemieTransforms"] = {"SpawnPoints/Spawn1"}; },
-     3, "scenes/arena3.json", "Director: field 'enemieTransforms' of GameController needs at least 2 entries, has 1"},
+     [](json& s) { Component(Find(s, "Director"), "GameController")["enemieTransforms"] = {"SpawnPoints/Spawn1"}; }, 3,
+     "scenes/arena3.json", "Director: field 'enemieTransforms' of GameController needs at least 2 entries, has 1"},
     {"menu without the feedback screen's tag", "scenes/menu.json",
      [](json& s) { Find(s, "UI/BugScreen").erase("tag"); }, 0, "scenes/menu.json",
      "no object tagged 'BugScreen' (MainMenuController looks it up at start-up)"},

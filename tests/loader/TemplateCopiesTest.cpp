@@ -4,13 +4,13 @@
 
 #include <memory>
 
-#include "world/PictureCatalog.h"
-#include "world/TemplateLibrary.h"
-#include "loader/LoaderKit.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Button.h"
+#include "loader/LoaderKit.h"
+#include "world/PictureCatalog.h"
+#include "world/TemplateLibrary.h"
 
 namespace {
 

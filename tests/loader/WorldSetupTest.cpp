@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/Engine.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "world/SceneLibrary.h"
 #include "world/WorldContract.h"
 #include "world/WorldSetup.h"
-#include "engine/core/Engine.h"
-#include "engine/physics/PhysicsWorld.h"
 
 namespace {
 

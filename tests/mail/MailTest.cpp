@@ -110,8 +110,10 @@ TEST(Mail, FailuresAreReportedWithoutTheAccount) {
         SCOPED_TRACE(c.name);
         std::optional<SmtpTestServer> server;
         std::optional<ClosedPort> closed;
-        if (c.security) server.emplace(*c.security, kSender, kPassword);
-        else closed.emplace();
+        if (c.security)
+            server.emplace(*c.security, kSender, kPassword);
+        else
+            closed.emplace();
         SmtpFeedbackMail mail(AccountFor(server ? server->port() : closed->port(), c.password, c.caFile));
 
         MailOutcome outcome = mail.Send("The duck never explodes.");

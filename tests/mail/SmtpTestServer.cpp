@@ -40,12 +40,12 @@ std::string ReadFile(const fs::path& path) {
 const Certificates& TestCertificates() {
     static TempFolder folder("slowmo-mail");
     static const Certificates made = [] {
-        std::string command = "/bin/sh '" + (kHere / "make_test_certificates.sh").string() + "' '" +
-                              folder.path() + "'";
+        std::string command = "/bin/sh '" + (kHere / "make_test_certificates.sh").string() + "' '" + folder.path() +
+                              "'";
         if (std::system(command.c_str()) != 0) throw std::runtime_error("openssl could not make the certificates");
         auto in = [](const char* name) { return folder / name; };
-        return Certificates{in("trusted-ca.pem"),      in("trusted-server.pem"),    in("trusted-server.key"),
-                            in("unknown-server.pem"),  in("unknown-server.key"),    in("other-name-server.pem"),
+        return Certificates{in("trusted-ca.pem"),       in("trusted-server.pem"), in("trusted-server.key"),
+                            in("unknown-server.pem"),   in("unknown-server.key"), in("other-name-server.pem"),
                             in("other-name-server.key")};
     }();
     return made;

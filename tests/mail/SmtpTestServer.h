@@ -1,9 +1,9 @@
 #pragma once
 // A real SMTP server for the mail tests (smtp_server.py under Debian's
 // python3-aiosmtpd), on 127.0.0.1, with certificates made for the run.
+#include <sys/types.h>
 #include <filesystem>
 #include <string>
-#include <sys/types.h>
 #include <utility>
 #include <vector>
 
@@ -27,7 +27,7 @@ struct ReceivedMail {
     std::string mailFrom;
     std::vector<std::string> rcptTos;
     std::vector<std::pair<std::string, std::string>> headers;  // in order
-    std::string body;  // decoded from its transfer encoding
+    std::string body;                                          // decoded from its transfer encoding
     std::vector<std::string> Header(const std::string& name) const;
 };
 

@@ -46,8 +46,12 @@ TEST_F(Feedback, SendOutcomes) {
     const Case cases[] = {
         {"an empty message is refused", "", {true, ""}, 0, "Please write a message in body field.", {}},
         {"a single space is sent", " ", {true, ""}, 1, "Thank  you  for  feedback.", {}},
-        {"a failure is logged and shown", "The duck never explodes.", {false, "Could not connect to server"}, 1,
-         "There is an error. We will fix it as soon as possible!", {"Could not connect to server"}},
+        {"a failure is logged and shown",
+         "The duck never explodes.",
+         {false, "Could not connect to server"},
+         1,
+         "There is an error. We will fix it as soon as possible!",
+         {"Could not connect to server"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

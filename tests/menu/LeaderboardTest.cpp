@@ -35,15 +35,12 @@ TEST_F(Leaderboard, ASecondInstanceRemovesItsObjectButStillSignsIn) {
 class LocalLeaderboard : public MenuTest {
 protected:
     sdk::LocalGameServices& UseLocal() {
-        auto local = std::make_unique<sdk::LocalGameServices>(
-            sdk::LocalGameServices::Settings{folder / "data", "ada"});
+        auto local = std::make_unique<sdk::LocalGameServices>(sdk::LocalGameServices::Settings{folder / "data", "ada"});
         auto& ref = *local;
         sdk::GameServices::Install(std::move(local));
         return ref;
     }
-    std::optional<int64_t> Best(const sdk::LocalGameServices& s) const {
-        return s.BestScore(reportedId, "ada");
-    }
+    std::optional<int64_t> Best(const sdk::LocalGameServices& s) const { return s.BestScore(reportedId, "ada"); }
     // The identifier the menu reports under, learnt from a recording double.
     std::string reportedId;
     store_test::TempFolder folder;
@@ -80,7 +77,8 @@ TEST_F(LocalLeaderboard, TheFirstReportIsLostBeforeSignInThenTheBestScoreIsKept)
 TEST(LocalGameServices, AnUnreadableFileIsSetAsideAndANewOneWritten) {
     store_test::TempFolder folder;
     const std::string path = folder / "leaderboard.json";
-    const char* bad[] = {"{not json", "[1,2]", R"({"format":2,"scores":{}})", R"({"format":1,"scores":{"b":{"u":"ten"}}})"};
+    const char* bad[] = {"{not json", "[1,2]", R"({"format":2,"scores":{}})",
+                         R"({"format":1,"scores":{"b":{"u":"ten"}}})"};
     for (const char* content : bad) {
         SCOPED_TRACE(content);
         for (auto& entry : fs::directory_iterator(folder.path())) fs::remove(entry.path());

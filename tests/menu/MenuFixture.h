@@ -12,19 +12,19 @@
 #include <string>
 #include <vector>
 
-#include "world/ProgressStore.h"
-#include "game/menu/MainMenuController.h"
 #include "engine/audio/AudioOutput.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "sdk/AdNetwork.h"
-#include "sdk/GameServices.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/TextField.h"
+#include "game/menu/MainMenuController.h"
 #include "game/services/AdController.h"
 #include "game/services/LeaderboardController.h"
+#include "sdk/AdNetwork.h"
+#include "sdk/GameServices.h"
+#include "world/ProgressStore.h"
 
 namespace menutest {
 

@@ -54,18 +54,17 @@ TEST_F(ShopRefusal, PressingWhatCannotBeBoughtSaysHowManyCoinsAreMissing) {
         std::string message;
     };
     const Press presses[] = {
-        {Weapons, 3, "Not Enough Coins: 380 More"},
-        {Skins, 2, "Not Enough Coins: 280 More"},
-        {Weapons, 2, "Not Enough Coins: 180 More"},
-        {Weapons, 1, ""},  // bought: the refusal goes
-        {Skins, 1, "Not Enough Coins: 180 More"},
-        {Skins, 0, ""},  // an owned skin chosen
+        {Weapons, 3, "Not Enough Coins: 380 More"}, {Skins, 2, "Not Enough Coins: 280 More"},
+        {Weapons, 2, "Not Enough Coins: 180 More"}, {Weapons, 1, ""},  // bought: the refusal goes
+        {Skins, 1, "Not Enough Coins: 180 More"},   {Skins, 0, ""},    // an owned skin chosen
     };
     // A plain switch, not a table of member pointers: g++ 12's sanitizer
     // misreads a call through one as a bad object.
     for (const Press& p : presses) {
-        if (p.shop == Weapons) scene.menu->WeaponsShop(p.slot);
-        else scene.menu->SkinsShop(p.slot);
+        if (p.shop == Weapons)
+            scene.menu->WeaponsShop(p.slot);
+        else
+            scene.menu->SkinsShop(p.slot);
         EXPECT_EQ(scene.shopMessage->text(), p.message) << "slot " << p.slot;
     }
     EXPECT_EQ(ProgressStore::ReadInt("Coin"), 20);
@@ -86,14 +85,14 @@ TEST_F(ShopRefusal, TheHealthBudgetGreysAndSaysTheHealthLeft) {
         std::string message;
     };
     const Step steps[] = {
-        {12, {"explosionBullet"}, ""},                          // regeneration: 50 left, the bullet would leave 0
+        {12, {"explosionBullet"}, ""},  // regeneration: 50 left, the bullet would leave 0
         {14, {"explosionBullet"}, "Not Enough Health: 50 HP Left"},
-        {10, {"explosionBullet"}, ""},                          // double jump: 30 left
+        {10, {"explosionBullet"}, ""},  // double jump: 30 left
         {14, {"explosionBullet"}, "Not Enough Health: 30 HP Left"},
-        {13, {}, ""},                                           // regeneration given back: 80 left
-        {14, {"regen"}, ""},                                    // exploding bullet: 30 left
+        {13, {}, ""},         // regeneration given back: 80 left
+        {14, {"regen"}, ""},  // exploding bullet: 30 left
         {12, {"regen"}, "Not Enough Health: 30 HP Left"},
-        {11, {"regen"}, ""},                                    // single jump: 50 left, regeneration would leave 0
+        {11, {"regen"}, ""},  // single jump: 50 left, regeneration would leave 0
     };
     for (const Step& s : steps) {
         scene.menu->ShopItem(s.item);

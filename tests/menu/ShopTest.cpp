@@ -127,16 +127,16 @@ TEST_F(Shop, TheHealthBudget) {
         int regenAfter;
     };
     const Step steps[] = {
-        {12, 50, {"bullet", "jump", "regen"}, "bullet", 0, 1},                 // regeneration accepted
-        {14, 50, {"bullet", "jump", "regen"}, "bullet", 0, 1},                 // exploding bullet refused at 100
-        {10, 70, {"bullet", "doubleJump", "regen"}, "bullet", 1, 1},           // double jump accepted
-        {13, 20, {"bullet", "doubleJump", "notRegen"}, "bullet", 1, 0},        // regeneration given back
+        {12, 50, {"bullet", "jump", "regen"}, "bullet", 0, 1},           // regeneration accepted
+        {14, 50, {"bullet", "jump", "regen"}, "bullet", 0, 1},           // exploding bullet refused at 100
+        {10, 70, {"bullet", "doubleJump", "regen"}, "bullet", 1, 1},     // double jump accepted
+        {13, 20, {"bullet", "doubleJump", "notRegen"}, "bullet", 1, 0},  // regeneration given back
         {14, 70, {"explosionBullet", "doubleJump", "notRegen"}, "explosionBullet", 1, 0},
         {12, 70, {"explosionBullet", "doubleJump", "notRegen"}, "explosionBullet", 1, 0},  // refused
-        {9, 20, {"bullet", "doubleJump", "notRegen"}, "bullet", 1, 0},         // plain bullet again
+        {9, 20, {"bullet", "doubleJump", "notRegen"}, "bullet", 1, 0},                     // plain bullet again
         {11, 0, {"bullet", "jump", "notRegen"}, "bullet", 0, 0},
-        {8, 0, {"bullet", "jump", "notRegen"}, "bullet", 0, 0},                // not an item
-        {15, 0, {"bullet", "jump", "notRegen"}, "bullet", 0, 0},               // not an item
+        {8, 0, {"bullet", "jump", "notRegen"}, "bullet", 0, 0},   // not an item
+        {15, 0, {"bullet", "jump", "notRegen"}, "bullet", 0, 0},  // not an item
     };
     const char* items[] = {"bullet", "explosionBullet", "jump", "doubleJump", "notRegen", "regen"};
     for (const auto& s : steps) {

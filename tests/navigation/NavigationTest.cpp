@@ -11,18 +11,18 @@
 #include <string>
 #include <vector>
 
-#include "world/ProgressStore.h"
-#include "world/SceneLibrary.h"
-#include "world/Settings.h"
-#include "game/GameComponents.h"
-#include "screens/PauseMenuGate.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/input/ButtonFocus.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
+#include "game/GameComponents.h"
 #include "game/player/PlayerController.h"
+#include "screens/PauseMenuGate.h"
+#include "world/ProgressStore.h"
+#include "world/SceneLibrary.h"
+#include "world/Settings.h"
 
 namespace {
 
@@ -139,14 +139,21 @@ struct ScreenCase {
 const ScreenCase kScreens[] = {
     {"main menu", {}, "UI/MainMenuScreen", 7, ""},
     {"shop, weapons", {"UI/MainMenuScreen/Shop"}, "UI/ShopScreen", 11, "UI/ShopScreen/Back"},
-    {"shop, bullets", {"UI/MainMenuScreen/Shop", "UI/ShopScreen/Tabs/Bullets"}, "UI/ShopScreen", 5,
+    {"shop, bullets",
+     {"UI/MainMenuScreen/Shop", "UI/ShopScreen/Tabs/Bullets"},
+     "UI/ShopScreen",
+     5,
      "UI/ShopScreen/Back"},
-    {"shop, power-ups", {"UI/MainMenuScreen/Shop", "UI/ShopScreen/Tabs/Powerups"}, "UI/ShopScreen", 6,
+    {"shop, power-ups",
+     {"UI/MainMenuScreen/Shop", "UI/ShopScreen/Tabs/Powerups"},
+     "UI/ShopScreen",
+     6,
      "UI/ShopScreen/Back"},
-    {"shop, skins", {"UI/MainMenuScreen/Shop", "UI/ShopScreen/Tabs/Skins"}, "UI/ShopScreen", 7,
-     "UI/ShopScreen/Back"},
+    {"shop, skins", {"UI/MainMenuScreen/Shop", "UI/ShopScreen/Tabs/Skins"}, "UI/ShopScreen", 7, "UI/ShopScreen/Back"},
     {"shop, back on weapons",
-     {"UI/MainMenuScreen/Shop", "UI/ShopScreen/Tabs/Skins", "UI/ShopScreen/Tabs/Guns"}, "UI/ShopScreen", 11,
+     {"UI/MainMenuScreen/Shop", "UI/ShopScreen/Tabs/Skins", "UI/ShopScreen/Tabs/Guns"},
+     "UI/ShopScreen",
+     11,
      "UI/ShopScreen/Back"},
     {"how to play", {"UI/MainMenuScreen/HowToPlay"}, "UI/HowToPlayScreen", 1, "UI/HowToPlayScreen/Back"},
     {"feedback", {"UI/MainMenuScreen/Feedback"}, "UI/BugScreen", 2, "UI/BugScreen/Back"},
@@ -239,7 +246,8 @@ TEST_F(MenuNavigation, ArrowsGoToTheNearestButtonThatWay) {
             focus.Show();
             focus.Move(engine, m.direction);
             std::string to = *m.to ? m.to : m.from;
-            EXPECT_EQ(focus.Current(engine)->object().Path(), to) << "from " << m.from << ", direction " << int(m.direction);
+            EXPECT_EQ(focus.Current(engine)->object().Path(), to)
+                << "from " << m.from << ", direction " << int(m.direction);
         }
     }
 }

@@ -11,17 +11,17 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/ui/Button.h"
+#include "game/GameComponents.h"
+#include "game/player/PlayerController.h"
+#include "screens/PauseMenu.h"
+#include "screens/PauseMenuGate.h"
 #include "world/ProgressStore.h"
 #include "world/SceneLibrary.h"
 #include "world/Settings.h"
 #include "world/WorldContract.h"
-#include "game/GameComponents.h"
-#include "screens/PauseMenu.h"
-#include "screens/PauseMenuGate.h"
-#include "engine/core/Engine.h"
-#include "engine/core/Log.h"
-#include "engine/ui/Button.h"
-#include "game/player/PlayerController.h"
 
 namespace {
 
@@ -104,8 +104,8 @@ protected:
 
 struct PauseCase {
     const char* name;
-    int pauseAt;     // game frames before the pause
-    int turnsPaused; // turns of the loop spent paused
+    int pauseAt;      // game frames before the pause
+    int turnsPaused;  // turns of the loop spent paused
     // How the pause starts and ends, on the engine and its loop.
     std::function<void(engine::Engine&, game::PauseMenuGate&)> pause;
     std::function<void(engine::Engine&, game::PauseMenuGate&)> resume;
@@ -127,8 +127,7 @@ const PauseCase kPauses[] = {
          Press(e, "PauseMenu/Overlay/Resume");
          gate.AnswerRequests();
      }},
-    {"Escape, then Escape again", 311, 45,
-     [](engine::Engine&, game::PauseMenuGate& gate) { gate.Toggle(); },
+    {"Escape, then Escape again", 311, 45, [](engine::Engine&, game::PauseMenuGate& gate) { gate.Toggle(); },
      [](engine::Engine&, game::PauseMenuGate& gate) { gate.Toggle(); }},
     {"focus lost and back, then the overlay's resume", 420, 300,
      [](engine::Engine&, game::PauseMenuGate& gate) {

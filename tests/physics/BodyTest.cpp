@@ -45,10 +45,10 @@ TEST_P(ForceActsOneStep, ChangesVelocityByForceOverMassTimesStepOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ForceActsOneStep,
-    testing::Values(ForceCase{"BeforeTheBodyExists", 0.5f, {10, 0}, 0},
-                    ForceCase{"OnAMovingWorld", 2.5f, {-3, 40}, 3},
-                    ForceCase{"OnASleepingBody", 1.0f, {0, 7}, 60}),
-    [](const auto& info) { return std::string(info.param.name); });
+                         testing::Values(ForceCase{"BeforeTheBodyExists", 0.5f, {10, 0}, 0},
+                                         ForceCase{"OnAMovingWorld", 2.5f, {-3, 40}, 3},
+                                         ForceCase{"OnASleepingBody", 1.0f, {0, 7}, 60}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct MoveCase {
     const char* name;
@@ -78,9 +78,9 @@ TEST_P(CodeMove, KeepsTheVelocityAndStartsTheNextStepFromThere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CodeMove,
-    testing::Values(MoveCase{"VelocitySetBeforeTheBodyExists", true},
-                    MoveCase{"VelocitySetOnTheBody", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+                         testing::Values(MoveCase{"VelocitySetBeforeTheBodyExists", true},
+                                         MoveCase{"VelocitySetOnTheBody", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BodyWriteBack, FallingBodyCarriesItsObjectAndAChildAlong) {
     Engine e;

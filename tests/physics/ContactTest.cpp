@@ -47,12 +47,16 @@ TEST_P(ContactBegins, ReachesBothSidesOncePerEntry) {
     s.moverBody.gravityScale = k.gravityScale;
     bool trigger = k.zoneTrigger || k.moverTrigger;
     auto enter = [&] {
-        if (k.zoneMoves) s.zone.SetPosition({0, 20, 0});
-        else s.mover.SetPosition({k.enter, 0});
+        if (k.zoneMoves)
+            s.zone.SetPosition({0, 20, 0});
+        else
+            s.mover.SetPosition({k.enter, 0});
     };
     auto leave = [&] {
-        if (k.zoneMoves) s.zone.SetPosition({0, 0, 0});
-        else s.mover.SetPosition({0, 20, 0});
+        if (k.zoneMoves)
+            s.zone.SetPosition({0, 0, 0});
+        else
+            s.mover.SetPosition({0, 20, 0});
     };
     Steps(s.e, 40);
 
@@ -87,11 +91,11 @@ TEST_P(ContactBegins, ReachesBothSidesOncePerEntry) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ContactBegins,
-    testing::Values(ContactCase{"SolidOnSolid", false, false, 1, {0, 0.8f}, false},
-                    ContactCase{"BodyEntersTriggerZone", true, false, 0, {0, 0}, false},
-                    ContactCase{"TriggerBodyMeetsSolid", false, true, 0, {0, 0}, false},
-                    ContactCase{"TriggerZoneComesToSleepingBody", true, false, 0, {}, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+                         testing::Values(ContactCase{"SolidOnSolid", false, false, 1, {0, 0.8f}, false},
+                                         ContactCase{"BodyEntersTriggerZone", true, false, 0, {0, 0}, false},
+                                         ContactCase{"TriggerBodyMeetsSolid", false, true, 0, {0, 0}, false},
+                                         ContactCase{"TriggerZoneComesToSleepingBody", true, false, 0, {}, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct SwitchCase {
     const char* name;
@@ -127,14 +131,14 @@ TEST_P(SwitchedOff, GivesNoContactUntilSwitchedBackOn) {
     EXPECT_EQ(s.e.physics().Raycast({-10, 20}, {1, 0}, 20, LayerMask::Of(5)).collider, &s.zoneCollider);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SwitchedOff,
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SwitchedOff,
     testing::Values(
         SwitchCase{"ColliderDisabled", [](Scene& s, bool on) { s.zoneCollider.SetEnabled(on); }, false},
         SwitchCase{"BodysColliderDisabled", [](Scene& s, bool on) { s.moverCollider.SetEnabled(on); }, true},
         SwitchCase{"ObjectInactive", [](Scene& s, bool on) { s.zone.SetActive(on); }, false},
         SwitchCase{"BodyDisabled", [](Scene& s, bool on) { s.moverBody.SetEnabled(on); }, true},
-        SwitchCase{"LayersKeptApart",
-                   [](Scene& s, bool on) { s.e.physics().SetLayersCollide(6, 5, on); }, true}),
+        SwitchCase{"LayersKeptApart", [](Scene& s, bool on) { s.e.physics().SetLayersCollide(6, 5, on); }, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -34,7 +34,9 @@ public:
 };
 
 // Frames of exactly one physics step each.
-inline void Steps(engine::Engine& e, int count) { e.RunFrames(count, engine::Engine::kPhysicsStep); }
+inline void Steps(engine::Engine& e, int count) {
+    e.RunFrames(count, engine::Engine::kPhysicsStep);
+}
 
 inline engine::SceneObject& Place(engine::Engine& e, const char* name, engine::Vec2 at) {
     engine::SceneObject& o = e.CreateObject(name);

@@ -58,12 +58,18 @@ TEST_P(RaySeesChange, CastRightAfterIt) {
     EXPECT_NEAR(hit.point.x, k.hitX, 1e-4f);
 }
 
-void MoveTo(SceneObject& o, float x) { o.SetPosition({x, 0, 0}); }
+void MoveTo(SceneObject& o, float x) {
+    o.SetPosition({x, 0, 0});
+}
 
 const ChangeCase kChanges[] = {
     {"Nothing", 0, [](Engine&, SceneObject&) {}, "target", 4.5f},
     {"MovedByCode", 0, [](Engine&, SceneObject& t) { MoveTo(t, 3); }, "target", 2.5f},
-    {"MovedAway", 0, [](Engine&, SceneObject& t) { t.SetPosition({5, 7, 0}); }, "wall", 8.5f},
+    {"MovedAway", 0,
+     [](Engine&, SceneObject& t) {
+         t.SetPosition({5, 7, 0});
+     },
+     "wall", 8.5f},
     {"ParentMoved", 0,
      [](Engine& e, SceneObject& t) {
          SceneObject& holder = Place(e, "holder", {0, 7});
@@ -81,8 +87,7 @@ const ChangeCase kChanges[] = {
      },
      "target", 4.5f},
     {"BodySwitchedOff", 0, [](Engine&, SceneObject& t) { t.Get<RigidBody>()->SetEnabled(false); }, "wall", 8.5f},
-    {"ColliderSwitchedOff", 0, [](Engine&, SceneObject& t) { t.Get<BoxCollider>()->SetEnabled(false); }, "wall",
-     8.5f},
+    {"ColliderSwitchedOff", 0, [](Engine&, SceneObject& t) { t.Get<BoxCollider>()->SetEnabled(false); }, "wall", 8.5f},
     {"ColliderSwitchedBackOn", 0,
      [](Engine& e, SceneObject& t) {
          t.Get<BoxCollider>()->SetEnabled(false);
@@ -109,8 +114,7 @@ const ChangeCase kChanges[] = {
     {"CrowdNothing", 60, [](Engine&, SceneObject&) {}, "target", 4.5f},
     {"CrowdMovedByCode", 60, [](Engine&, SceneObject& t) { MoveTo(t, 3); }, "target", 2.5f},
     {"CrowdLayerSwitched", 60, [](Engine&, SceneObject& t) { t.SetLayer(kHidden); }, "wall", 8.5f},
-    {"CrowdBodySwitchedOff", 60, [](Engine&, SceneObject& t) { t.Get<RigidBody>()->SetEnabled(false); }, "wall",
-     8.5f},
+    {"CrowdBodySwitchedOff", 60, [](Engine&, SceneObject& t) { t.Get<RigidBody>()->SetEnabled(false); }, "wall", 8.5f},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, RaySeesChange, testing::ValuesIn(kChanges),

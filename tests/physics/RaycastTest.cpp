@@ -26,9 +26,14 @@ class RayHitsNearest : public testing::TestWithParam<RayCase> {};
 TEST_P(RayHitsNearest, OnTheMaskedLayers) {
     const RayCase& k = GetParam();
     Engine e;
-    struct Spot { const char* name; float x; int layer; bool trigger; };
-    for (Spot s : {Spot{"far", 6, 3, false}, Spot{"middle", 4, 2, false},
-                   Spot{"near", 2, 1, false}, Spot{"trigger", 1, 4, true}}) {
+    struct Spot {
+        const char* name;
+        float x;
+        int layer;
+        bool trigger;
+    };
+    for (Spot s : {Spot{"far", 6, 3, false}, Spot{"middle", 4, 2, false}, Spot{"near", 2, 1, false},
+                   Spot{"trigger", 1, 4, true}}) {
         SceneObject& o = Place(e, s.name, {s.x, 0});
         o.SetLayer(s.layer);
         auto& box = o.Add<BoxCollider>();
@@ -51,17 +56,17 @@ TEST_P(RayHitsNearest, OnTheMaskedLayers) {
     EXPECT_NEAR(hit.point.y, k.point.y, 1e-4f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RayHitsNearest,
-    testing::Values(
-        RayCase{"AllLayersMeetTheTrigger", {0, 0}, {1, 0}, 100, LayerMask::All(), "trigger", {0.75f, 0}},
-        RayCase{"SolidsOnly", {0, 0}, {1, 0}, 100, {0b1110}, "near", {1.75f, 0}},
-        RayCase{"FarLayerOnly", {0, 0}, {1, 0}, 100, LayerMask::Of(3), "far", {5.75f, 0}},
-        RayCase{"DirectionLengthIgnored", {0, 0}, {40, 0}, 100, {0b1100}, "middle", {3.75f, 0}},
-        RayCase{"FromTheOtherSide", {10, 0}, {-1, 0}, 100, LayerMask::All(), "far", {6.25f, 0}},
-        RayCase{"TooShort", {0, 0}, {1, 0}, 0.5f, LayerMask::All(), nullptr, {0, 0}},
-        RayCase{"NoLayer", {0, 0}, {1, 0}, 100, {0}, nullptr, {0, 0}},
-        RayCase{"ZeroDirection", {0, 0}, {0, 0}, 100, LayerMask::All(), nullptr, {0, 0}},
-        RayCase{"PassesAbove", {0, 1}, {1, 0}, 100, LayerMask::All(), nullptr, {0, 0}}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RayHitsNearest,
+    testing::Values(RayCase{"AllLayersMeetTheTrigger", {0, 0}, {1, 0}, 100, LayerMask::All(), "trigger", {0.75f, 0}},
+                    RayCase{"SolidsOnly", {0, 0}, {1, 0}, 100, {0b1110}, "near", {1.75f, 0}},
+                    RayCase{"FarLayerOnly", {0, 0}, {1, 0}, 100, LayerMask::Of(3), "far", {5.75f, 0}},
+                    RayCase{"DirectionLengthIgnored", {0, 0}, {40, 0}, 100, {0b1100}, "middle", {3.75f, 0}},
+                    RayCase{"FromTheOtherSide", {10, 0}, {-1, 0}, 100, LayerMask::All(), "far", {6.25f, 0}},
+                    RayCase{"TooShort", {0, 0}, {1, 0}, 0.5f, LayerMask::All(), nullptr, {0, 0}},
+                    RayCase{"NoLayer", {0, 0}, {1, 0}, 100, {0}, nullptr, {0, 0}},
+                    RayCase{"ZeroDirection", {0, 0}, {0, 0}, 100, LayerMask::All(), nullptr, {0, 0}},
+                    RayCase{"PassesAbove", {0, 1}, {1, 0}, 100, LayerMask::All(), nullptr, {0, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct ScaleCase {
@@ -70,7 +75,7 @@ struct ScaleCase {
     Vec3 scale;
     Vec2 offset;
     float sizeAfter;  // box size or circle radius set by code after the first step
-    float hitX;  // a ray along +x from the origin toward the shape at x = 5
+    float hitX;       // a ray along +x from the origin toward the shape at x = 5
 };
 
 class ShapeFollowsScale : public testing::TestWithParam<ScaleCase> {};
@@ -84,22 +89,24 @@ TEST_P(ShapeFollowsScale, WhenScaleOrSizeChangeAfterTheFirstStep) {
     c.offset = k.offset;
     Steps(e, 1);
     o.SetScale(k.scale);
-    if (auto* box = dynamic_cast<BoxCollider*>(&c)) box->size = {k.sizeAfter, k.sizeAfter};
-    else static_cast<CircleCollider&>(c).radius = k.sizeAfter;
+    if (auto* box = dynamic_cast<BoxCollider*>(&c))
+        box->size = {k.sizeAfter, k.sizeAfter};
+    else
+        static_cast<CircleCollider&>(c).radius = k.sizeAfter;
     RayHit hit = e.physics().Raycast({0, 0}, {1, 0}, 100, LayerMask::All());
     ASSERT_TRUE(hit);
     EXPECT_NEAR(hit.point.x, k.hitX, 1e-4f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ShapeFollowsScale,
-    testing::Values(ScaleCase{"Unscaled", false, {1, 1, 1}, {0, 0}, 1, 4.5f},
-                    ScaleCase{"Wider", false, {2, 1, 1}, {0, 0}, 1, 4.0f},
-                    ScaleCase{"WiderMirrored", false, {-2, 1, 0}, {0, 0}, 1, 4.0f},
-                    ScaleCase{"OffsetScaled", false, {2, 1, 1}, {1, 0}, 1, 6.0f},
-                    ScaleCase{"OffsetMirrored", false, {-2, 1, 1}, {1, 0}, 1, 2.0f},
-                    ScaleCase{"BoxResizedByCode", false, {1, 1, 1}, {0, 0}, 3, 3.5f},
-                    ScaleCase{"CircleTakesTheLargerScale", true, {1, -3, 1}, {0, 0}, 0.5f, 3.5f},
-                    ScaleCase{"CircleResizedByCode", true, {1, 1, 1}, {0, 0}, 2, 3.0f}),
-    [](const auto& info) { return std::string(info.param.name); });
+                         testing::Values(ScaleCase{"Unscaled", false, {1, 1, 1}, {0, 0}, 1, 4.5f},
+                                         ScaleCase{"Wider", false, {2, 1, 1}, {0, 0}, 1, 4.0f},
+                                         ScaleCase{"WiderMirrored", false, {-2, 1, 0}, {0, 0}, 1, 4.0f},
+                                         ScaleCase{"OffsetScaled", false, {2, 1, 1}, {1, 0}, 1, 6.0f},
+                                         ScaleCase{"OffsetMirrored", false, {-2, 1, 1}, {1, 0}, 1, 2.0f},
+                                         ScaleCase{"BoxResizedByCode", false, {1, 1, 1}, {0, 0}, 3, 3.5f},
+                                         ScaleCase{"CircleTakesTheLargerScale", true, {1, -3, 1}, {0, 0}, 0.5f, 3.5f},
+                                         ScaleCase{"CircleResizedByCode", true, {1, 1, 1}, {0, 0}, 2, 3.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

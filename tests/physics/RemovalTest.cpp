@@ -48,8 +48,8 @@ TEST_P(RemovedObject, TakesItsBodyAtTheEndOfTheFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RemovedObject,
-    testing::Values(RemovalCase{"BodyWithCollider", "body"}, RemovalCase{"LoneCollider", "lone"},
-                    RemovalCase{"ParentOfABody", "parent"}),
-    [](const auto& info) { return std::string(info.param.name); });
+                         testing::Values(RemovalCase{"BodyWithCollider", "body"}, RemovalCase{"LoneCollider", "lone"},
+                                         RemovalCase{"ParentOfABody", "parent"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -6,11 +6,11 @@
 #include <cmath>
 #include <limits>
 
-#include "world/ProgressStore.h"
 #include "engine/core/Log.h"
+#include "game/services/AdController.h"
 #include "player/FakeAdNetwork.h"
 #include "player/PlayerScene.h"
-#include "game/services/AdController.h"
+#include "world/ProgressStore.h"
 
 using core::ProgressStore;
 using playertest::FakeAds;
@@ -37,8 +37,10 @@ TEST(AdService, TheFirstInstanceOutlivesSceneLoadsAndLaterCopiesRemoveThemselves
     core::ProgressStore::Reset();
     engine::Engine e;
     e.SetSceneBuilder([](engine::Engine& en, int index) {
-        if (index == 0) AddService(en);
-        else en.CreateObject("Arena");
+        if (index == 0)
+            AddService(en);
+        else
+            en.CreateObject("Arena");
         return true;
     });
     ASSERT_TRUE(e.LoadSceneNow(0));
@@ -72,8 +74,8 @@ TEST(AdService, ACoinRewardIsRoundedHalfToEvenAndAddedWithoutOverflow) {
     };
     const int max = std::numeric_limits<int32_t>::max();
     const Case cases[] = {
-        {120, 10, 130}, {0, 2.5, 2},    {0, 3.5, 4},      {0, 0.5, 0},       {7, -1.5, 5},
-        {0, 2.4, 2},    {0, 2.6, 3},    {max - 1, 10, max}, {0, 1e12, max}, {5, std::nan(""), 5},
+        {120, 10, 130}, {0, 2.5, 2}, {0, 3.5, 4},        {0, 0.5, 0},    {7, -1.5, 5},
+        {0, 2.4, 2},    {0, 2.6, 3}, {max - 1, 10, max}, {0, 1e12, max}, {5, std::nan(""), 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.stored << " + " << c.amount);

@@ -61,7 +61,9 @@ public:
     }
     sdk::RewardedVideoService& RewardedVideos() override { return rewarded_; }
 
-    void FillInterstitial() { if (current) current->loaded = true; }
+    void FillInterstitial() {
+        if (current) current->loaded = true;
+    }
     void Fill(const std::string& unitId) { filled.insert({unitId, true}); }
 
     std::vector<std::string> initializedWith;

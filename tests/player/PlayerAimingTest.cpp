@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "player/PlayerScene.h"
 #include "engine/render/Camera.h"
+#include "player/PlayerScene.h"
 
 using playertest::PlayerScene;
 using playertest::Stick;
@@ -16,8 +16,8 @@ TEST(PlayerAiming, FacingTurnsOnlyPastAbout91Degrees) {
         bool facingRight;
     };
     // Each turn negates the scales again; the player's depth scale becomes 0.
-    const Step steps[] = {{91, true}, {92, false}, {120, false}, {91, true},
-                          {-91, true}, {-92, false}, {10, true}, {170, false}};
+    const Step steps[] = {{91, true},  {92, false},  {120, false}, {91, true},
+                          {-91, true}, {-92, false}, {10, true},   {170, false}};
     PlayerScene s;
     s.Frame();
     for (const Step& step : steps) {
@@ -41,9 +41,13 @@ TEST(PlayerAiming, FacingTurnsOnlyPastAbout91Degrees) {
 }
 
 namespace {
-float DegreesOf(engine::Vec2 v) { return std::atan2(v.y, v.x) * engine::kRadToDeg; }
+float DegreesOf(engine::Vec2 v) {
+    return std::atan2(v.y, v.x) * engine::kRadToDeg;
+}
 // How far apart two angles are, the short way round.
-float Apart(float a, float b) { return std::fabs(std::remainder(a - b, 360.0f)); }
+float Apart(float a, float b) {
+    return std::fabs(std::remainder(a - b, 360.0f));
+}
 }  // namespace
 
 // A stick along one axis (the arrow keys, a pad's d-pad, a mouse straight
@@ -55,7 +59,7 @@ TEST(PlayerAiming, TheGunFacingAndLaserShowWhereTheNextShotGoes) {
         float degrees;
         bool facesRight;
     };
-    const Case cases[] = {{{-1, 0}, 180, false}, {{0, 1}, 90, true}, {{0, -1}, -90, true},
+    const Case cases[] = {{{-1, 0}, 180, false}, {{0, 1}, 90, true},    {{0, -1}, -90, true},
                           {{1, 0}, 0, true},     {{0, 0.3f}, 90, true}, {{-0.3f, 0}, 180, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "stick " << c.stick.x << ", " << c.stick.y);

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "world/ProgressStore.h"
-#include "world/WorldContract.h"
 #include "player/FakeAdNetwork.h"
 #include "player/PlayerScene.h"
+#include "world/ProgressStore.h"
+#include "world/WorldContract.h"
 
 using core::ProgressStore;
 using playertest::FakeAds;
@@ -254,19 +254,22 @@ TEST(PlayerDeath, HitsArrivingTogetherAfterTheLethalOneStillLeaveTheReviveOffer)
         ProgressStore::WriteInt("Coin", 40);
         s.Frame();
         s.controller->hp = c.hp;
-        engine::Template enemyBullet = engine::MakeTemplate("EnemyBullet", [](engine::Engine& e) -> engine::SceneObject& {
-            engine::SceneObject& b = e.CreateObject("EnemyBullet");
-            b.SetLayer(core::contract::layer::EnemyBullet);
-            b.Add<engine::RigidBody>().gravityScale = 0;
-            auto& collider = b.Add<engine::CircleCollider>();
-            collider.isTrigger = true;
-            collider.radius = 0.1f;
-            b.Add<BulletController>();
-            return b;
-        });
+        engine::Template enemyBullet = engine::MakeTemplate("EnemyBullet",
+                                                            [](engine::Engine& e) -> engine::SceneObject& {
+                                                                engine::SceneObject& b = e.CreateObject("EnemyBullet");
+                                                                b.SetLayer(core::contract::layer::EnemyBullet);
+                                                                b.Add<engine::RigidBody>().gravityScale = 0;
+                                                                auto& collider = b.Add<engine::CircleCollider>();
+                                                                collider.isTrigger = true;
+                                                                collider.radius = 0.1f;
+                                                                b.Add<BulletController>();
+                                                                return b;
+                                                            });
         for (int i = 0; i < c.bullets; ++i) {
             engine::Vec3 at = s.player->Position() + engine::Vec3{0.1f * float(i) - 0.15f, 0, 0};
-            s.engine.Instantiate(enemyBullet, at, engine::Rotation::Identity()).Get<BulletController>()->EnemieGun(c.weapon);
+            s.engine.Instantiate(enemyBullet, at, engine::Rotation::Identity())
+                .Get<BulletController>()
+                ->EnemieGun(c.weapon);
         }
         s.Frames(3);
         EXPECT_EQ(s.controller->hp, 0);

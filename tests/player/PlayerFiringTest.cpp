@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "world/ProgressStore.h"
 #include "player/PlayerScene.h"
+#include "world/ProgressStore.h"
 
 using core::ProgressStore;
 using playertest::PlayerScene;
@@ -29,8 +29,8 @@ void GiveWeapon(PlayerScene& s, int id) {
 
 struct Trigger {
     double time;
-    size_t bullets;       // made in the trigger's frame
-    engine::Vec2 push;    // on the player, after that frame
+    size_t bullets;     // made in the trigger's frame
+    engine::Vec2 push;  // on the player, after that frame
     std::string label;
 };
 
@@ -48,7 +48,8 @@ std::vector<Trigger> HoldFire(PlayerScene& s, int maxTriggers, double maxSeconds
         size_t made = s.bullets.size();
         s.Frame();
         if (s.Plays(3) > shots)
-            out.push_back({s.engine.Time(), s.bullets.size() - made, s.body->pendingForce(), s.bulletCountText->text()});
+            out.push_back(
+                {s.engine.Time(), s.bullets.size() - made, s.body->pendingForce(), s.bulletCountText->text()});
         if (ProgressStore::ReadInt("WeaponID") == 0 && s.controller->bulletMaxCount != 0 && !out.empty() &&
             s.controller->changeGun)
             break;
@@ -63,14 +64,14 @@ TEST(PlayerFiring, EachWeaponHasItsDelayBulletsMagazineAndKnockBack) {
     struct Case {
         int id;
         float delay;
-        int magazine;           // triggers before the pistol comes back; 0 for none
-        size_t bulletsAtOnce;   // made in the trigger's frame
-        size_t bulletsInAll;    // per trigger, the burst's later ones included
+        int magazine;          // triggers before the pistol comes back; 0 for none
+        size_t bulletsAtOnce;  // made in the trigger's frame
+        size_t bulletsInAll;   // per trigger, the burst's later ones included
         float knockback;
         double delayAfterBurst;
     };
     const Case cases[] = {
-        {1, 0.7f, 7, 1, 1, 500, 0},   {2, 0.8f, 6, 1, 1, 500, 0}, {3, 0.2f, 32, 1, 1, 250, 0},
+        {1, 0.7f, 7, 1, 1, 500, 0},   {2, 0.8f, 6, 1, 1, 500, 0},   {3, 0.2f, 32, 1, 1, 250, 0},
         {4, 0.8f, 8, 4, 4, 1000, 0},  {5, 0.25f, 30, 1, 1, 500, 0}, {6, 2.0f, 5, 1, 1, 2000, 0},
         {7, 0.5f, 7, 1, 3, 750, 0.1},
     };

@@ -5,9 +5,9 @@
 #include <set>
 #include <string>
 
-#include "world/ProgressStore.h"
 #include "engine/core/Log.h"
 #include "player/PlayerScene.h"
+#include "world/ProgressStore.h"
 
 using core::ProgressStore;
 using playertest::PlayerScene;
@@ -68,9 +68,8 @@ TEST(PlayerHealth, CoinsAddTheirLabelAndExplosionsTake25) {
         PlayerScene s({.arena = false});
         ProgressStore::WriteInt("Coin", c.coinsBefore);
         s.Frame();
-        engine::SceneObject& other = std::string(c.tag) == "Coin"
-                                         ? s.Coin(c.label, {50, 50, 0})
-                                         : s.Prop("Blast", c.tag, {50, 50, 0});
+        engine::SceneObject& other = std::string(c.tag) == "Coin" ? s.Coin(c.label, {50, 50, 0})
+                                                                  : s.Prop("Blast", c.tag, {50, 50, 0});
         engine::ObjectRef ref = other.ref();
         engine::Log::Capture log;
         s.Enter(other);

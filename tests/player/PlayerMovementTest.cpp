@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "world/ProgressStore.h"
 #include "engine/core/Log.h"
 #include "player/PlayerScene.h"
+#include "world/ProgressStore.h"
 
 using core::ProgressStore;
 using playertest::PlayerScene;
@@ -44,9 +44,18 @@ void Play(PlayerScene& s, engine::SceneObject& ground, const std::vector<Step>& 
     for (const Step& step : steps) {
         switch (step.op) {
             case Op::Land: s.Touch(ground); break;
-            case Op::Up: s.leftStick->SetValue({0, 1}); s.Frames(step.frames); break;
-            case Op::UpAtHalf: s.leftStick->SetValue({0, 0.5f}); s.Frames(step.frames); break;
-            case Op::Release: s.leftStick->SetValue({0, 0}); s.Frames(step.frames); break;
+            case Op::Up:
+                s.leftStick->SetValue({0, 1});
+                s.Frames(step.frames);
+                break;
+            case Op::UpAtHalf:
+                s.leftStick->SetValue({0, 0.5f});
+                s.Frames(step.frames);
+                break;
+            case Op::Release:
+                s.leftStick->SetValue({0, 0});
+                s.Frames(step.frames);
+                break;
         }
     }
 }
@@ -58,18 +67,53 @@ TEST(PlayerMovement, JumpStatesFollowLandingsAndTheStick) {
         {"no jump before the first landing", 0, {{Op::Up, 30}}, 0, 0, 0, false, true, false},
         {"a stick at exactly 0.5 does not jump", 0, {{Op::Land}, {Op::UpAtHalf, 5}}, 0, 0, 0, true, true, false},
         {"single jump, one per landing", 0, {{Op::Land}, {Op::Up, 60}}, 1, 0, 0, false, true, false},
-        {"holding up jumps again at every landing", 0,
-         {{Op::Land}, {Op::Up, 5}, {Op::Land}, {Op::Up, 5}}, 2, 0, 0, false, true, false},
+        {"holding up jumps again at every landing",
+         0,
+         {{Op::Land}, {Op::Up, 5}, {Op::Land}, {Op::Up, 5}},
+         2,
+         0,
+         0,
+         false,
+         true,
+         false},
         {"first jump of a double jump", 1, {{Op::Land}, {Op::Up}}, 1, 1, 0, true, false, true},
-        {"second push at 0.5 s does nothing", 1,
-         {{Op::Land}, {Op::Up}, {Op::Release, 29}, {Op::Up}}, 1, 1, 0, true, false, true},
-        {"second push at 0.71 s jumps, then nothing until a landing", 1,
-         {{Op::Land}, {Op::Up}, {Op::Release, 42}, {Op::Up}, {Op::Up, 60}}, 2, 1, 1, false, true, false},
-        {"holding up makes the second jump by itself after 0.7 s", 1,
-         {{Op::Land}, {Op::Up, 42}}, 1, 1, 0, true, false, true},
+        {"second push at 0.5 s does nothing",
+         1,
+         {{Op::Land}, {Op::Up}, {Op::Release, 29}, {Op::Up}},
+         1,
+         1,
+         0,
+         true,
+         false,
+         true},
+        {"second push at 0.71 s jumps, then nothing until a landing",
+         1,
+         {{Op::Land}, {Op::Up}, {Op::Release, 42}, {Op::Up}, {Op::Up, 60}},
+         2,
+         1,
+         1,
+         false,
+         true,
+         false},
+        {"holding up makes the second jump by itself after 0.7 s",
+         1,
+         {{Op::Land}, {Op::Up, 42}},
+         1,
+         1,
+         0,
+         true,
+         false,
+         true},
         {"held past 0.7 s", 1, {{Op::Land}, {Op::Up, 45}}, 2, 1, 1, false, true, false},
-        {"a landing between the jumps makes the next a first jump", 1,
-         {{Op::Land}, {Op::Up}, {Op::Release, 5}, {Op::Land}, {Op::Up}}, 2, 2, 0, true, false, true},
+        {"a landing between the jumps makes the next a first jump",
+         1,
+         {{Op::Land}, {Op::Up}, {Op::Release, 5}, {Op::Land}, {Op::Up}},
+         2,
+         2,
+         0,
+         true,
+         false,
+         true},
         {"a stored value other than 0 or 1 never jumps", 2, {{Op::Land}, {Op::Up, 60}}, 0, 0, 0, true, true, false},
     };
     for (const JumpCase& c : cases) {
@@ -120,7 +164,7 @@ TEST(PlayerMovement, FallingOntoAnythingBouncesButOnlyTaggedObjectsArmTheJump) {
         bool arms;
     };
     const Case cases[] = {
-        {"Enviroment", -3, true, true}, {"GunBox", -3, true, true}, {"Enemie", -3, true, true},
+        {"Enviroment", -3, true, true}, {"GunBox", -3, true, true},  {"Enemie", -3, true, true},
         {"EnemieB", -3, true, true},    {"EnemieC", -3, true, true}, {"EnemieD", -3, true, true},
         {"Duck", -3, true, true},       {"", -3, true, false},       {"EnemieJump", -3, true, false},
         {"Enviroment", 2, false, true}, {"", 0, false, false},

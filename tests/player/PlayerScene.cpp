@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "world/ProgressStore.h"
-#include "world/WorldContract.h"
 #include "engine/render/Camera.h"
 #include "game/services/AdController.h"
+#include "world/ProgressStore.h"
+#include "world/WorldContract.h"
 
 namespace playertest {
 
@@ -28,8 +28,7 @@ PlayerScene::PlayerScene(SceneOptions options) : engine(options.seed) {
     box = &player->Add<engine::BoxCollider>();
     sprite = &player->Add<engine::SpriteRenderer>();
     animator = &player->Add<engine::Animator>();
-    for (int slot = 0; slot < 5; ++slot)
-        player->Add<engine::SoundSource>().clip = "player-slot" + std::to_string(slot);
+    for (int slot = 0; slot < 5; ++slot) player->Add<engine::SoundSource>().clip = "player-slot" + std::to_string(slot);
     feet = &engine.CreateObject("Feet", player);
     feet->SetLocalPosition({0, -0.5f, 0});
 
@@ -134,7 +133,9 @@ engine::SilentAudioOutput& PlayerScene::audio() const {
     return dynamic_cast<engine::SilentAudioOutput&>(const_cast<engine::Engine&>(engine).audio());
 }
 
-size_t PlayerScene::Plays(int slot) const { return audio().CountOf("player-slot" + std::to_string(slot)); }
+size_t PlayerScene::Plays(int slot) const {
+    return audio().CountOf("player-slot" + std::to_string(slot));
+}
 
 size_t PlayerScene::Jumps() const {
     const auto& fired = animator->firedTriggers();

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "game/enemies/BulletController.h"
 #include "engine/audio/AudioOutput.h"
 #include "engine/audio/SoundSource.h"
 #include "engine/core/Engine.h"
@@ -19,6 +18,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Joystick.h"
 #include "engine/ui/Label.h"
+#include "game/enemies/BulletController.h"
 #include "game/player/PlayerController.h"
 
 namespace playertest {

@@ -2,9 +2,9 @@
 // the pistol that every round begins with.
 #include <gtest/gtest.h>
 
-#include "world/ProgressStore.h"
 #include "engine/core/Log.h"
 #include "player/PlayerScene.h"
+#include "world/ProgressStore.h"
 
 using core::ProgressStore;
 using playertest::PlayerScene;
@@ -49,8 +49,8 @@ TEST(PlayerStart, ReadsTheStoreCountsTheRoundAndHidesTheEndScreens) {
     };
     const Case cases[] = {
         {4, 2, {"skinTrigger2"}},
-        {4, 0, {}},   // the default look has no trigger
-        {4, 4, {}},   // beyond the skin list
+        {4, 0, {}},  // the default look has no trigger
+        {4, 4, {}},  // beyond the skin list
         {0, 1, {}},
     };
     for (const Case& c : cases) {

@@ -37,10 +37,26 @@ TEST_F(Effects, EachKindShowsThenGoesAndSlowMotionHoldsItLonger) {
         EffectShape::Kind shows;
     };
     const Case cases[] = {
-        {"flash", [](EffectList& e) { e.Flash({1, 2}, Color::White(), 0.5f); }, EffectShape::Kind::Spark},
-        {"burst", [](EffectList& e) { e.Burst({1, 2}, Color::White(), 12, 7); }, EffectShape::Kind::Disc},
-        {"shockwave", [](EffectList& e) { e.Shockwave({1, 2}, Color::White(), 2, 0.35); }, EffectShape::Kind::Ring},
-        {"text", [](EffectList& e) { e.FloatingText({1, 2}, "+100", Color::White(), 0.5f); }, EffectShape::Kind::Text},
+        {"flash",
+         [](EffectList& e) {
+             e.Flash({1, 2}, Color::White(), 0.5f);
+         },
+         EffectShape::Kind::Spark},
+        {"burst",
+         [](EffectList& e) {
+             e.Burst({1, 2}, Color::White(), 12, 7);
+         },
+         EffectShape::Kind::Disc},
+        {"shockwave",
+         [](EffectList& e) {
+             e.Shockwave({1, 2}, Color::White(), 2, 0.35);
+         },
+         EffectShape::Kind::Ring},
+        {"text",
+         [](EffectList& e) {
+             e.FloatingText({1, 2}, "+100", Color::White(), 0.5f);
+         },
+         EffectShape::Kind::Text},
     };
     for (const Case& c : cases) {
         engine.SetTimeScale(1);

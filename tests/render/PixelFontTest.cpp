@@ -106,9 +106,10 @@ TEST(PixelFont, EveryTextOfTheScenesIsDrawnByTheFont) {
                 EXPECT_TRUE(FontCovers(Shipped(), (*it)[2].str())) << entry.path() << ": " << (*it)[2];
         }
     EXPECT_GT(texts, 50);
-    for (const char* written : {"HIGHSCORE : 12", "SCORE : 3", "COIN : 5", "NEW HIGHSCORE, CONGRATULATIONS!",
-                                "\u221E / \u221E", "Thank  you  for  feedback.", "Please write a message in body field.",
-                                "There is an error. We will fix it as soon as possible!"})
+    for (const char* written :
+         {"HIGHSCORE : 12", "SCORE : 3", "COIN : 5", "NEW HIGHSCORE, CONGRATULATIONS!", "\u221E / \u221E",
+          "Thank  you  for  feedback.", "Please write a message in body field.",
+          "There is an error. We will fix it as soon as possible!"})
         EXPECT_TRUE(FontCovers(Shipped(), written)) << written;
     EXPECT_FALSE(FontCovers(Shipped(), "\u4F60\u597D"));  // typed Chinese falls back to the vector font
 }
@@ -189,7 +190,8 @@ TEST(TextLayout, WrapsAtSpacesAlignsEachLineAndFits) {
         int scale;
     } fits[] = {{{40, 30}, 3}, {{38, 30}, 2}, {{26, 30}, 2}, {{25, 30}, 1}, {{5, 30}, 1}, {{40, 8}, 2}};
     for (const auto& c : fits)
-        EXPECT_EQ(LayOutText(f, "ABAB", {.pixelSize = 12, .fitBox = c.box}).scale, c.scale) << c.box.x << "x" << c.box.y;
+        EXPECT_EQ(LayOutText(f, "ABAB", {.pixelSize = 12, .fitBox = c.box}).scale, c.scale)
+            << c.box.x << "x" << c.box.y;
     // Centred in a box on whole pixels.
     Vec2 at = LayOutText(f, "A", {.pixelSize = 4}).OriginIn({10, 20}, {5, 6}, TextAlign::Center);
     EXPECT_EQ(at.x, 12);
@@ -197,7 +199,9 @@ TEST(TextLayout, WrapsAtSpacesAlignsEachLineAndFits) {
 }
 
 TEST(TextLayout, MalformedUtf8ShowsAsMissing) {
-    std::u32string s = DecodeUtf8("a\xC3\xA9\xFF" "b\xE2\x88\x9E\xE2\x88");
+    std::u32string s = DecodeUtf8(
+        "a\xC3\xA9\xFF"
+        "b\xE2\x88\x9E\xE2\x88");
     EXPECT_EQ(s, (std::u32string{U'a', U'\u00E9', PixelFont::kMissing, U'b', U'\u221E', PixelFont::kMissing,
                                  PixelFont::kMissing}));
 }

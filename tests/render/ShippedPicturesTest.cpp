@@ -3,9 +3,9 @@
 // apart do not look alike.
 #include <gtest/gtest.h>
 
-#include "world/SceneLibrary.h"
 #include "engine/core/Log.h"
 #include "engine/render/PictureLibrary.h"
+#include "world/SceneLibrary.h"
 
 using namespace engine;
 
@@ -48,20 +48,26 @@ TEST(ShippedPictures, EveryNamedPictureIsThereAndSound) {
         std::vector<std::string> names;
         int width, height;  // 0: any size
     } groups[] = {
-        {{"player_skin0", "player_skin1", "player_skin2", "player_skin3", "player_skin0_jump",
-          "player_skin1_jump", "player_skin2_jump", "player_skin3_jump"}, 16, 24},
+        {{"player_skin0", "player_skin1", "player_skin2", "player_skin3", "player_skin0_jump", "player_skin1_jump",
+          "player_skin2_jump", "player_skin3_jump"},
+         16,
+         24},
         {{"enemy_a", "enemy_b", "enemy_c", "enemy_d"}, 16, 24},
-        {{"gun_glock", "gun_deagle", "gun_revolver", "gun_uzi", "gun_shotgun", "gun_ak47", "gun_sniper",
-          "gun_burst"}, 16, 8},
+        {{"gun_glock", "gun_deagle", "gun_revolver", "gun_uzi", "gun_shotgun", "gun_ak47", "gun_sniper", "gun_burst"},
+         16,
+         8},
         {{"bullet_player", "bullet_enemy"}, 4, 4},
         {{"coin"}, 8, 8},
         {{"gun_box", "duck"}, 16, 16},
         {{"spawn_a", "spawn_b", "spawn_c", "spawn_d", "puff_jump", "puff_death", "puff_hit", "enemy_death",
-          "explosion"}, 0, 0},
-        {{"bar_hp", "bar_slowmo", "bar_back", "icon_mute", "icon_muted", "joystick_base", "joystick_knob",
-          "button", "panel"}, 0, 0},
-        {{"background_menu1", "background_menu2", "background_arena1", "background_arena2",
-          "background_arena3"}, 0, 0},
+          "explosion"},
+         0,
+         0},
+        {{"bar_hp", "bar_slowmo", "bar_back", "icon_mute", "icon_muted", "joystick_base", "joystick_knob", "button",
+          "panel"},
+         0,
+         0},
+        {{"background_menu1", "background_menu2", "background_arena1", "background_arena2", "background_arena3"}, 0, 0},
         {{"tile_ground", "tile_platform", "tile_wall"}, 16, 16},
     };
     for (const auto& g : groups)
@@ -80,8 +86,7 @@ TEST(ShippedPictures, KindsThatMustBeToldApartDiffer) {
     std::vector<std::vector<std::string>> sets = {
         {"enemy_a", "enemy_b", "enemy_c", "enemy_d", "player_skin0"},
         {"player_skin0", "player_skin1", "player_skin2", "player_skin3"},
-        {"gun_glock", "gun_deagle", "gun_revolver", "gun_uzi", "gun_shotgun", "gun_ak47", "gun_sniper",
-         "gun_burst"},
+        {"gun_glock", "gun_deagle", "gun_revolver", "gun_uzi", "gun_shotgun", "gun_ak47", "gun_sniper", "gun_burst"},
         {"icon_mute", "icon_muted"},
     };
     for (const auto& set : sets)

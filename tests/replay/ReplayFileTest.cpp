@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "tools/Replay.h"
-#include "tools/ReplayFolder.h"
-#include "tools/ReplayPlayer.h"
-#include "tools/ReplayRecorder.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Joystick.h"
 #include "engine/ui/Label.h"
+#include "tools/Replay.h"
+#include "tools/ReplayFolder.h"
+#include "tools/ReplayPlayer.h"
+#include "tools/ReplayRecorder.h"
 
 namespace {
 
@@ -75,8 +75,7 @@ private:
 std::vector<std::string> LinesOf(const fs::path& file) {
     std::ifstream in(file);
     std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
 }
 
@@ -199,8 +198,7 @@ TEST(ReplayFile, PressOnAButtonThatIsNotShownStopsThePlayer) {
     game::ReplayPlayer player(*replay);
     e.SetInputHook([&](engine::Engine& en) { player.Drive(en); });
     int frames = 0;
-    for (; !player.finished() && frames < 10; ++frames)
-        e.RunFrame(player.frameTime());
+    for (; !player.finished() && frames < 10; ++frames) e.RunFrame(player.frameTime());
     EXPECT_EQ(frames, 3);
     EXPECT_EQ(player.error(),
               "run.jsonl line 3: frame 3 presses 'HUD/Hidden', but no shown button in scene -1 has that path");
@@ -344,8 +342,7 @@ TEST(ReplayFile, OnlyTheTenNewestRecordingsStay) {
         std::snprintf(name, sizeof name, "replay-20240101-000000-%06d.jsonl", i);
         std::ofstream(dir.path() / name) << kHeader;
     }
-    for (const char* other : {"notes.txt", "replay-notes.txt", "saved.jsonl"})
-        std::ofstream(dir.path() / other) << "x";
+    for (const char* other : {"notes.txt", "replay-notes.txt", "saved.jsonl"}) std::ofstream(dir.path() / other) << "x";
 
     engine::Engine e;
     BuildHud(e);
@@ -361,8 +358,7 @@ TEST(ReplayFile, OnlyTheTenNewestRecordingsStay) {
     e.SetInputHook({});
 
     std::vector<std::string> left;
-    for (const auto& entry : fs::directory_iterator(dir.path()))
-        left.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(dir.path())) left.push_back(entry.path().filename().string());
     std::sort(left.begin(), left.end());
     std::vector<std::string> expected = {"notes.txt", "replay-notes.txt", "saved.jsonl"};
     for (int i = 5; i < 12; ++i) {

@@ -32,7 +32,9 @@ using nlohmann::json;
 
 using Result = testsupport::CommandResult;
 
-bool Has(const Result& r, const std::string& text) { return r.output.find(text) != std::string::npos; }
+bool Has(const Result& r, const std::string& text) {
+    return r.output.find(text) != std::string::npos;
+}
 
 class ReplayProgram : public ::testing::Test {
 protected:
@@ -48,8 +50,7 @@ protected:
     }
 
     Result Run(const std::string& args) {
-        std::string command =
-            Environment() + "XDG_DATA_HOME='" + dir_.string() + "/xdg' '" SLOWMO_BINARY "' " + args;
+        std::string command = Environment() + "XDG_DATA_HOME='" + dir_.string() + "/xdg' '" SLOWMO_BINARY "' " + args;
         return testsupport::RunCommand(command);
     }
 
@@ -193,10 +194,8 @@ TEST_F(ReplayProgram, StateDumpListsTheRunsEnd) {
     ASSERT_TRUE(state.is_object()) << ReadText(dump);
 
     std::vector<std::string> keys, playerKeys;
-    for (auto& [key, _] : state.items())
-        keys.push_back(key);
-    for (auto& [key, _] : state["player"].items())
-        playerKeys.push_back(key);
+    for (auto& [key, _] : state.items()) keys.push_back(key);
+    for (auto& [key, _] : state["player"].items()) playerKeys.push_back(key);
     EXPECT_EQ(keys, (std::vector<std::string>{"frames", "gameTime", "objectsByTag", "player", "scene", "store",
                                               "untaggedObjects"}));
     EXPECT_EQ(playerKeys, (std::vector<std::string>{"bulletCount", "bulletMaxCount", "coin", "hp", "position", "score",
@@ -251,7 +250,11 @@ TEST_F(ReplayProgram, FaultsAreReportedAndNothingPlays) {
          {"was recorded by version 0.0.1 and this is " SLOWMO_VERSION "; it plays", "Replayed 10 of 10 frames"}},
         {"a seed beside the replay", header, "--seed 4", 2, false, {"--replay takes the seed from the file"}},
         {"a scene beside the replay", header, "--scene 2", 2, false, {"--replay takes the start scene from the file"}},
-        {"a loadout beside the replay", header, "--loadout regen", 2, false,
+        {"a loadout beside the replay",
+         header,
+         "--loadout regen",
+         2,
+         false,
          {"--replay takes the progress from the file"}},
     };
     for (const Case& c : cases) {
@@ -259,8 +262,7 @@ TEST_F(ReplayProgram, FaultsAreReportedAndNothingPlays) {
         std::string path = c.script.empty() ? (dir_ / "missing.jsonl").string() : Write("script.jsonl", c.script);
         Result r = Run("--headless --replay '" + path + "' " + c.extra);
         EXPECT_EQ(r.exitCode, c.exitCode) << r.output;
-        for (const auto& m : c.messages)
-            EXPECT_TRUE(Has(r, m)) << m << "\n" << r.output;
+        for (const auto& m : c.messages) EXPECT_TRUE(Has(r, m)) << m << "\n" << r.output;
         EXPECT_EQ(Has(r, "Headless run:"), c.played) << r.output;
     }
 }
@@ -281,8 +283,7 @@ TEST_F(ReplayProgram, InterruptedRunKeepsItsRecordingAndDump) {
     ASSERT_EQ(posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
     // The recording is made at the first frame; the run is well under way
     // once it is there.
-    for (int i = 0; i < 4000 && Recordings(data).empty(); ++i)
-        usleep(5000);
+    for (int i = 0; i < 4000 && Recordings(data).empty(); ++i) usleep(5000);
     ASSERT_EQ(Recordings(data).size(), 1u);
     kill(pid, SIGINT);
     int status = 0;

@@ -17,15 +17,15 @@
 #include "engine/render/LineRenderer.h"
 #include "engine/render/PictureLibrary.h"
 #include "engine/render/PixelFont.h"
-#include "world/SceneLibrary.h"
 #include "engine/render/SpriteRenderer.h"
-#include "targets/desktop/Screenshot.h"
-#include "targets/desktop/SdlRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "sdk/simulated/AdOverlay.h"
 #include "sdk/simulated/LeaderboardScreen.h"
+#include "targets/desktop/Screenshot.h"
+#include "targets/desktop/SdlRenderer.h"
+#include "world/SceneLibrary.h"
 
 using namespace engine;
 
@@ -118,10 +118,28 @@ TEST(Renderer, SpritesLandWhereTheCameraShowsThem) {
         {"turned a quarter to the left", {0, 0, 0}, {1, 1, 1}, 90, {1, 1, 1}, {}, {{160, 72, kBlue}, {160, 108, kRed}}},
         {"mirrored and turned", {0, 0, 0}, {-1, 1, 1}, 90, {1, 1, 1}, {}, {{160, 72, kRed}, {160, 108, kBlue}}},
         {"moved up and right", {2, 1, 0}, {1, 1, 1}, 0, {1, 1, 1}, {}, {{178, 72, kRed}, {214, 72, kBlue}}},
-        {"scaled twice as wide", {0, 0, 0}, {2, 1, 1}, 0, {1, 1, 1}, {}, {{100, 90, kRed}, {215, 90, kBlue}, {80, 90, kBackground}}},
+        {"scaled twice as wide",
+         {0, 0, 0},
+         {2, 1, 1},
+         0,
+         {1, 1, 1},
+         {},
+         {{100, 90, kRed}, {215, 90, kBlue}, {80, 90, kBackground}}},
         // 232..376: its blue half is mostly off the screen.
-        {"mostly off to the right", {8, 0, 0}, {2, 1, 1}, 0, {1, 1, 1}, {}, {{240, 90, kRed}, {300, 90, kRed}, {308, 90, kBlue}, {319, 90, kBlue}}},
-        {"seen by a camera moved left", {0, 0, 0}, {1, 1, 1}, 0, {1, 1, 1}, {-2, 0, -10}, {{178, 90, kRed}, {214, 90, kBlue}}},
+        {"mostly off to the right",
+         {8, 0, 0},
+         {2, 1, 1},
+         0,
+         {1, 1, 1},
+         {},
+         {{240, 90, kRed}, {300, 90, kRed}, {308, 90, kBlue}, {319, 90, kBlue}}},
+        {"seen by a camera moved left",
+         {0, 0, 0},
+         {1, 1, 1},
+         0,
+         {1, 1, 1},
+         {-2, 0, -10},
+         {{178, 90, kRed}, {214, 90, kBlue}}},
     };
     for (const auto& c : cases) {
         Frame f;
@@ -280,7 +298,9 @@ TEST(Renderer, ScaledBarShrinksTowardItsPivot) {
         std::vector<Probe> probes;
     } cases[] = {
         {"empties toward its left end", {0, 0.5f}, {{112, 90, kBlue}, {158, 90, kBlue}, {162, 90, kBackground}}},
-        {"shrinks about its centre", {0.5f, 0.5f}, {{130, 90, kBackground}, {137, 90, kBlue}, {183, 90, kBlue}, {190, 90, kBackground}}},
+        {"shrinks about its centre",
+         {0.5f, 0.5f},
+         {{130, 90, kBackground}, {137, 90, kBlue}, {183, 90, kBlue}, {190, 90, kBackground}}},
         {"empties toward its right end", {1, 0.5f}, {{158, 90, kBackground}, {162, 90, kBlue}, {208, 90, kBlue}}},
     };
     for (const auto& c : cases) {
@@ -366,7 +386,7 @@ TEST(Renderer, PixelTextIsOutlinedSoItReadsOnABrightBackground) {
     auto& label = f.engine.CreateObject("coins").Add<Label>();
     label.SetText("0123");
     label.color = {1, 0.85f, 0.3f, 1};  // the coin balance's gold
-    label.fontSize = 160;  // 40 pixels on this quarter-size screen: 4 a font pixel
+    label.fontSize = 160;               // 40 pixels on this quarter-size screen: 4 a font pixel
     label.size = {1200, 300};
     f.Draw();
     int gold = 0, dark = 0;
@@ -422,8 +442,8 @@ TEST(Renderer, AdvertAndLeaderboardHideTheScreenBeneath) {
             return f.At(10, 90);  // left of every text and control
         };
         Color overWhite = beneath(kWhite), overBlack = beneath(kBackground);
-        EXPECT_TRUE(Near(overWhite, overBlack)) << Describe(overWhite) << " over white, " << Describe(overBlack)
-                                                << " over black";
+        EXPECT_TRUE(Near(overWhite, overBlack))
+            << Describe(overWhite) << " over white, " << Describe(overBlack) << " over black";
     }
 }
 

@@ -17,14 +17,14 @@ TEST(WindowPlacement, ASizeThatDoesNotFitShrinksToTheUsableAreaInItsShape) {
         {1280, 720, {0, 0, 1366, 728}, {88, 29, 1190, 669}},     // a laptop's panel-less area
         {1280, 720, {0, 0, 720, 1280}, {29, 454, 662, 372}},     // a portrait screen
         {1280, 720, {0, 0, 800, 480}, {32, 33, 736, 414}},
-        {720, 1280, {0, 0, 1920, 1040}, {691, 42, 538, 956}},  // a portrait window on a wide screen
+        {720, 1280, {0, 0, 1920, 1040}, {691, 42, 538, 956}},                  // a portrait window on a wide screen
         {1280, 720, {1920, 30, 1280, 994}, {1920 + 51, 30 + 166, 1177, 662}},  // a second display, a top panel
-        {1280, 720, {0, 0, 0, 0}, {0, 0, 1280, 720}},            // no display known: as asked
+        {1280, 720, {0, 0, 0, 0}, {0, 0, 1280, 720}},                          // no display known: as asked
     };
     for (const auto& c : cases) {
         WindowRect r = PlaceWindow(c.wantW, c.wantH, c.usable);
-        SCOPED_TRACE(std::to_string(c.wantW) + "x" + std::to_string(c.wantH) + " on " +
-                     std::to_string(c.usable.width) + "x" + std::to_string(c.usable.height));
+        SCOPED_TRACE(std::to_string(c.wantW) + "x" + std::to_string(c.wantH) + " on " + std::to_string(c.usable.width) +
+                     "x" + std::to_string(c.usable.height));
         EXPECT_EQ(r.x, c.placed.x);
         EXPECT_EQ(r.y, c.placed.y);
         EXPECT_EQ(r.width, c.placed.width);

@@ -11,8 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "world/Settings.h"
 #include "engine/core/Log.h"
+#include "world/Settings.h"
 
 namespace {
 
@@ -23,9 +23,12 @@ using Number = Settings::Number;
 using Flag = Settings::Flag;
 
 const char* const kVariables[] = {
-    "SLOWMO_AD_APP_ID",      "SLOWMO_AD_INTERSTITIAL_UNIT_ID", "SLOWMO_AD_COIN_UNIT_ID", "SLOWMO_AD_REVIVE_UNIT_ID",
-    "SLOWMO_LEADERBOARD_ID", "SLOWMO_MAIL_HOST",               "SLOWMO_MAIL_SENDER",     "SLOWMO_MAIL_PASSWORD",
-    "SLOWMO_MAIL_RECIPIENT", "SLOWMO_MAIL_CA_FILE",            "SLOWMO_PLAYER_NAME",
+    "SLOWMO_AD_APP_ID",       "SLOWMO_AD_INTERSTITIAL_UNIT_ID",
+    "SLOWMO_AD_COIN_UNIT_ID", "SLOWMO_AD_REVIVE_UNIT_ID",
+    "SLOWMO_LEADERBOARD_ID",  "SLOWMO_MAIL_HOST",
+    "SLOWMO_MAIL_SENDER",     "SLOWMO_MAIL_PASSWORD",
+    "SLOWMO_MAIL_RECIPIENT",  "SLOWMO_MAIL_CA_FILE",
+    "SLOWMO_PLAYER_NAME",
 };
 
 std::string ReadFile(const fs::path& path) {
@@ -91,11 +94,11 @@ TEST_F(SettingsTest, TheFirstRunCreatesAnOwnerOnlyFileWithTheDefaults) {
     EXPECT_NE(log.lines()[0].find("created"), std::string::npos) << log.lines()[0];
 
     nlohmann::json expected = {
-        {"format", 1},           {"adAppId", ""},         {"interstitialUnitId", ""}, {"coinUnitId", ""},
-        {"reviveUnitId", ""},    {"leaderboardId", ""},   {"mailHost", ""},           {"mailSender", ""},
-        {"mailPassword", ""},    {"mailRecipient", ""},   {"mailCaFile", ""},         {"playerName", ""},
-        {"masterVolume", 1.0},   {"effectsVolume", 1.0},  {"joystickSize", 1.0},      {"joystickOpacity", 1.0},
-        {"fullscreen", false},   {"screenShake", true},   {"showFrameRate", false},
+        {"format", 1},         {"adAppId", ""},        {"interstitialUnitId", ""}, {"coinUnitId", ""},
+        {"reviveUnitId", ""},  {"leaderboardId", ""},  {"mailHost", ""},           {"mailSender", ""},
+        {"mailPassword", ""},  {"mailRecipient", ""},  {"mailCaFile", ""},         {"playerName", ""},
+        {"masterVolume", 1.0}, {"effectsVolume", 1.0}, {"joystickSize", 1.0},      {"joystickOpacity", 1.0},
+        {"fullscreen", false}, {"screenShake", true},  {"showFrameRate", false},
     };
     EXPECT_EQ(OnDisk(), expected);
     EXPECT_EQ(Settings::Get(Text::MailHost), "");

@@ -14,16 +14,16 @@
 #include <string>
 #include <vector>
 
-#include "world/ProgressStore.h"
-#include "world/SceneLibrary.h"
-#include "world/Settings.h"
-#include "game/enemies/CameraShake.h"
-#include "game/GameComponents.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Joystick.h"
 #include "engine/ui/Label.h"
+#include "game/GameComponents.h"
+#include "game/enemies/CameraShake.h"
+#include "world/ProgressStore.h"
+#include "world/SceneLibrary.h"
+#include "world/Settings.h"
 
 namespace {
 
@@ -81,7 +81,8 @@ protected:
     // What the screen shows for a row: the value label or the switch.
     std::string Shown(const std::string& row) {
         std::string base = "Settings/Screen/" + row;
-        if (engine::SceneObject* value = ObjectAt(*engine_, base + "/Value")) return value->Get<engine::Label>()->text();
+        if (engine::SceneObject* value = ObjectAt(*engine_, base + "/Value"))
+            return value->Get<engine::Label>()->text();
         return ObjectAt(*engine_, base + "/Switch")->Get<engine::Button>()->caption;
     }
 

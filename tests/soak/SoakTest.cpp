@@ -19,16 +19,16 @@
 #include <string>
 #include <vector>
 
-#include "world/ProgressStore.h"
-#include "world/SceneLibrary.h"
-#include "world/WorldContract.h"
-#include "tools/Autopilot.h"
-#include "game/GameComponents.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/RoutineScheduler.h"
 #include "engine/render/RenderUpdate.h"
+#include "game/GameComponents.h"
 #include "store/TempFolder.h"
+#include "tools/Autopilot.h"
+#include "world/ProgressStore.h"
+#include "world/SceneLibrary.h"
+#include "world/WorldContract.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer's own count of live heap bytes (its allocator replaces malloc's).
@@ -157,8 +157,8 @@ TEST(Soak, AutopilotPlaysTheArenasWithoutAnythingPilingUp) {
         soak.Enter(core::contract::kMenuScene);
         soak.engine().RunFrame(kFrame);  // the menu's start-up
         ASSERT_EQ(soak.engine().ActiveSceneIndex(), core::contract::kMenuScene) << "segment " << i;
-        visits.push_back({i, soak.engine().ObjectCount(), soak.engine().routines().RunningCount(), HeapBytes(),
-                          ResidentBytes()});
+        visits.push_back(
+            {i, soak.engine().ObjectCount(), soak.engine().routines().RunningCount(), HeapBytes(), ResidentBytes()});
         soak.piloting = true;
     };
     for (int i = 0; i < segments; ++i) {

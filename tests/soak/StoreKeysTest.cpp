@@ -45,7 +45,8 @@ bool IsFamilyMember(std::string_view name) {
 
 TEST(StoreKeys, DeclaredKeysAreDistinctAndNoneLooksLikeAFamilyMember) {
     std::set<std::string_view> seen;
-    for (auto list : {std::span<const std::string_view>(key::kIntKeys), std::span<const std::string_view>(key::kTextKeys)})
+    for (auto list :
+         {std::span<const std::string_view>(key::kIntKeys), std::span<const std::string_view>(key::kTextKeys)})
         for (std::string_view k : list) {
             EXPECT_TRUE(seen.insert(k).second) << k << " is declared twice";
             EXPECT_FALSE(IsFamilyMember(k)) << k << " collides with a family";

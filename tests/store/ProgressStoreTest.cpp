@@ -86,14 +86,18 @@ TEST_F(ProgressStoreTest, WritesReadBackAtOnceAndAfterReopening) {
         {std::string("nul\0key", 7), int32_t(42)},
     };
     auto write = [](const Case& c) {
-        if (const auto* number = std::get_if<int32_t>(&c.value)) ProgressStore::WriteInt(c.key, *number);
-        else ProgressStore::WriteText(c.key, std::get<std::string>(c.value));
+        if (const auto* number = std::get_if<int32_t>(&c.value))
+            ProgressStore::WriteInt(c.key, *number);
+        else
+            ProgressStore::WriteText(c.key, std::get<std::string>(c.value));
     };
     auto expectAll = [&](const char* when) {
         SCOPED_TRACE(when);
         for (const Case& c : cases) {
-            if (const auto* number = std::get_if<int32_t>(&c.value)) EXPECT_EQ(ProgressStore::ReadInt(c.key), *number) << c.key;
-            else EXPECT_EQ(ProgressStore::ReadText(c.key), std::get<std::string>(c.value)) << c.key;
+            if (const auto* number = std::get_if<int32_t>(&c.value))
+                EXPECT_EQ(ProgressStore::ReadInt(c.key), *number) << c.key;
+            else
+                EXPECT_EQ(ProgressStore::ReadText(c.key), std::get<std::string>(c.value)) << c.key;
         }
     };
 

@@ -7,9 +7,9 @@
 
 #include <random>
 
-#include "world/ProgressStore.h"
 #include "engine/core/Log.h"
 #include "store/TempFolder.h"
+#include "world/ProgressStore.h"
 
 namespace {
 
@@ -63,8 +63,7 @@ TEST(StoreCrash, AKilledGameLeavesAValidFileWithItsLastCommits) {
 
         int frames = std::uniform_int_distribution(1, 150)(random);
         int32_t reported = previous;
-        for (int i = 0; i < frames && ReadCoin(pipeEnds[0], reported); ++i) {
-        }
+        for (int i = 0; i < frames && ReadCoin(pipeEnds[0], reported); ++i) {}
         usleep(std::uniform_int_distribution(0, 3000)(random));
         kill(child, SIGKILL);
         for (int32_t coin; ReadCoin(pipeEnds[0], coin);) reported = coin;

@@ -3,10 +3,10 @@
 // lost without a word.
 #include <gtest/gtest.h>
 
-#include "world/ProgressStore.h"
 #include "engine/core/Log.h"
 #include "store/TempFolder.h"
 #include "support/FailingDisk.h"
+#include "world/ProgressStore.h"
 
 namespace {
 
@@ -60,8 +60,8 @@ TEST_F(StoreDiskFull, WritesLostAtCloseAreReported) {
     EXPECT_FALSE(ProgressStore::Close());
     ASSERT_EQ(log.lines().size(), 2u) << ::testing::PrintToString(log.lines());
     EXPECT_NE(log.lines()[0].find("could not save to " + path), std::string::npos) << log.lines()[0];
-    EXPECT_EQ(log.lines()[1], "ProgressStore: 2 changed keys could not be saved to " + path +
-                                  " before it closed; they are lost");
+    EXPECT_EQ(log.lines()[1],
+              "ProgressStore: 2 changed keys could not be saved to " + path + " before it closed; they are lost");
     disk.full = false;
     ASSERT_TRUE(ProgressStore::Open(path));
     EXPECT_EQ(ProgressStore::ReadInt("Coin"), 31);

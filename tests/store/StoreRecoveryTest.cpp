@@ -7,10 +7,10 @@
 #include <functional>
 #include <set>
 
-#include "world/ProgressStore.h"
 #include "engine/core/Log.h"
 #include "store/TempFolder.h"
 #include "support/FailingDisk.h"
+#include "world/ProgressStore.h"
 
 namespace {
 

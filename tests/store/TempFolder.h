@@ -5,8 +5,8 @@
 #include <iterator>
 #include <string>
 
-#include "world/ProgressStore.h"
 #include "support/TempFolder.h"
+#include "world/ProgressStore.h"
 
 namespace store_test {
 

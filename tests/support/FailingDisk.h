@@ -2,10 +2,9 @@
 // A disk that fills up on request: SQLite's own file layer with every write
 // to the store's files failing as a full disk does (SQLITE_FULL) while
 // `full` is set, and databases opened as files without write permission
-// while `readOnly` is set (the owner of every file, root, can write to all). Made the default for the life of the object, so the code
-// under test opens its files through it without knowing.
+// while `readOnly` is set (the owner of every file, root, can write to all). Made the default for the life of the
+// object, so the code under test opens its files through it without knowing.
 #include <sqlite3.h>
-
 
 namespace testsupport {
 
@@ -71,9 +70,7 @@ private:
         methods.xWrite = [](sqlite3_file* f, const void* p, int n, sqlite3_int64 o) {
             return Refuse() ? SQLITE_FULL : Real(f)->pMethods->xWrite(Real(f), p, n, o);
         };
-        methods.xTruncate = [](sqlite3_file* f, sqlite3_int64 n) {
-            return Real(f)->pMethods->xTruncate(Real(f), n);
-        };
+        methods.xTruncate = [](sqlite3_file* f, sqlite3_int64 n) { return Real(f)->pMethods->xTruncate(Real(f), n); };
         methods.xSync = [](sqlite3_file* f, int flags) { return Real(f)->pMethods->xSync(Real(f), flags); };
         methods.xFileSize = [](sqlite3_file* f, sqlite3_int64* n) { return Real(f)->pMethods->xFileSize(Real(f), n); };
         methods.xLock = [](sqlite3_file* f, int l) { return Real(f)->pMethods->xLock(Real(f), l); };

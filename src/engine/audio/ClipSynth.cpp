@@ -22,7 +22,9 @@ struct BadParams {
     std::string message;
 };
 
-[[noreturn]] void Fail(std::string message) { throw BadParams{std::move(message)}; }
+[[noreturn]] void Fail(std::string message) {
+    throw BadParams{std::move(message)};
+}
 
 std::string Format(double v) {
     std::ostringstream s;
@@ -35,14 +37,12 @@ void CheckKeys(const json& j, const std::set<std::string>& allowed, const std::s
         if (!allowed.count(key)) Fail(where + "unknown key '" + key + "'");
 }
 
-double Number(const json& j, const char* key, double fallback, double lo, double hi,
-              const std::string& where = {}) {
+double Number(const json& j, const char* key, double fallback, double lo, double hi, const std::string& where = {}) {
     auto it = j.find(key);
     if (it == j.end()) return fallback;
     if (!it->is_number()) Fail(where + "'" + key + "' must be a number");
     double v = it->get<double>();
-    if (!(v >= lo && v <= hi))
-        Fail(where + "'" + key + "' must be from " + Format(lo) + " to " + Format(hi));
+    if (!(v >= lo && v <= hi)) Fail(where + "'" + key + "' must be from " + Format(lo) + " to " + Format(hi));
     return v;
 }
 
@@ -56,9 +56,11 @@ enum class Wave { Sine, Square, Triangle, Saw, Noise };
 Wave ReadWave(const json& j, const std::string& where) {
     auto it = j.find("waveform");
     if (it == j.end()) Fail(where + "'waveform' is missing");
-    static const std::pair<const char*, Wave> kWaves[] = {
-        {"sine", Wave::Sine}, {"square", Wave::Square}, {"triangle", Wave::Triangle},
-        {"saw", Wave::Saw}, {"noise", Wave::Noise}};
+    static const std::pair<const char*, Wave> kWaves[] = {{"sine", Wave::Sine},
+                                                          {"square", Wave::Square},
+                                                          {"triangle", Wave::Triangle},
+                                                          {"saw", Wave::Saw},
+                                                          {"noise", Wave::Noise}};
     if (it->is_string())
         for (auto& [name, wave] : kWaves)
             if (*it == name) return wave;
@@ -72,8 +74,10 @@ struct Envelope {
     // at 0 so that sounds and music loops start and stop without a click.
     double At(double t, double length) const {
         double g = sustain;
-        if (t < attack) g = t / attack;
-        else if (t < attack + decay) g = 1 - (1 - sustain) * (t - attack) / decay;
+        if (t < attack)
+            g = t / attack;
+        else if (t < attack + decay)
+            g = 1 - (1 - sustain) * (t - attack) / decay;
         double left = length - t;
         if (left < release) g *= std::max(0.0, left / release);
         return g;
@@ -98,8 +102,7 @@ Envelope ReadEnvelope(const json& j, const std::string& where) {
 // (sweeps, one note to the next) do not click.
 class Oscillator {
 public:
-    Oscillator(Wave wave, double duty, double noise, int rate)
-        : wave_(wave), duty_(duty), noise_(noise), rate_(rate) {}
+    Oscillator(Wave wave, double duty, double noise, int rate) : wave_(wave), duty_(duty), noise_(noise), rate_(rate) {}
 
     double Next(double frequency) {
         double v = 0;
@@ -179,8 +182,7 @@ std::vector<Note> ParseNotes(const std::string& text, const std::string& where) 
 
 std::vector<int16_t> ToPcm(const std::vector<double>& mix) {
     std::vector<int16_t> out(mix.size());
-    for (size_t i = 0; i < mix.size(); ++i)
-        out[i] = int16_t(std::lround(std::clamp(mix[i], -1.0, 1.0) * 32767));
+    for (size_t i = 0; i < mix.size(); ++i) out[i] = int16_t(std::lround(std::clamp(mix[i], -1.0, 1.0) * 32767));
     return out;
 }
 

@@ -31,10 +31,16 @@ void Mixer::VolumeChanged(SoundSource& source) {
     if (Voice* voice = VoiceOf(source)) voice->volume = source.volume;
 }
 
-void Mixer::SetMasterVolume(float v) { master_ = std::clamp(v, 0.0f, 1.0f); }
-void Mixer::SetEffectsVolume(float v) { effects_ = std::clamp(v, 0.0f, 1.0f); }
+void Mixer::SetMasterVolume(float v) {
+    master_ = std::clamp(v, 0.0f, 1.0f);
+}
+void Mixer::SetEffectsVolume(float v) {
+    effects_ = std::clamp(v, 0.0f, 1.0f);
+}
 
-void Mixer::SetTimeScale(float scale) { targetSlow_ = std::clamp((1 - scale) / 0.5f, 0.0f, 1.0f); }
+void Mixer::SetTimeScale(float scale) {
+    targetSlow_ = std::clamp((1 - scale) / 0.5f, 0.0f, 1.0f);
+}
 
 void Mixer::Mix(int16_t* out, size_t frames) {
     std::vector<float>& sum = mixBuffer_;
@@ -46,8 +52,10 @@ void Mixer::Mix(int16_t* out, size_t frames) {
         float gain = std::max(0.0f, v.volume) * master_ * (v.clip->music ? 1.0f : effects_);
         MixVoice(v, gain, frames, slowed);
     }
-    if (slowed) LowPass(frames);
-    else if (frames > 0) filtered_ = sum[frames - 1];
+    if (slowed)
+        LowPass(frames);
+    else if (frames > 0)
+        filtered_ = sum[frames - 1];
     for (size_t i = 0; i < frames; ++i) out[i] = int16_t(std::clamp(sum[i], -32768.0f, 32767.0f));
 }
 
@@ -81,8 +89,10 @@ void Mixer::MixVoice(Voice& v, float gain, size_t frames, bool slowed) {
             v.position += 1.0 - double(kPitchDrop * slowBuffer_[i]);
         }
         if (v.position < length) continue;
-        if (v.loop) v.position -= length;
-        else v = {};
+        if (v.loop)
+            v.position -= length;
+        else
+            v = {};
     }
 }
 
@@ -97,7 +107,9 @@ void Mixer::LowPass(size_t frames) {
     }
 }
 
-bool Mixer::IsPlaying(const SoundSource& source) const { return VoiceOf(source) != nullptr; }
+bool Mixer::IsPlaying(const SoundSource& source) const {
+    return VoiceOf(source) != nullptr;
+}
 
 int Mixer::PlayingCount() const {
     return int(std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.playing(); }));

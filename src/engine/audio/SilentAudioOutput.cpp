@@ -18,8 +18,7 @@ void SilentAudioOutput::Play(SoundSource& source) {
 }
 
 size_t SilentAudioOutput::CountOf(const std::string& clip) const {
-    return size_t(std::count_if(played_.begin(), played_.end(),
-                                [&](const Played& p) { return p.clip == clip; }));
+    return size_t(std::count_if(played_.begin(), played_.end(), [&](const Played& p) { return p.clip == clip; }));
 }
 
 }  // namespace engine

@@ -10,7 +10,9 @@ void SoundSource::Play() {
     engine().audio().Play(*this);
 }
 
-void SoundSource::Stop() { engine().audio().Stop(*this); }
+void SoundSource::Stop() {
+    engine().audio().Stop(*this);
+}
 
 void SoundSource::SetVolume(float v) {
     volume = v;

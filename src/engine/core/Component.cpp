@@ -5,7 +5,9 @@
 
 namespace engine {
 
-Engine& Component::engine() const { return object_->engine(); }
+Engine& Component::engine() const {
+    return object_->engine();
+}
 
 void Component::SetEnabled(bool on) {
     if (on == enabled_) return;
@@ -13,6 +15,8 @@ void Component::SetEnabled(bool on) {
     OnEnabledChanged();
 }
 
-bool Component::IsActiveAndEnabled() const { return enabled_ && object_ && object_->IsActive(); }
+bool Component::IsActiveAndEnabled() const {
+    return enabled_ && object_ && object_->IsActive();
+}
 
 }  // namespace engine

@@ -38,7 +38,9 @@ Engine::~Engine() {
     objects_.clear();
 }
 
-void Engine::SetAudioOutput(std::unique_ptr<AudioOutput> out) { audio_ = std::move(out); }
+void Engine::SetAudioOutput(std::unique_ptr<AudioOutput> out) {
+    audio_ = std::move(out);
+}
 
 // ---- objects ----
 
@@ -124,7 +126,9 @@ void Engine::OnActiveChanged(SceneObject&) {}
 
 // ---- scenes ----
 
-void Engine::LoadScene(int index) { pendingScene_ = index; }
+void Engine::LoadScene(int index) {
+    pendingScene_ = index;
+}
 
 bool Engine::LoadSceneNow(int index) {
     pendingScene_ = -1;
@@ -213,8 +217,10 @@ void Engine::DeliverContacts() {
             if (c->kind() != ComponentKind::Behaviour) continue;
             auto* b = static_cast<Behaviour*>(c.get());
             if (!b->startedUp_ || !b->IsActiveAndEnabled()) continue;
-            if (trigger) b->TriggerContact(contact);
-            else b->CollisionContact(contact);
+            if (trigger)
+                b->TriggerContact(contact);
+            else
+                b->CollisionContact(contact);
         }
     };
     auto ownerOf = [](Collider* c) -> SceneObject* {
@@ -404,7 +410,9 @@ void Engine::RunFor(double seconds, double realFrameTime) {
     while (gameTime_ < end && !held()) RunFrame(realFrameTime);
 }
 
-void Engine::DrawDebugLine(Vec2 from, Vec2 to, Color color) { debugLines_.push_back({from, to, color}); }
+void Engine::DrawDebugLine(Vec2 from, Vec2 to, Color color) {
+    debugLines_.push_back({from, to, color});
+}
 
 void Engine::SetLayerName(int layer, std::string name) {
     if (layer >= 0 && layer < kLayerCount) layerNames_[size_t(layer)] = std::move(name);

@@ -194,7 +194,7 @@ private:
     std::vector<TrailRenderer*> trails_;
     std::vector<Behaviour*> pendingStart_;
     std::vector<SoundSource*> pendingSounds_;  // sources that play when their scene starts
-    std::vector<PendingRemoval> removals_;  // a heap, see PendingRemoval::Later
+    std::vector<PendingRemoval> removals_;     // a heap, see PendingRemoval::Later
     uint64_t lastRemovalSeq_ = 0;
     std::vector<std::string> sweptTags_;  // tags of objects destroyed since the last sweep
     std::vector<DebugLine> debugLines_;

@@ -28,15 +28,27 @@
 namespace engine {
 
 enum class FieldKind {
-    Number, Integer, Bool, Text, Vec2, Vec3, Color,
-    Template, TemplateList, Object, ObjectList, Component, ComponentList,
-    Picture, PictureList, Mask,
+    Number,
+    Integer,
+    Bool,
+    Text,
+    Vec2,
+    Vec3,
+    Color,
+    Template,
+    TemplateList,
+    Object,
+    ObjectList,
+    Component,
+    ComponentList,
+    Picture,
+    PictureList,
+    Mask,
 };
 const char* FieldKindName(FieldKind kind);
 
-using FieldValue = std::variant<double, bool, std::string, Vec2, Vec3, Color, Template,
-                                std::vector<Template>, ObjectRef, std::vector<ObjectRef>,
-                                Picture, std::vector<Picture>, LayerMask>;
+using FieldValue = std::variant<double, bool, std::string, Vec2, Vec3, Color, Template, std::vector<Template>,
+                                ObjectRef, std::vector<ObjectRef>, Picture, std::vector<Picture>, LayerMask>;
 
 struct FieldSpec {
     std::string name;
@@ -81,15 +93,18 @@ struct ComponentType {
     std::vector<OperationSpec> operations;
     std::vector<CustomFieldSpec> customFields;
     const CustomFieldSpec* FindCustomField(std::string_view n) const {
-        for (auto& f : customFields) if (f.name == n) return &f;
+        for (auto& f : customFields)
+            if (f.name == n) return &f;
         return nullptr;
     }
     const FieldSpec* FindField(std::string_view n) const {
-        for (auto& f : fields) if (f.name == n) return &f;
+        for (auto& f : fields)
+            if (f.name == n) return &f;
         return nullptr;
     }
     const OperationSpec* FindOperation(std::string_view n) const {
-        for (auto& o : operations) if (o.name == n) return &o;
+        for (auto& o : operations)
+            if (o.name == n) return &o;
         return nullptr;
     }
 };
@@ -97,23 +112,53 @@ struct ComponentType {
 template <class T>
 class Declaration {
 public:
-    Declaration(ComponentType& type, const ComponentRegistry& registry)
-        : type_(type), registry_(registry) {}
+    Declaration(ComponentType& type, const ComponentRegistry& registry) : type_(type), registry_(registry) {}
 
-    FieldSpec& Field(std::string name, float T::*m) { return Plain<double>(name, FieldKind::Number, [m](T& t, double v) { t.*m = static_cast<float>(v); }); }
-    FieldSpec& Field(std::string name, int T::*m) { return Plain<double>(name, FieldKind::Integer, [m](T& t, double v) { t.*m = static_cast<int>(v); }); }
-    FieldSpec& Field(std::string name, bool T::*m) { return Plain<bool>(name, FieldKind::Bool, [m](T& t, bool v) { t.*m = v; }); }
-    FieldSpec& Field(std::string name, std::string T::*m) { return Plain<std::string>(name, FieldKind::Text, [m](T& t, const std::string& v) { t.*m = v; }); }
-    FieldSpec& Field(std::string name, engine::Vec2 T::*m) { return Plain<engine::Vec2>(name, FieldKind::Vec2, [m](T& t, engine::Vec2 v) { t.*m = v; }); }
-    FieldSpec& Field(std::string name, engine::Vec3 T::*m) { return Plain<engine::Vec3>(name, FieldKind::Vec3, [m](T& t, engine::Vec3 v) { t.*m = v; }); }
-    FieldSpec& Field(std::string name, engine::Color T::*m) { return Plain<engine::Color>(name, FieldKind::Color, [m](T& t, engine::Color v) { t.*m = v; }); }
-    FieldSpec& Field(std::string name, engine::Template T::*m) { return Plain<engine::Template>(name, FieldKind::Template, [m](T& t, const engine::Template& v) { t.*m = v; }); }
-    FieldSpec& Field(std::string name, std::vector<engine::Template> T::*m) { return Plain<std::vector<engine::Template>>(name, FieldKind::TemplateList, [m](T& t, const std::vector<engine::Template>& v) { t.*m = v; }); }
-    FieldSpec& Field(std::string name, ObjectRef T::*m) { return Plain<ObjectRef>(name, FieldKind::Object, [m](T& t, const ObjectRef& v) { t.*m = v; }); }
-    FieldSpec& Field(std::string name, std::vector<ObjectRef> T::*m) { return Plain<std::vector<ObjectRef>>(name, FieldKind::ObjectList, [m](T& t, const std::vector<ObjectRef>& v) { t.*m = v; }); }
-    FieldSpec& Field(std::string name, engine::Picture T::*m) { return Plain<engine::Picture>(name, FieldKind::Picture, [m](T& t, const engine::Picture& v) { t.*m = v; }); }
-    FieldSpec& Field(std::string name, std::vector<engine::Picture> T::*m) { return Plain<std::vector<engine::Picture>>(name, FieldKind::PictureList, [m](T& t, const std::vector<engine::Picture>& v) { t.*m = v; }); }
-    FieldSpec& Field(std::string name, LayerMask T::*m) { return Plain<LayerMask>(name, FieldKind::Mask, [m](T& t, LayerMask v) { t.*m = v; }); }
+    FieldSpec& Field(std::string name, float T::*m) {
+        return Plain<double>(name, FieldKind::Number, [m](T& t, double v) { t.*m = static_cast<float>(v); });
+    }
+    FieldSpec& Field(std::string name, int T::*m) {
+        return Plain<double>(name, FieldKind::Integer, [m](T& t, double v) { t.*m = static_cast<int>(v); });
+    }
+    FieldSpec& Field(std::string name, bool T::*m) {
+        return Plain<bool>(name, FieldKind::Bool, [m](T& t, bool v) { t.*m = v; });
+    }
+    FieldSpec& Field(std::string name, std::string T::*m) {
+        return Plain<std::string>(name, FieldKind::Text, [m](T& t, const std::string& v) { t.*m = v; });
+    }
+    FieldSpec& Field(std::string name, engine::Vec2 T::*m) {
+        return Plain<engine::Vec2>(name, FieldKind::Vec2, [m](T& t, engine::Vec2 v) { t.*m = v; });
+    }
+    FieldSpec& Field(std::string name, engine::Vec3 T::*m) {
+        return Plain<engine::Vec3>(name, FieldKind::Vec3, [m](T& t, engine::Vec3 v) { t.*m = v; });
+    }
+    FieldSpec& Field(std::string name, engine::Color T::*m) {
+        return Plain<engine::Color>(name, FieldKind::Color, [m](T& t, engine::Color v) { t.*m = v; });
+    }
+    FieldSpec& Field(std::string name, engine::Template T::*m) {
+        return Plain<engine::Template>(name, FieldKind::Template, [m](T& t, const engine::Template& v) { t.*m = v; });
+    }
+    FieldSpec& Field(std::string name, std::vector<engine::Template> T::*m) {
+        return Plain<std::vector<engine::Template>>(name, FieldKind::TemplateList,
+                                                    [m](T& t, const std::vector<engine::Template>& v) { t.*m = v; });
+    }
+    FieldSpec& Field(std::string name, ObjectRef T::*m) {
+        return Plain<ObjectRef>(name, FieldKind::Object, [m](T& t, const ObjectRef& v) { t.*m = v; });
+    }
+    FieldSpec& Field(std::string name, std::vector<ObjectRef> T::*m) {
+        return Plain<std::vector<ObjectRef>>(name, FieldKind::ObjectList,
+                                             [m](T& t, const std::vector<ObjectRef>& v) { t.*m = v; });
+    }
+    FieldSpec& Field(std::string name, engine::Picture T::*m) {
+        return Plain<engine::Picture>(name, FieldKind::Picture, [m](T& t, const engine::Picture& v) { t.*m = v; });
+    }
+    FieldSpec& Field(std::string name, std::vector<engine::Picture> T::*m) {
+        return Plain<std::vector<engine::Picture>>(name, FieldKind::PictureList,
+                                                   [m](T& t, const std::vector<engine::Picture>& v) { t.*m = v; });
+    }
+    FieldSpec& Field(std::string name, LayerMask T::*m) {
+        return Plain<LayerMask>(name, FieldKind::Mask, [m](T& t, LayerMask v) { t.*m = v; });
+    }
 
     // A reference to a component of kind C on the object at a path.
     template <class C>
@@ -149,17 +194,20 @@ public:
     // A field with its own JSON shape; `parse` returns an error message or "".
     template <class F>
     void Custom(std::string name, F parse) {
-        type_.customFields.push_back({std::move(name),
-            [parse](engine::Component& c, const nlohmann::json& j, const LoadContext& ctx) -> std::string {
-                return parse(static_cast<T&>(c), j, ctx);
-            }});
+        type_.customFields.push_back(
+            {std::move(name),
+             [parse](engine::Component& c, const nlohmann::json& j, const LoadContext& ctx) -> std::string {
+                 return parse(static_cast<T&>(c), j, ctx);
+             }});
     }
 
     void Operation(std::string name, void (T::*op)()) {
-        type_.operations.push_back({std::move(name), false, [op](engine::Component& c, int) { (static_cast<T&>(c).*op)(); }});
+        type_.operations.push_back(
+            {std::move(name), false, [op](engine::Component& c, int) { (static_cast<T&>(c).*op)(); }});
     }
     void Operation(std::string name, void (T::*op)(int)) {
-        type_.operations.push_back({std::move(name), true, [op](engine::Component& c, int a) { (static_cast<T&>(c).*op)(a); }});
+        type_.operations.push_back(
+            {std::move(name), true, [op](engine::Component& c, int a) { (static_cast<T&>(c).*op)(a); }});
     }
 
 private:
@@ -168,11 +216,11 @@ private:
 
     template <class V, class F>
     FieldSpec& Plain(std::string name, FieldKind kind, F apply) {
-        type_.fields.push_back({std::move(name), kind, {},
-            [apply](engine::Component& c, const FieldValue& v) -> std::string {
-                apply(static_cast<T&>(c), std::get<V>(v));
-                return {};
-            }});
+        type_.fields.push_back(
+            {std::move(name), kind, {}, [apply](engine::Component& c, const FieldValue& v) -> std::string {
+                 apply(static_cast<T&>(c), std::get<V>(v));
+                 return {};
+             }});
         return type_.fields.back();
     }
     ComponentType& type_;

@@ -8,11 +8,14 @@ namespace engine {
 
 namespace {
 
-constexpr std::array<std::string_view, kFramePhaseCount> kNames = {
-    "input", "startUps", "behaviourPhysicsSteps", "physicsSteps", "contactDelivery", "frameUpdates",
-    "routines", "lateUpdates", "removals", "frameEnd", "drawing"};
+constexpr std::array<std::string_view, kFramePhaseCount> kNames =
+    {"input",        "startUps", "behaviourPhysicsSteps", "physicsSteps", "contactDelivery",
+     "frameUpdates", "routines", "lateUpdates",           "removals",     "frameEnd",
+     "drawing"};
 
-double Seconds(FrameProfile::Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double Seconds(FrameProfile::Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
 
 void Fold(FrameProfile::Figures& f, double seconds) {
     f.totalSeconds += seconds;
@@ -21,13 +24,17 @@ void Fold(FrameProfile::Figures& f, double seconds) {
 }
 
 nlohmann::json FiguresJson(const FrameProfile::Figures& f) {
-    return {{"meanMs", f.MeanMs()}, {"worstMs", 1e3 * f.worstSeconds}, {"totalMs", 1e3 * f.totalSeconds},
+    return {{"meanMs", f.MeanMs()},
+            {"worstMs", 1e3 * f.worstSeconds},
+            {"totalMs", 1e3 * f.totalSeconds},
             {"frames", f.frames}};
 }
 
 }  // namespace
 
-std::string_view FramePhaseName(FramePhase phase) { return kNames[size_t(phase)]; }
+std::string_view FramePhaseName(FramePhase phase) {
+    return kNames[size_t(phase)];
+}
 
 void FrameProfile::Begin() {
     thisFrame_.fill(Clock::duration::zero());
@@ -46,7 +53,9 @@ void FrameProfile::End() {
     Fold(frame_, Seconds(lap_ - frameStart_));
 }
 
-void FrameProfile::Add(FramePhase phase, Clock::duration spent) { Fold(phases_[size_t(phase)], Seconds(spent)); }
+void FrameProfile::Add(FramePhase phase, Clock::duration spent) {
+    Fold(phases_[size_t(phase)], Seconds(spent));
+}
 
 void FrameProfile::Reset() {
     phases_.fill(Figures{});
@@ -69,7 +78,9 @@ nlohmann::json FrameProfile::ToJson() const {
     nlohmann::json phases = nlohmann::json::object();
     for (size_t i = 0; i < kFramePhaseCount; ++i)
         if (phases_[i].frames) phases[std::string(kNames[i])] = FiguresJson(phases_[i]);
-    return {{"frames", frame_.frames}, {"physicsSteps", physicsSteps_}, {"frame", FiguresJson(frame_)},
+    return {{"frames", frame_.frames},
+            {"physicsSteps", physicsSteps_},
+            {"frame", FiguresJson(frame_)},
             {"phases", std::move(phases)}};
 }
 

@@ -23,9 +23,9 @@ enum class FramePhase : uint8_t {
     FrameUpdates,
     Routines,
     LateUpdates,
-    Removals,               // with a requested scene load
-    FrameEnd,               // end-of-frame hooks: render state, the store's commit
-    Drawing,                // timed by the renderer's caller, outside the frame
+    Removals,  // with a requested scene load
+    FrameEnd,  // end-of-frame hooks: render state, the store's commit
+    Drawing,   // timed by the renderer's caller, outside the frame
 };
 inline constexpr size_t kFramePhaseCount = size_t(FramePhase::Drawing) + 1;
 

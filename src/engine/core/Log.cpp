@@ -51,7 +51,9 @@ Log::Capture::~Capture() {
     activeCapture = previous_;
 }
 
-bool Log::Capture::Contains(std::string_view line) const { return Count(line) > 0; }
+bool Log::Capture::Contains(std::string_view line) const {
+    return Count(line) > 0;
+}
 
 size_t Log::Capture::Count(std::string_view line) const {
     return size_t(std::count(lines_.begin(), lines_.end(), line));

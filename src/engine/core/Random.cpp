@@ -19,6 +19,8 @@ int Random::Range(int first, int second) {
     return second + 1 + int(Below(uint64_t(int64_t(first) - second)));
 }
 
-double Random::Unit() { return double(gen_() >> 11) * (1.0 / 9007199254740992.0); }
+double Random::Unit() {
+    return double(gen_() >> 11) * (1.0 / 9007199254740992.0);
+}
 
 }  // namespace engine

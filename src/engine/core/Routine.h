@@ -8,9 +8,9 @@
 // the starting call. Each later step runs after the frame updates of the first
 // frame whose game time has reached its wake-up time (never in the frame in
 // which it began waiting). A routine ends with the object it was started on.
-#include "engine/core/portable/Coroutine.h"
 #include <cstdint>
 #include <exception>
+#include "engine/core/portable/Coroutine.h"
 
 namespace engine {
 
@@ -21,9 +21,7 @@ public:
     struct promise_type {
         RoutineScheduler* scheduler = nullptr;
         uint64_t entry = 0;
-        Routine get_return_object() {
-            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
-        }
+        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() noexcept {}
@@ -66,6 +64,8 @@ struct WaitSeconds {
     void await_resume() const noexcept {}
 };
 
-inline WaitSeconds Wait(double seconds) { return WaitSeconds{seconds}; }
+inline WaitSeconds Wait(double seconds) {
+    return WaitSeconds{seconds};
+}
 
 }  // namespace engine

@@ -16,7 +16,9 @@ void WaitSeconds::await_suspend(Routine::Handle h) const {
     h.promise().scheduler->Suspend(h.promise().entry, seconds);
 }
 
-RoutineScheduler::~RoutineScheduler() { EndAll(); }
+RoutineScheduler::~RoutineScheduler() {
+    EndAll();
+}
 
 void RoutineScheduler::Start(SceneObject& owner, Routine routine) {
     Routine::Handle h = routine.Release();

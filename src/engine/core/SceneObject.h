@@ -124,9 +124,7 @@ private:
     void SetActiveInTree(bool active);
     void TransformChanged();
     void ScaleChanged();
-    std::weak_ptr<SceneObject> weak_from_this_const() const {
-        return const_cast<SceneObject*>(this)->weak_from_this();
-    }
+    std::weak_ptr<SceneObject> weak_from_this_const() const { return const_cast<SceneObject*>(this)->weak_from_this(); }
 
     Engine* engine_;
     uint64_t id_;

@@ -43,8 +43,10 @@ Scan ScanButtons(const Engine& engine, Vec2 halfExtents) {
     for (SceneObject* o : engine.AllObjects())
         for (Button* b : o->GetAll<Button>()) {
             if (!b->interactable || !Shown(*b)) continue;
-            if (b->onClick.operation) scan.bound.push_back(b);
-            else if (CoversScreen(*b, halfExtents)) scan.floor = std::max(scan.floor, b->order);
+            if (b->onClick.operation)
+                scan.bound.push_back(b);
+            else if (CoversScreen(*b, halfExtents))
+                scan.floor = std::max(scan.floor, b->order);
         }
     std::erase_if(scan.bound, [&](const Button* b) { return b->order < scan.floor; });
     return scan;
@@ -52,7 +54,9 @@ Scan ScanButtons(const Engine& engine, Vec2 halfExtents) {
 
 }  // namespace
 
-void ButtonFocus::Focus(Button* button) { focused_ = button ? button->RefTo(button) : Ref<Button>(); }
+void ButtonFocus::Focus(Button* button) {
+    focused_ = button ? button->RefTo(button) : Ref<Button>();
+}
 
 std::vector<Button*> ButtonFocus::Reachable(const Engine& engine) const {
     std::vector<Button*> buttons = ScanButtons(engine, halfExtents_).bound;
@@ -133,17 +137,16 @@ Button* ButtonFocus::Nearest(const std::vector<Button*>& among, const Button& fr
         return a.sideGap != b.sideGap ? a.sideGap < b.sideGap : a.side < b.side;
     };
     if (!horizontal) {
-        float row = std::min_element(candidates.begin(), candidates.end(),
-                                     [](auto& a, auto& b) { return a.along < b.along; })
-                        ->along;
+        float row = std::min_element(candidates.begin(), candidates.end(), [](auto& a, auto& b) {
+                        return a.along < b.along;
+                    })->along;
         std::erase_if(candidates, [&](const Candidate& c) { return std::abs(c.along - row) > c.halfAlong; });
         return std::min_element(candidates.begin(), candidates.end(), closestSideways)->button;
     }
     auto score = [](const Candidate& c) {
         return c.sideGap > 0 ? 1e6f + c.along + 2 * c.sideGap + 0.1f * c.side : c.along + 0.1f * c.side;
     };
-    return std::min_element(candidates.begin(), candidates.end(),
-                            [&](auto& a, auto& b) { return score(a) < score(b); })
+    return std::min_element(candidates.begin(), candidates.end(), [&](auto& a, auto& b) { return score(a) < score(b); })
         ->button;
 }
 

@@ -55,21 +55,45 @@ Button* PressedAt(Engine& engine, Vec2 at, Vec2 halfExtents) {
 
 // ---- events ----
 
-void InputRouter::FingerDown(PointerId finger, Vec2 at) { queue_.push_back({Event::Down, finger, at}); }
-void InputRouter::FingerMove(PointerId finger, Vec2 at) { queue_.push_back({Event::Move, finger, at}); }
-void InputRouter::FingerUp(PointerId finger, Vec2 at) { queue_.push_back({Event::Up, finger, at}); }
-void InputRouter::MouseMove(Vec2 at) { queue_.push_back({Event::MouseMoved, kMouse, at}); }
-void InputRouter::MouseDown(Vec2 at) { queue_.push_back({Event::Down, kMouse, at}); }
-void InputRouter::MouseUp(Vec2 at) { queue_.push_back({Event::Up, kMouse, at}); }
-void InputRouter::MouseLeft() { queue_.push_back({Event::MouseGone}); }
-void InputRouter::KeyDown(InputKey key) { queue_.push_back({.kind = Event::KeyPress, .key = key}); }
-void InputRouter::KeyUp(InputKey key) { queue_.push_back({.kind = Event::KeyRelease, .key = key}); }
-void InputRouter::TypeText(std::string utf8) { queue_.push_back({.kind = Event::Text, .text = std::move(utf8)}); }
+void InputRouter::FingerDown(PointerId finger, Vec2 at) {
+    queue_.push_back({Event::Down, finger, at});
+}
+void InputRouter::FingerMove(PointerId finger, Vec2 at) {
+    queue_.push_back({Event::Move, finger, at});
+}
+void InputRouter::FingerUp(PointerId finger, Vec2 at) {
+    queue_.push_back({Event::Up, finger, at});
+}
+void InputRouter::MouseMove(Vec2 at) {
+    queue_.push_back({Event::MouseMoved, kMouse, at});
+}
+void InputRouter::MouseDown(Vec2 at) {
+    queue_.push_back({Event::Down, kMouse, at});
+}
+void InputRouter::MouseUp(Vec2 at) {
+    queue_.push_back({Event::Up, kMouse, at});
+}
+void InputRouter::MouseLeft() {
+    queue_.push_back({Event::MouseGone});
+}
+void InputRouter::KeyDown(InputKey key) {
+    queue_.push_back({.kind = Event::KeyPress, .key = key});
+}
+void InputRouter::KeyUp(InputKey key) {
+    queue_.push_back({.kind = Event::KeyRelease, .key = key});
+}
+void InputRouter::TypeText(std::string utf8) {
+    queue_.push_back({.kind = Event::Text, .text = std::move(utf8)});
+}
 void InputRouter::PadAxisMoved(int pad, PadAxis axis, float value) {
     queue_.push_back({.kind = Event::Pad, .pad = pad, .axis = axis, .value = std::clamp(value, -1.0f, 1.0f)});
 }
-void InputRouter::PadRemoved(int pad) { queue_.push_back({.kind = Event::PadGone, .pad = pad}); }
-void InputRouter::FocusLost() { queue_.push_back({Event::Blur}); }
+void InputRouter::PadRemoved(int pad) {
+    queue_.push_back({.kind = Event::PadGone, .pad = pad});
+}
+void InputRouter::FocusLost() {
+    queue_.push_back({Event::Blur});
+}
 
 // ---- once per frame ----
 
@@ -104,9 +128,12 @@ void InputRouter::Apply(Engine& engine, const Event& e) {
             break;
         case Event::MouseGone: cursorInside_ = false; break;
         case Event::KeyPress:
-            if (e.key == InputKey::Backspace) Backspace();
-            else if (e.key == InputKey::Enter) Enter();
-            else if (!Held(e.key)) keys_.push_back(e.key);
+            if (e.key == InputKey::Backspace)
+                Backspace();
+            else if (e.key == InputKey::Enter)
+                Enter();
+            else if (!Held(e.key))
+                keys_.push_back(e.key);
             break;
         case Event::KeyRelease: std::erase(keys_, e.key); break;
         case Event::Text: Type(e.text); break;
@@ -197,8 +224,10 @@ void InputRouter::Backspace() {
 void InputRouter::Enter() {
     TextField* f = focused_.get();
     if (!f) return;
-    if (f->multiline) f->text += '\n';
-    else Focus(nullptr);
+    if (f->multiline)
+        f->text += '\n';
+    else
+        Focus(nullptr);
 }
 
 // ---- joystick values ----
@@ -216,7 +245,9 @@ Vec2 InputRouter::ValueOf(Side side) const {
     return v;
 }
 
-bool InputRouter::Held(InputKey key) const { return std::find(keys_.begin(), keys_.end(), key) != keys_.end(); }
+bool InputRouter::Held(InputKey key) const {
+    return std::find(keys_.begin(), keys_.end(), key) != keys_.end();
+}
 
 Vec2 InputRouter::KeyValue(Side side) const {
     auto axis = [&](InputKey minus, InputKey plus) { return float(Held(plus)) - float(Held(minus)); };

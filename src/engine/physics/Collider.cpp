@@ -11,9 +11,13 @@ Collider::~Collider() {
     if (world_) world_->Detach(*this);
 }
 
-RigidBody* Collider::attachedBody() const { return object().Get<RigidBody>(); }
+RigidBody* Collider::attachedBody() const {
+    return object().Get<RigidBody>();
+}
 
-Collider::Applied Collider::Settings() const { return {object().layer(), isTrigger, friction, bounciness, density}; }
+Collider::Applied Collider::Settings() const {
+    return {object().layer(), isTrigger, friction, bounciness, density};
+}
 
 void Collider::OnEnabledChanged() {
     if (world_) world_->Refresh(*this);

@@ -26,24 +26,24 @@ public:
     RigidBody* attachedBody() const;
 
     // Physics-internal state.
-    void* fixture_ = nullptr;       // b2Fixture*
-    void* ownBody_ = nullptr;       // b2Body* when standing alone
+    void* fixture_ = nullptr;  // b2Fixture*
+    void* ownBody_ = nullptr;  // b2Body* when standing alone
     uint64_t syncedVersion_ = ~0ull;
-    bool shapeDirty_ = true;        // (re)build at the next sync
-    PhysicsWorld* world_ = nullptr; // set while attached
-    bool live_ = false;             // enabled and on an active object
+    bool shapeDirty_ = true;         // (re)build at the next sync
+    PhysicsWorld* world_ = nullptr;  // set while attached
+    bool live_ = false;              // enabled and on an active object
     int syncedLayer_ = -1;
-    int listedLayer_ = -1;          // the layer list it is on, for rays
-    int slot_ = -1;                 // place in the world's list of colliders
-    int listedSlot_ = -1;           // place in its layer's list
-    Vec2 builtExtent_{};            // box size or circle radius (x), scaled
-    Vec2 builtOffset_{};            // offset, scaled
+    int listedLayer_ = -1;  // the layer list it is on, for rays
+    int slot_ = -1;         // place in the world's list of colliders
+    int listedSlot_ = -1;   // place in its layer's list
+    Vec2 builtExtent_{};    // box size or circle radius (x), scaled
+    Vec2 builtOffset_{};    // offset, scaled
     // What the built shape was last checked against: while these hold, the
     // scaled shape cannot have changed.
     uint64_t shapeVersion_ = ~0ull;  // the object's scale version
-    Vec2 checkedExtent_{};          // box size or circle radius (x), unscaled
+    Vec2 checkedExtent_{};           // box size or circle radius (x), unscaled
     Vec2 checkedOffset_{};
-    bool circle_ = false;           // a CircleCollider (found once, at attach)
+    bool circle_ = false;  // a CircleCollider (found once, at attach)
     // The contact settings as last given to Box2D, as for bodies.
     struct Applied {
         int layer;

@@ -36,8 +36,7 @@ class NearestHit : public b2RayCastCallback {
 public:
     explicit NearestHit(LayerMask mask) : mask_(mask) {}
 
-    float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal,
-                        float fraction) override {
+    float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal, float fraction) override {
         Collider* c = ColliderOf(fixture);
         if (!mask_.Contains(LayerSlot(c->object().layer()))) return -1.0f;
         // Reports come in no particular order: keep the nearest, and clip the
@@ -136,8 +135,8 @@ private:
 RayHit PhysicsWorld::Impl::Raycast(Vec2 origin, Vec2 direction, float length, LayerMask mask) {
     RayHit hit;
     Vec2 d = direction.Normalized();
-    if ((d.x == 0 && d.y == 0) || !(length > 1e-6f) || !std::isfinite(length) ||
-        !std::isfinite(origin.x) || !std::isfinite(origin.y))
+    if ((d.x == 0 && d.y == 0) || !(length > 1e-6f) || !std::isfinite(length) || !std::isfinite(origin.x) ||
+        !std::isfinite(origin.y))
         return hit;
     SyncTouched();
     NearestHit nearest(mask);
@@ -176,11 +175,9 @@ RayHit PhysicsWorld::Impl::Raycast(Vec2 origin, Vec2 direction, float length, La
 // appears, moves or changes layers wakes the bodies it touched and the ones
 // it now overlaps, or their contacts would never begin or end.
 void PhysicsWorld::Impl::WakeNeighbours(b2Fixture& fixture) {
-    for (b2ContactEdge* e = fixture.GetBody()->GetContactList(); e; e = e->next)
-        e->other->SetAwake(true);
+    for (b2ContactEdge* e = fixture.GetBody()->GetContactList(); e; e = e->next) e->other->SetAwake(true);
     WakeBodies wake(fixture);
-    for (int i = 0; i < fixture.GetShape()->GetChildCount(); ++i)
-        world.QueryAABB(&wake, fixture.GetAABB(i));
+    for (int i = 0; i < fixture.GetShape()->GetChildCount(); ++i) world.QueryAABB(&wake, fixture.GetAABB(i));
 }
 
 // A pair that the layers allow again needs one side awake to be checked.
@@ -189,8 +186,10 @@ void PhysicsWorld::Impl::Refilter(Collider& c) {
     b2Filter filter = f->GetFilterData();
     filter.groupIndex = int16_t(LayerSlot(c.syncedLayer_));
     f->SetFilterData(filter);  // refilters its contacts
-    if (c.ownBody_) WakeNeighbours(*f);
-    else f->GetBody()->SetAwake(true);
+    if (c.ownBody_)
+        WakeNeighbours(*f);
+    else
+        f->GetBody()->SetAwake(true);
 }
 
 }  // namespace engine

@@ -15,11 +15,17 @@ namespace {
 // Smallest box side Box2D can give a mass to; a zero scale would abort it.
 constexpr float kMinExtent = b2_linearSlop;
 
-bool Finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+bool Finite(Vec2 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y);
+}
 
 // Box2D aborts on negative drag, density or friction: settings below 0 count as 0.
-float NonNegative(float v) { return v >= 0 ? v : 0; }
-float Extent(float v) { return std::isfinite(v) ? std::max(std::fabs(v), kMinExtent) : kMinExtent; }
+float NonNegative(float v) {
+    return v >= 0 ? v : 0;
+}
+float Extent(float v) {
+    return std::isfinite(v) ? std::max(std::fabs(v), kMinExtent) : kMinExtent;
+}
 
 void Warn(const SceneObject& o, const std::string& what) {
     Log::Write("physics: '" + o.Path() + "' " + what);
@@ -122,8 +128,10 @@ void PhysicsWorld::Impl::SyncTouched() {
     for (PhysicsLink* link : touched) {
         RigidBody* rb = link->body;
         if (!rb) continue;
-        if (rb->body_) PushMove(*rb);
-        else CreateBody(*rb);
+        if (rb->body_)
+            PushMove(*rb);
+        else
+            CreateBody(*rb);
     }
     for (PhysicsLink* link : touched) {
         for (Collider* c : link->colliders) SyncCollider(*c, false);
@@ -156,8 +164,10 @@ void PhysicsWorld::Impl::CreateBody(RigidBody& rb) {
     Vec3 p = o.Position();
     b2BodyDef def;
     def.type = BodyTypeOf(rb);
-    if (Finite(p.xy())) def.position = {p.x, p.y};
-    else Warn(o, "has no finite position; its body starts at (0, 0)");
+    if (Finite(p.xy()))
+        def.position = {p.x, p.y};
+    else
+        Warn(o, "has no finite position; its body starts at (0, 0)");
     if (!std::isfinite(o.Rotation().Degrees())) Warn(o, "has no finite rotation; its body starts unturned");
     def.angle = AngleOf(o);
     if (Finite(rb.velocity_)) def.linearVelocity = ToB2(rb.velocity_);
@@ -195,8 +205,7 @@ void PhysicsWorld::Impl::ApplySettings(RigidBody& rb) {
     if (float d = NonNegative(rb.linearDrag); differs(b.GetLinearDamping(), d)) b.SetLinearDamping(d);
     if (float d = NonNegative(rb.angularDrag); differs(b.GetAngularDamping(), d)) b.SetAngularDamping(d);
     if (differs(b.IsBullet(), rb.bullet)) b.SetBullet(rb.bullet);
-    if (b.GetType() == b2_dynamicBody && differs(b.GetMass(), UsableMass(rb)))
-        ApplyMass(b, UsableMass(rb));
+    if (b.GetType() == b2_dynamicBody && differs(b.GetMass(), UsableMass(rb))) ApplyMass(b, UsableMass(rb));
     if (changed) b.SetAwake(true);
 }
 
@@ -346,8 +355,10 @@ void PhysicsWorld::Impl::ApplyForces() {
         rb->force_ = {};
         b2Body* b = BodyOf(*rb);
         if (!b || !rb->live_) continue;
-        if (Finite(force)) b->ApplyForceToCenter(ToB2(force), true);
-        else Warn(rb->object(), "was given a force that is not finite; it is dropped");
+        if (Finite(force))
+            b->ApplyForceToCenter(ToB2(force), true);
+        else
+            Warn(rb->object(), "was given a force that is not finite; it is dropped");
     }
 }
 

@@ -15,7 +15,9 @@ namespace {
 constexpr int kVelocityIterations = 8;
 constexpr int kPositionIterations = 3;
 
-bool ValidLayer(int layer) { return layer >= 0 && layer < kLayerCount; }
+bool ValidLayer(int layer) {
+    return layer >= 0 && layer < kLayerCount;
+}
 
 }  // namespace
 
@@ -46,8 +48,12 @@ PhysicsWorld::~PhysicsWorld() {
     for (Collider* c : impl_->colliders) unlink(c->object());
 }
 
-void PhysicsWorld::SetGravity(Vec2 g) { impl_->world.SetGravity(ToB2(g)); }
-Vec2 PhysicsWorld::Gravity() const { return FromB2(impl_->world.GetGravity()); }
+void PhysicsWorld::SetGravity(Vec2 g) {
+    impl_->world.SetGravity(ToB2(g));
+}
+Vec2 PhysicsWorld::Gravity() const {
+    return FromB2(impl_->world.GetGravity());
+}
 
 void PhysicsWorld::SetLayersCollide(int a, int b, bool collide) {
     if (!ValidLayer(a) || !ValidLayer(b)) {
@@ -55,9 +61,7 @@ void PhysicsWorld::SetLayersCollide(int a, int b, bool collide) {
                    " are not both within 0..31; nothing changed");
         return;
     }
-    auto set = [collide](uint32_t& bits, int layer) {
-        bits = collide ? bits | (1u << layer) : bits & ~(1u << layer);
-    };
+    auto set = [collide](uint32_t& bits, int layer) { bits = collide ? bits | (1u << layer) : bits & ~(1u << layer); };
     set(impl_->meets[a], b);
     set(impl_->meets[b], a);
     // Existing contacts are checked again, and pairs kept apart so far are
@@ -146,8 +150,10 @@ void PhysicsWorld::Refresh(Collider& c) {
     impl_->FileByLayer(c);  // a layer change comes here too
     // Switched off at once, so that rays cast right after miss it; switched
     // on at the next sync.
-    if (!c.live_) impl_->DropFixture(c);
-    else if (PhysicsLink* link = c.object().physicsLink_.get()) impl_->Touch(*link);
+    if (!c.live_)
+        impl_->DropFixture(c);
+    else if (PhysicsLink* link = c.object().physicsLink_.get())
+        impl_->Touch(*link);
 }
 
 void PhysicsWorld::Refresh(RigidBody& rb) {
@@ -169,8 +175,12 @@ RayHit PhysicsWorld::Raycast(Vec2 origin, Vec2 direction, float length, LayerMas
     return impl_->Raycast(origin, direction, length, mask);
 }
 
-size_t PhysicsWorld::BodyCount() const { return size_t(impl_->world.GetBodyCount()); }
+size_t PhysicsWorld::BodyCount() const {
+    return size_t(impl_->world.GetBodyCount());
+}
 
-void* PhysicsWorld::rawWorld() const { return &impl_->world; }
+void* PhysicsWorld::rawWorld() const {
+    return &impl_->world;
+}
 
 }  // namespace engine

@@ -16,7 +16,7 @@ class RigidBody;
 class SceneObject;
 
 struct RayHit {
-    Vec2 point{};            // (0, 0) when nothing was hit
+    Vec2 point{};  // (0, 0) when nothing was hit
     Vec2 normal{};
     float distance = 0;
     float fraction = 0;
@@ -62,7 +62,7 @@ public:
     void Attach(Collider& collider);
     void Detach(RigidBody& body);
     void Detach(Collider& collider);
-    void Refresh(Collider& collider);   // enabled/active changed
+    void Refresh(Collider& collider);  // enabled/active changed
     void Refresh(RigidBody& body);
     // A transform write on an object that has a body or collider here.
     void NoteMoved(SceneObject& object);

@@ -81,14 +81,26 @@ inline Collider* ColliderOf(b2Fixture* f) {
 inline RigidBody* RigidBodyOf(b2Body* b) {
     return reinterpret_cast<RigidBody*>(b->GetUserData().pointer);
 }
-inline b2Body* BodyOf(const RigidBody& rb) { return static_cast<b2Body*>(rb.body_); }
-inline b2Fixture* FixtureOf(const Collider& c) { return static_cast<b2Fixture*>(c.fixture_); }
+inline b2Body* BodyOf(const RigidBody& rb) {
+    return static_cast<b2Body*>(rb.body_);
+}
+inline b2Fixture* FixtureOf(const Collider& c) {
+    return static_cast<b2Fixture*>(c.fixture_);
+}
 // The collider's layer as of the last sync, kept in the fixture's filter
 // (which the pair filter replaces) so that the pair filter needs no lookup.
-inline int FixtureLayer(const b2Fixture& f) { return f.GetFilterData().groupIndex; }
-inline int LayerSlot(int layer) { return layer & (kLayerCount - 1); }
-inline b2Vec2 ToB2(Vec2 v) { return {v.x, v.y}; }
-inline Vec2 FromB2(b2Vec2 v) { return {v.x, v.y}; }
+inline int FixtureLayer(const b2Fixture& f) {
+    return f.GetFilterData().groupIndex;
+}
+inline int LayerSlot(int layer) {
+    return layer & (kLayerCount - 1);
+}
+inline b2Vec2 ToB2(Vec2 v) {
+    return {v.x, v.y};
+}
+inline Vec2 FromB2(b2Vec2 v) {
+    return {v.x, v.y};
+}
 
 // Sets the body's mass to exactly `mass`, keeping the inertia that its
 // fixtures give, scaled to that mass.

@@ -16,7 +16,9 @@ RigidBody::~RigidBody() {
     if (world_) world_->Detach(*this);
 }
 
-void RigidBody::AddForce(Vec2 force) { force_ = force_ + force; }
+void RigidBody::AddForce(Vec2 force) {
+    force_ = force_ + force;
+}
 
 Vec2 RigidBody::Velocity() const {
     if (auto* b = static_cast<b2Body*>(body_)) return {b->GetLinearVelocity().x, b->GetLinearVelocity().y};
@@ -24,8 +26,10 @@ Vec2 RigidBody::Velocity() const {
 }
 
 void RigidBody::SetVelocity(Vec2 v) {
-    if (auto* b = static_cast<b2Body*>(body_)) b->SetLinearVelocity({v.x, v.y});
-    else velocity_ = v;
+    if (auto* b = static_cast<b2Body*>(body_))
+        b->SetLinearVelocity({v.x, v.y});
+    else
+        velocity_ = v;
 }
 
 void RigidBody::SetGravityScale(float g) {

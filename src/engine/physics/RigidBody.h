@@ -46,7 +46,7 @@ public:
     // Physics-internal state.
     void* body_ = nullptr;  // b2Body*
     Vec2 force_{};
-    Vec2 velocity_{};       // kept while no body exists yet
+    Vec2 velocity_{};  // kept while no body exists yet
     uint64_t syncedVersion_ = ~0ull;
     PhysicsWorld* world_ = nullptr;  // set while attached
     int slot_ = -1;                  // place in the world's list of bodies
@@ -62,10 +62,9 @@ public:
     };
     Applied applied_;
     bool SettingsApplied() const {
-        return mass == applied_.mass && gravityScale == applied_.gravityScale &&
-               linearDrag == applied_.linearDrag && angularDrag == applied_.angularDrag &&
-               fixedRotation == applied_.fixedRotation && bullet == applied_.bullet &&
-               bodyType == applied_.bodyType;
+        return mass == applied_.mass && gravityScale == applied_.gravityScale && linearDrag == applied_.linearDrag &&
+               angularDrag == applied_.angularDrag && fixedRotation == applied_.fixedRotation &&
+               bullet == applied_.bullet && bodyType == applied_.bodyType;
     }
     void NoteSettingsApplied() {
         applied_ = {bodyType, mass, gravityScale, linearDrag, angularDrag, fixedRotation, bullet};

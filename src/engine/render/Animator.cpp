@@ -57,7 +57,9 @@ Picture Animator::CurrentFrame() const {
     return s->frames[frame_ < s->frames.size() ? frame_ : 0];
 }
 
-const std::string& Animator::currentState() const { return current_.empty() ? StartState() : current_; }
+const std::string& Animator::currentState() const {
+    return current_.empty() ? StartState() : current_;
+}
 
 const std::string& Animator::StartState() const {
     static const std::string none;
@@ -87,8 +89,7 @@ const Animator::State* Animator::Current() const {
 std::string Animator::Validate() const {
     if (states.empty()) return {};
     auto missing = [&](const std::string& name) { return !states.count(name); };
-    if (!initialState.empty() && missing(initialState))
-        return "initialState names no state: '" + initialState + "'";
+    if (!initialState.empty() && missing(initialState)) return "initialState names no state: '" + initialState + "'";
     for (auto& [name, s] : states)
         if (!s.next.empty() && missing(s.next))
             return "state '" + name + "' has next '" + s.next + "', which is no state";
@@ -97,8 +98,7 @@ std::string Animator::Validate() const {
     for (auto& [from, edges] : transitions) {
         if (missing(from)) return "transitions from no state: '" + from + "'";
         for (auto& [trigger, to] : edges)
-            if (missing(to))
-                return "transition '" + from + "' on '" + trigger + "' leads to no state: '" + to + "'";
+            if (missing(to)) return "transition '" + from + "' on '" + trigger + "' leads to no state: '" + to + "'";
     }
     return {};
 }
@@ -107,8 +107,7 @@ namespace {
 
 using nlohmann::json;
 
-std::string ParseTriggerMap(const json& j, const std::string& what,
-                            std::map<std::string, std::string>& out) {
+std::string ParseTriggerMap(const json& j, const std::string& what, std::map<std::string, std::string>& out) {
     if (!j.is_object()) return what + " must be an object of trigger -> state";
     out.clear();
     for (auto& [trigger, to] : j.items()) {
@@ -160,8 +159,7 @@ std::string ParseTransitions(Animator& a, const json& j) {
     if (!j.is_object()) return "transitions must be an object of state -> (trigger -> state)";
     a.transitions.clear();
     for (auto& [from, edges] : j.items())
-        if (auto err = ParseTriggerMap(edges, "transitions from '" + from + "'", a.transitions[from]);
-            !err.empty())
+        if (auto err = ParseTriggerMap(edges, "transitions from '" + from + "'", a.transitions[from]); !err.empty())
             return err;
     return a.Validate();
 }
@@ -170,8 +168,7 @@ std::string ParseTransitions(Animator& a, const json& j) {
 
 void Animator::Declare(Declaration<Animator>& d) {
     d.Custom("states", [](Animator& a, const json& j, const LoadContext&) { return ParseStates(a, j); });
-    d.Custom("transitions",
-             [](Animator& a, const json& j, const LoadContext&) { return ParseTransitions(a, j); });
+    d.Custom("transitions", [](Animator& a, const json& j, const LoadContext&) { return ParseTransitions(a, j); });
     d.Custom("anyState", [](Animator& a, const json& j, const LoadContext&) {
         if (auto err = ParseTriggerMap(j, "anyState", a.anyState); !err.empty()) return err;
         return a.Validate();

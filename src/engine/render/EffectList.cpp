@@ -18,12 +18,18 @@ const Color kHurtEdge{0.8f, 0.02f, 0.02f, 1};
 constexpr float kSlowEdgeStrength = 0.8f;
 constexpr float kSlowLetterbox = 0.045f;
 
-float Lerp(float a, float b, float k) { return a + (b - a) * k; }
+float Lerp(float a, float b, float k) {
+    return a + (b - a) * k;
+}
 
-Color Faded(Color c, float k) { return {c.r, c.g, c.b, c.a * std::clamp(k, 0.f, 1.f)}; }
+Color Faded(Color c, float k) {
+    return {c.r, c.g, c.b, c.a * std::clamp(k, 0.f, 1.f)};
+}
 
 // Rises fast and eases out: how far an effect's growth has got at `k` of its life.
-float EaseOut(float k) { return 1 - (1 - k) * (1 - k); }
+float EaseOut(float k) {
+    return 1 - (1 - k) * (1 - k);
+}
 
 }  // namespace
 
@@ -111,39 +117,57 @@ void EffectList::Append(const Effect& e, double now, std::vector<EffectShape>& o
         return p.position + p.velocity * t + Vec2{0, 0.5f * kParticleGravity * t * t};
     };
     switch (e.kind) {
-    case Effect::Kind::Flash: {
-        // White core over the colour: reads on any sprite.
-        out.push_back({EffectShape::Kind::Disc, e.at, {}, e.size * (0.5f + 0.5f * k), 0, Faded(e.color, 1 - k), {}});
-        out.push_back({EffectShape::Kind::Disc, e.at, {}, e.size * 0.3f * (1 - k), 0, Faded(Color::White(), 1 - k), {}});
-        for (const Particle& p : e.particles) {
-            Vec2 head = particleAt(p);
-            Vec2 tail = p.position + (head - p.position) * 0.4f;
-            out.push_back({EffectShape::Kind::Spark, tail, head, 0, p.size, Faded(Color::White(), 1 - k), {}});
+        case Effect::Kind::Flash: {
+            // White core over the colour: reads on any sprite.
+            out.push_back(
+                {EffectShape::Kind::Disc, e.at, {}, e.size * (0.5f + 0.5f * k), 0, Faded(e.color, 1 - k), {}});
+            out.push_back(
+                {EffectShape::Kind::Disc, e.at, {}, e.size * 0.3f * (1 - k), 0, Faded(Color::White(), 1 - k), {}});
+            for (const Particle& p : e.particles) {
+                Vec2 head = particleAt(p);
+                Vec2 tail = p.position + (head - p.position) * 0.4f;
+                out.push_back({EffectShape::Kind::Spark, tail, head, 0, p.size, Faded(Color::White(), 1 - k), {}});
+            }
+            break;
         }
-        break;
-    }
-    case Effect::Kind::Burst: {
-        if (k < 0.25f)
-            out.push_back({EffectShape::Kind::Ring, e.at, {}, Lerp(0.3f, 1.3f, EaseOut(k / 0.25f)), 0.12f,
-                           Faded(Color::White(), 1 - k / 0.25f), {}});
-        for (const Particle& p : e.particles)
-            out.push_back({EffectShape::Kind::Disc, particleAt(p), {}, p.size * (1 - 0.6f * k), 0,
-                           Faded(e.color, 1.4f - 1.4f * k), {}});
-        break;
-    }
-    case Effect::Kind::Shockwave: {
-        float r = e.size * EaseOut(k);
-        if (k < 0.3f)
-            out.push_back({EffectShape::Kind::Disc, e.at, {}, r * 0.8f, 0, Faded(Color{1, 0.95f, 0.7f, 1}, 0.8f - k * 2.5f), {}});
-        out.push_back({EffectShape::Kind::Ring, e.at, {}, r, Lerp(0.45f, 0.08f, k), Faded(e.color, 1 - k), {}});
-        break;
-    }
-    case Effect::Kind::Text: {
-        // Rises quickly, then hangs while it fades.
-        Vec2 at = e.at + Vec2{0, 1.4f * EaseOut(k)};
-        out.push_back({EffectShape::Kind::Text, at, {}, e.size * 0.5f, 0, Faded(e.color, 2 - 2 * k), e.text});
-        break;
-    }
+        case Effect::Kind::Burst: {
+            if (k < 0.25f)
+                out.push_back({EffectShape::Kind::Ring,
+                               e.at,
+                               {},
+                               Lerp(0.3f, 1.3f, EaseOut(k / 0.25f)),
+                               0.12f,
+                               Faded(Color::White(), 1 - k / 0.25f),
+                               {}});
+            for (const Particle& p : e.particles)
+                out.push_back({EffectShape::Kind::Disc,
+                               particleAt(p),
+                               {},
+                               p.size * (1 - 0.6f * k),
+                               0,
+                               Faded(e.color, 1.4f - 1.4f * k),
+                               {}});
+            break;
+        }
+        case Effect::Kind::Shockwave: {
+            float r = e.size * EaseOut(k);
+            if (k < 0.3f)
+                out.push_back({EffectShape::Kind::Disc,
+                               e.at,
+                               {},
+                               r * 0.8f,
+                               0,
+                               Faded(Color{1, 0.95f, 0.7f, 1}, 0.8f - k * 2.5f),
+                               {}});
+            out.push_back({EffectShape::Kind::Ring, e.at, {}, r, Lerp(0.45f, 0.08f, k), Faded(e.color, 1 - k), {}});
+            break;
+        }
+        case Effect::Kind::Text: {
+            // Rises quickly, then hangs while it fades.
+            Vec2 at = e.at + Vec2{0, 1.4f * EaseOut(k)};
+            out.push_back({EffectShape::Kind::Text, at, {}, e.size * 0.5f, 0, Faded(e.color, 2 - 2 * k), e.text});
+            break;
+        }
     }
 }
 

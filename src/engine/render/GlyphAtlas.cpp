@@ -47,7 +47,8 @@ GlyphAtlas::GlyphAtlas(const PixelFont& font) : font_(font) {
                 if (!glyph.At(gx, gy)) continue;
                 Ink(image_, s.entry.ink.x + gx, s.entry.ink.y + gy);
                 for (int dy = 0; dy <= 2; ++dy)
-                    for (int dx = 0; dx <= 2; ++dx) Ink(image_, s.entry.outline.x + gx + dx, s.entry.outline.y + gy + dy);
+                    for (int dx = 0; dx <= 2; ++dx)
+                        Ink(image_, s.entry.outline.x + gx + dx, s.entry.outline.y + gy + dy);
             }
         cells_[s.code] = s.entry;
     }

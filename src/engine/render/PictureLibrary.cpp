@@ -22,10 +22,10 @@ std::optional<std::array<uint8_t, 4>> ParseHexColour(std::string_view hex) {
         int value = 0;
         for (size_t k = i; k < i + 2; ++k) {
             char c = hex[k];
-            int digit = c >= '0' && c <= '9' ? c - '0'
-                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                      : -1;
+            int digit = c >= '0' && c <= '9'   ? c - '0'
+                        : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                        : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                               : -1;
             if (digit < 0) return std::nullopt;
             value = value * 16 + digit;
         }

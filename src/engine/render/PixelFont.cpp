@@ -37,8 +37,8 @@ bool PixelFont::Parse(std::string_view text, std::string& error) {
     auto closeGlyph = [&] {
         if (!open) return true;
         if (rowsRead != font.height_)
-            return fail("glyph " + std::to_string(uint32_t(code)) + " has " + std::to_string(rowsRead) +
-                        " rows, not " + std::to_string(font.height_));
+            return fail("glyph " + std::to_string(uint32_t(code)) + " has " + std::to_string(rowsRead) + " rows, not " +
+                        std::to_string(font.height_));
         open = nullptr;
         return true;
     };
@@ -50,7 +50,8 @@ bool PixelFont::Parse(std::string_view text, std::string& error) {
         std::string_view line = Trimmed(text.substr(pos, end - pos));
         pos = end + 1;
         ++lineNo;
-        if (open && rowsRead < font.height_ && !line.empty() && line.find_first_not_of("#.") == std::string_view::npos) {
+        if (open && rowsRead < font.height_ && !line.empty() &&
+            line.find_first_not_of("#.") == std::string_view::npos) {
             if (rowsRead == 0) {
                 if (int(line.size()) > kMaxSide) return fail("glyph wider than " + std::to_string(kMaxSide));
                 open->width = int(line.size());
@@ -59,8 +60,7 @@ bool PixelFont::Parse(std::string_view text, std::string& error) {
                 return fail("row is " + std::to_string(line.size()) + " wide, the glyph's first is " +
                             std::to_string(open->width));
             }
-            for (int x = 0; x < open->width; ++x)
-                open->ink[size_t(rowsRead) * open->width + x] = line[x] == '#';
+            for (int x = 0; x < open->width; ++x) open->ink[size_t(rowsRead) * open->width + x] = line[x] == '#';
             ++rowsRead;
             continue;
         }

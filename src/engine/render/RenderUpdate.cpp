@@ -23,8 +23,7 @@ void UpdateTrail(TrailRenderer& trail, double now) {
     // A resting object adds nothing, so a still trail fades away.
     if (trail.points.empty() || (trail.points.back().position - here).Length() > 1e-4f)
         trail.points.push_back({here, now});
-    while (!trail.points.empty() && now - trail.points.front().time > trail.time)
-        trail.points.pop_front();
+    while (!trail.points.empty() && now - trail.points.front().time > trail.time) trail.points.pop_front();
 }
 
 }  // namespace
@@ -39,4 +38,3 @@ void UpdateRenderState(Engine& engine) {
 }
 
 }  // namespace engine
-

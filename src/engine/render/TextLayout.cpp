@@ -127,7 +127,7 @@ bool FontCovers(const PixelFont& font, std::string_view utf8) {
 
 Vec2 TextLayout::OriginIn(Vec2 topLeft, Vec2 size, TextAlign align, bool top) const {
     float x = align == TextAlign::Left    ? topLeft.x
-            : align == TextAlign::Right   ? topLeft.x + size.x - float(width)
+              : align == TextAlign::Right ? topLeft.x + size.x - float(width)
                                           : topLeft.x + (size.x - float(width)) * 0.5f;
     float y = top ? topLeft.y : topLeft.y + (size.y - float(height)) * 0.5f;
     return {std::round(x), std::round(y)};

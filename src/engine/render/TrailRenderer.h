@@ -17,11 +17,14 @@ public:
     TrailRenderer() : Component(kKind) {}
 
     Material material{1, 1, 1, 0.6f};
-    float time = 0.25f;   // seconds a point stays
+    float time = 0.25f;  // seconds a point stays
     float width = 0.15f;
     int order = 3;
     // Points recorded by the renderer (world position, game time).
-    struct Point { Vec2 position; double time; };
+    struct Point {
+        Vec2 position;
+        double time;
+    };
     std::deque<Point> points;
     static void Declare(Declaration<TrailRenderer>& d);
 };

@@ -13,15 +13,14 @@ namespace engine {
 struct UiScreen {
     int pixelWidth = 1280;
     int pixelHeight = 720;
-    float scale = 1;        // pixels per reference unit
+    float scale = 1;             // pixels per reference unit
     Vec2 halfExtents{640, 360};  // the window's half size in reference units
 
     static UiScreen ForWindow(int width, int height) {
         UiScreen s;
         s.pixelWidth = std::max(width, 1);
         s.pixelHeight = std::max(height, 1);
-        s.scale = std::min(s.pixelWidth / UiElement::kReferenceWidth,
-                           s.pixelHeight / UiElement::kReferenceHeight);
+        s.scale = std::min(s.pixelWidth / UiElement::kReferenceWidth, s.pixelHeight / UiElement::kReferenceHeight);
         s.halfExtents = {s.pixelWidth * 0.5f / s.scale, s.pixelHeight * 0.5f / s.scale};
         return s;
     }

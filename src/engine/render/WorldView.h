@@ -24,8 +24,8 @@ struct WorldView {
     // The view for a window of the given size: the whole window when its
     // shape (width / height) lies between the two aspects, else the largest
     // rectangle of the nearest allowed shape, centred on whole pixels.
-    static WorldView Fit(Vec2 center, float halfHeight, int windowWidth, int windowHeight,
-                         float narrowestAspect = 0, float widestAspect = 0) {
+    static WorldView Fit(Vec2 center, float halfHeight, int windowWidth, int windowHeight, float narrowestAspect = 0,
+                         float widestAspect = 0) {
         WorldView v;
         v.center = center;
         v.halfHeight = halfHeight;

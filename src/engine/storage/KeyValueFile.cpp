@@ -15,7 +15,9 @@ namespace storage {
 
 namespace {
 
-void Say(const std::string& line) { engine::Log::Write("ProgressStore: " + line); }
+void Say(const std::string& line) {
+    engine::Log::Write("ProgressStore: " + line);
+}
 
 namespace fs = std::filesystem;
 
@@ -76,8 +78,10 @@ std::string MoveAside(const std::string& path, const std::set<std::string>& hadC
     fs::rename(path, target, ec);
     for (const char* suffix : kCompanions) {
         if (ec || !Taken(path + suffix)) continue;
-        if (hadCompanions.contains(suffix)) fs::rename(path + suffix, target + suffix, ec);
-        else fs::remove(path + suffix, ec);
+        if (hadCompanions.contains(suffix))
+            fs::rename(path + suffix, target + suffix, ec);
+        else
+            fs::remove(path + suffix, ec);
     }
     if (!ec) return target;
     error = "cannot move it aside: " + ec.message();
@@ -169,7 +173,9 @@ sqlite3* OpenUsable(const std::string& path, KeyValueFile::Rows& rows, bool& rea
 
 }  // namespace
 
-void KeyValueFile::Finalize::operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+void KeyValueFile::Finalize::operator()(sqlite3_stmt* statement) const {
+    sqlite3_finalize(statement);
+}
 
 std::unique_ptr<KeyValueFile> KeyValueFile::Open(const std::string& path) {
     Rows rows;

@@ -40,8 +40,10 @@ int ForEachRow(sqlite3* db, const char* sql, const std::function<bool(sqlite3_st
     while (rc == SQLITE_OK) {
         int step = sqlite3_step(statement);
         if (step == SQLITE_DONE) break;
-        if (step != SQLITE_ROW) rc = step;
-        else if (!onRow(statement)) break;
+        if (step != SQLITE_ROW)
+            rc = step;
+        else if (!onRow(statement))
+            break;
     }
     sqlite3_finalize(statement);
     return rc;
@@ -53,7 +55,9 @@ StoreInspection Failed(sqlite3* db, int rc) {
     return {badContent ? StoreInspection::State::Invalid : StoreInspection::State::Unreadable, sqlite3_errmsg(db), {}};
 }
 
-StoreInspection Invalid(std::string reason) { return {StoreInspection::State::Invalid, std::move(reason), {}}; }
+StoreInspection Invalid(std::string reason) {
+    return {StoreInspection::State::Invalid, std::move(reason), {}};
+}
 
 // Reads the rows, refusing any whose value does not match its kind.
 StoreInspection LoadRows(sqlite3* db) {

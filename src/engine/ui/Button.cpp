@@ -13,7 +13,9 @@ Button::PressObserver& Observer() {
 
 }  // namespace
 
-void Button::SetPressObserver(PressObserver observer) { Observer() = std::move(observer); }
+void Button::SetPressObserver(PressObserver observer) {
+    Observer() = std::move(observer);
+}
 
 void Button::Press() {
     if (Observer()) Observer()(*this);

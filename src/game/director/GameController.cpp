@@ -1,10 +1,10 @@
 #include "game/director/GameController.h"
 
-#include "world/ProgressStore.h"
-#include "world/WorldContract.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "game/player/PlayerController.h"
+#include "world/ProgressStore.h"
+#include "world/WorldContract.h"
 
 using core::ProgressStore;
 namespace key = core::contract::key;
@@ -14,18 +14,38 @@ namespace {
 
 using GC = GameController;
 
-const GC::Kind kKindA{.flag = &GC::createEnemieControl, .current = &GC::random, .previous = &GC::oldRandom,
-                      .particle = &GC::cloneParticle, .enemy = &GC::enemie,
-                      .pauseFirst = 0, .pauseLast = 0, .waitAfterEnemy = 4.0};
-const GC::Kind kKindB{.flag = &GC::createEnemieBControl, .current = &GC::randomB, .previous = &GC::oldRandomB,
-                      .particle = &GC::cloneParticleB, .enemy = &GC::enemieB,
-                      .pauseFirst = 10, .pauseLast = 20, .waitAfterEnemy = 2.5};
-const GC::Kind kKindC{.flag = &GC::createEnemieCControl, .current = &GC::randomC, .previous = &GC::oldRandomC,
-                      .particle = &GC::cloneParticleC, .enemy = &GC::enemieC,
-                      .pauseFirst = 15, .pauseLast = 25, .waitAfterEnemy = 2.5};
-const GC::Kind kKindD{.flag = &GC::createEnemieDControl, .current = &GC::randomD, .previous = &GC::oldRandomD,
-                      .particle = &GC::cloneParticleD, .enemy = &GC::enemieD,
-                      .pauseFirst = 7, .pauseLast = 13, .waitAfterEnemy = 2.5};
+const GC::Kind kKindA{.flag = &GC::createEnemieControl,
+                      .current = &GC::random,
+                      .previous = &GC::oldRandom,
+                      .particle = &GC::cloneParticle,
+                      .enemy = &GC::enemie,
+                      .pauseFirst = 0,
+                      .pauseLast = 0,
+                      .waitAfterEnemy = 4.0};
+const GC::Kind kKindB{.flag = &GC::createEnemieBControl,
+                      .current = &GC::randomB,
+                      .previous = &GC::oldRandomB,
+                      .particle = &GC::cloneParticleB,
+                      .enemy = &GC::enemieB,
+                      .pauseFirst = 10,
+                      .pauseLast = 20,
+                      .waitAfterEnemy = 2.5};
+const GC::Kind kKindC{.flag = &GC::createEnemieCControl,
+                      .current = &GC::randomC,
+                      .previous = &GC::oldRandomC,
+                      .particle = &GC::cloneParticleC,
+                      .enemy = &GC::enemieC,
+                      .pauseFirst = 15,
+                      .pauseLast = 25,
+                      .waitAfterEnemy = 2.5};
+const GC::Kind kKindD{.flag = &GC::createEnemieDControl,
+                      .current = &GC::randomD,
+                      .previous = &GC::oldRandomD,
+                      .particle = &GC::cloneParticleD,
+                      .enemy = &GC::enemieD,
+                      .pauseFirst = 7,
+                      .pauseLast = 13,
+                      .waitAfterEnemy = 2.5};
 
 // Boxes and ducks fall in from above the arena, anywhere across its width.
 constexpr float kDropHeight = 7;
@@ -71,19 +91,35 @@ bool GameController::SpawningAllowed() {
     return true;
 }
 
-void GameController::CreateEnemie() { StartCycle(kKindA); }
-void GameController::CreateEnemieB() { StartCycle(kKindB); }
-void GameController::CreateEnemieC() { StartCycle(kKindC); }
-void GameController::CreateEnemieD() { StartCycle(kKindD); }
+void GameController::CreateEnemie() {
+    StartCycle(kKindA);
+}
+void GameController::CreateEnemieB() {
+    StartCycle(kKindB);
+}
+void GameController::CreateEnemieC() {
+    StartCycle(kKindC);
+}
+void GameController::CreateEnemieD() {
+    StartCycle(kKindD);
+}
 
 void GameController::StartCycle(const Kind& kind) {
     if (this->*kind.flag) StartRoutine(EnemyCycle(kind));
 }
 
-engine::Routine GameController::CreateEnemieWithTime() { return EnemyCycle(kKindA); }
-engine::Routine GameController::CreateEnemieBWithTime() { return EnemyCycle(kKindB); }
-engine::Routine GameController::CreateEnemieCWithTime() { return EnemyCycle(kKindC); }
-engine::Routine GameController::CreateEnemieDWithTime() { return EnemyCycle(kKindD); }
+engine::Routine GameController::CreateEnemieWithTime() {
+    return EnemyCycle(kKindA);
+}
+engine::Routine GameController::CreateEnemieBWithTime() {
+    return EnemyCycle(kKindB);
+}
+engine::Routine GameController::CreateEnemieCWithTime() {
+    return EnemyCycle(kKindC);
+}
+engine::Routine GameController::CreateEnemieDWithTime() {
+    return EnemyCycle(kKindD);
+}
 
 engine::Routine GameController::EnemyCycle(Kind kind) {
     this->*kind.flag = false;
@@ -103,8 +139,12 @@ engine::Routine GameController::EnemyCycle(Kind kind) {
     this->*kind.flag = true;
 }
 
-engine::Routine GameController::createGunBox() { return DropCycle(&GC::createControl, &GC::gunBox, 15, 20); }
-engine::Routine GameController::duck() { return DropCycle(&GC::duckControl, &GC::duckObj, 5, 15); }
+engine::Routine GameController::createGunBox() {
+    return DropCycle(&GC::createControl, &GC::gunBox, 15, 20);
+}
+engine::Routine GameController::duck() {
+    return DropCycle(&GC::duckControl, &GC::duckObj, 5, 15);
+}
 
 engine::Routine GameController::DropCycle(bool GameController::*flag, engine::Template GameController::*what,
                                           int pauseFirst, int pauseLast) {

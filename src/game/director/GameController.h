@@ -86,8 +86,8 @@ private:
     bool SpawningAllowed();
     void StartCycle(const Kind& kind);
     engine::Routine EnemyCycle(Kind kind);
-    engine::Routine DropCycle(bool GameController::*flag, engine::Template GameController::*what,
-                              int pauseFirst, int pauseLast);
+    engine::Routine DropCycle(bool GameController::*flag, engine::Template GameController::*what, int pauseFirst,
+                              int pauseLast);
     int ChooseSpawnPoint(int& current, int& previous);
     engine::Vec3 SpawnPointPosition(int index) const;
     engine::ObjectRef Create(const engine::Template& t, engine::Vec3 position);

@@ -24,7 +24,9 @@ constexpr float kBlastRadius = 2.2f;
 
 }  // namespace
 
-void EnemyHit(engine::Engine& engine, engine::Vec2 at) { engine.effects().Flash(at, kSpark, 0.45f); }
+void EnemyHit(engine::Engine& engine, engine::Vec2 at) {
+    engine.effects().Flash(at, kSpark, 0.45f);
+}
 
 void EnemyKilled(engine::Engine& engine, engine::Vec2 at, uint32_t rgb, int score) {
     engine::EffectList& effects = engine.effects();

@@ -2,18 +2,18 @@
 
 #include <array>
 
-#include "world/ProgressStore.h"
-#include "world/WorldContract.h"
+#include "engine/core/Engine.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/Camera.h"
 #include "game/effects/CombatEffects.h"
 #include "game/enemies/CameraShake.h"
 #include "game/enemies/EnemieCController.h"
 #include "game/enemies/EnemieController.h"
 #include "game/enemies/EnemieControllerB.h"
 #include "game/enemies/EnemieDController.h"
-#include "engine/core/Engine.h"
-#include "engine/physics/Collider.h"
-#include "engine/render/Camera.h"
 #include "game/player/PlayerController.h"
+#include "world/ProgressStore.h"
+#include "world/WorldContract.h"
 
 namespace key = core::contract::key;
 
@@ -32,14 +32,21 @@ struct PlayerDamage {
     const char* gunS;
     int damage;
 };
-constexpr std::array<PlayerDamage, 8> kPlayerDamage{{
-    {"glock", 2}, {"deagle", 5}, {"revolver", 5}, {"uzi", 2},
-    {"shotgun", 2}, {"ak47", 5}, {"sniper", 25}, {"burst", 2}}};
+constexpr std::array<PlayerDamage, 8> kPlayerDamage{{{"glock", 2},
+                                                     {"deagle", 5},
+                                                     {"revolver", 5},
+                                                     {"uzi", 2},
+                                                     {"shotgun", 2},
+                                                     {"ak47", 5},
+                                                     {"sniper", 25},
+                                                     {"burst", 2}}};
 
 constexpr double kPuffLife = 1;
 constexpr double kExplosionLife = 0.3;
 
-int HeldWeapon() { return core::ProgressStore::ReadInt(key::WeaponID); }
+int HeldWeapon() {
+    return core::ProgressStore::ReadInt(key::WeaponID);
+}
 
 bool IsEnemyTag(const std::string& t) {
     return t == tag::Enemie || t == tag::EnemieB || t == tag::EnemieC || t == tag::EnemieD;
@@ -56,13 +63,19 @@ void BulletController::EnemieGun(std::string gunS) {
     }
 }
 
-void BulletController::PlayerExplosionBullet() { explosionBullet = true; }
+void BulletController::PlayerExplosionBullet() {
+    explosionBullet = true;
+}
 
 // A bullet fired at point-blank range touches its enemy in the physics step
 // after its start-up, before any frame update: it carries its damage from then.
-void BulletController::StartUp() { RefreshDamage(); }
+void BulletController::StartUp() {
+    RefreshDamage();
+}
 
-void BulletController::FrameUpdate() { RefreshDamage(); }
+void BulletController::FrameUpdate() {
+    RefreshDamage();
+}
 
 void BulletController::RefreshDamage() {
     int weapon = HeldWeapon();

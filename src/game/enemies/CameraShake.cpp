@@ -1,9 +1,9 @@
 #include "game/enemies/CameraShake.h"
 
-#include "world/Settings.h"
 #include "engine/audio/SoundSource.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
+#include "world/Settings.h"
 
 namespace {
 constexpr float kShakeTimeScale = 0.7f;
@@ -19,7 +19,9 @@ void CameraShake::Explosion() {
     if (auto* sound = object().Get<engine::SoundSource>()) sound->Play();
 }
 
-void CameraShake::Shake() { StartRoutine(ShakeEnumerator()); }
+void CameraShake::Shake() {
+    StartRoutine(ShakeEnumerator());
+}
 
 // With the player's screen-shake setting off the camera keeps still; the
 // slowed time and the depth reset still happen.
@@ -45,4 +47,6 @@ engine::Routine CameraShake::ShakeEnumerator() {
     object().SetPosition({p.x, p.y, kCameraDepth});
 }
 
-void CameraShake::Declare(engine::Declaration<CameraShake>& d) { d.Operation("Shake", &CameraShake::Shake); }
+void CameraShake::Declare(engine::Declaration<CameraShake>& d) {
+    d.Operation("Shake", &CameraShake::Shake);
+}

@@ -2,7 +2,11 @@
 
 #include "game/enemies/BlinkAndVanish.h"
 
-void DuckBombController::StartUp() { StartRoutine(DuckBomb()); }
+void DuckBombController::StartUp() {
+    StartRoutine(DuckBomb());
+}
 
 // 45 quiet seconds, then 5 of blinking.
-engine::Routine DuckBombController::DuckBomb() { return BlinkAndVanish(&object(), 45); }
+engine::Routine DuckBombController::DuckBomb() {
+    return BlinkAndVanish(&object(), 45);
+}

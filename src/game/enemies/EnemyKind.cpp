@@ -2,16 +2,16 @@
 
 #include <cmath>
 
-#include "world/WorldContract.h"
-#include "game/effects/CombatEffects.h"
-#include "game/enemies/BulletController.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Label.h"
+#include "game/effects/CombatEffects.h"
+#include "game/enemies/BulletController.h"
 #include "game/player/PlayerController.h"
+#include "world/WorldContract.h"
 
 namespace tag = core::contract::tag;
 
@@ -33,7 +33,9 @@ const engine::Color kHitTint{1, 0.5f, 0.5f, 1};
 // slack lets a shot fall on the step where its delay has run out.
 constexpr float kTimerSlack = 1e-4f;
 
-engine::SceneObject* GunOf(engine::SceneObject& enemy) { return enemy.Child(0); }
+engine::SceneObject* GunOf(engine::SceneObject& enemy) {
+    return enemy.Child(0);
+}
 
 engine::SceneObject* MuzzleOf(engine::SceneObject& enemy) {
     engine::SceneObject* gun = GunOf(enemy);
@@ -225,8 +227,10 @@ void EnemyKind<Kind>::EnemieHit(int hit) {
     if (dead_) return;
     hp -= hit;
     if (audioSource) audioSource->Play();
-    if (hp <= 0) DeathSteps();
-    else combat_effects::EnemyHit(engine(), object().Position().xy());
+    if (hp <= 0)
+        DeathSteps();
+    else
+        combat_effects::EnemyHit(engine(), object().Position().xy());
     StartRoutine(HitParticle());
 }
 

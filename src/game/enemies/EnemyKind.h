@@ -9,7 +9,6 @@
 // own class deriving from EnemyKind<Traits>, instantiated in EnemyKind.cpp.
 #include <string>
 
-#include "game/enemies/EnemyKindTraits.h"
 #include "engine/audio/SoundSource.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Fields.h"
@@ -20,6 +19,7 @@
 #include "engine/core/Template.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/TrailRenderer.h"
+#include "game/enemies/EnemyKindTraits.h"
 
 template <class Kind>
 class EnemyKind : public engine::Behaviour, public Kind::GunPictures {

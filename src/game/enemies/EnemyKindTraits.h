@@ -24,10 +24,10 @@ struct GunPictureList {
     std::vector<engine::Picture> guns;
 
     template <class Self>
-    static void DeclarePictures(engine::Declaration<Self>& d) { d.Field("guns", &Self::guns); }
-    engine::Picture GunPicture(size_t weapon) const {
-        return weapon < guns.size() ? guns[weapon] : engine::Picture{};
+    static void DeclarePictures(engine::Declaration<Self>& d) {
+        d.Field("guns", &Self::guns);
     }
+    engine::Picture GunPicture(size_t weapon) const { return weapon < guns.size() ? guns[weapon] : engine::Picture{}; }
 };
 
 // The other kinds carry one gun each.
@@ -35,15 +35,17 @@ struct OneGunPicture {
     engine::Picture gun;
 
     template <class Self>
-    static void DeclarePictures(engine::Declaration<Self>& d) { d.Field("gun", &Self::gun); }
+    static void DeclarePictures(engine::Declaration<Self>& d) {
+        d.Field("gun", &Self::gun);
+    }
     engine::Picture GunPicture(size_t) const { return gun; }
 };
 
 struct KindA {
     static constexpr int kHealth = 10;
     // Drawn at start-up, each equally likely.
-    static constexpr std::array<EnemyWeapon, 5> kWeapons{{
-        {"glock", 1.0f}, {"deagle", 1.5f}, {"revolver", 1.5f}, {"uzi", 0.7f}, {"sniper", 3.0f}}};
+    static constexpr std::array<EnemyWeapon, 5> kWeapons{
+        {{"glock", 1.0f}, {"deagle", 1.5f}, {"revolver", 1.5f}, {"uzi", 0.7f}, {"sniper", 3.0f}}};
     static constexpr EnemyShot kShot = EnemyShot::Single;
     static constexpr float kWalkFactor = 4;
     static constexpr int kScore = 100;

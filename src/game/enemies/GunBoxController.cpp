@@ -2,7 +2,11 @@
 
 #include "game/enemies/BlinkAndVanish.h"
 
-void GunBoxController::StartUp() { StartRoutine(GunBox()); }
+void GunBoxController::StartUp() {
+    StartRoutine(GunBox());
+}
 
 // 15 quiet seconds, then 5 of blinking.
-engine::Routine GunBoxController::GunBox() { return BlinkAndVanish(&object(), 15); }
+engine::Routine GunBoxController::GunBox() {
+    return BlinkAndVanish(&object(), 15);
+}

@@ -4,14 +4,14 @@
 #include <charconv>
 #include <climits>
 
-#include "world/ProgressStore.h"
-#include "world/WorldContract.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "game/RefusalTexts.h"
 #include "game/services/AdController.h"
-#include "sdk/FeedbackMail.h"
 #include "game/services/LeaderboardController.h"
+#include "sdk/FeedbackMail.h"
+#include "world/ProgressStore.h"
+#include "world/WorldContract.h"
 
 using core::ProgressStore;
 namespace key = core::contract::key;
@@ -32,14 +32,18 @@ void SetText(const engine::Ref<engine::Label>& label, std::string text) {
     if (label) label->SetText(std::move(text));
 }
 
-bool IsEmpty(const engine::Ref<engine::Label>& label) { return !label || label->text().empty(); }
+bool IsEmpty(const engine::Ref<engine::Label>& label) {
+    return !label || label->text().empty();
+}
 
 engine::ObjectRef Find(engine::Engine& e, std::string_view t) {
     auto* found = e.FindWithTag(t);
     return found ? found->ref() : engine::ObjectRef{};
 }
 
-int32_t ClampToInt(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+int32_t ClampToInt(int64_t v) {
+    return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
 
 std::optional<int> ParsePrice(const std::string& text) {
     int price = 0;
@@ -93,9 +97,10 @@ void MainMenuController::StartUp() {
 
 void MainMenuController::ExplainRefusedPresses() {
     auto explain = [this](const engine::Ref<engine::Button>& button, std::string why) {
-        if (button) button->onRefused = [menu = RefTo(this), why] {
-            if (menu) menu->Refuse(why);
-        };
+        if (button)
+            button->onRefused = [menu = RefTo(this), why] {
+                if (menu) menu->Refuse(why);
+            };
     };
     for (size_t i = 0; i < weaponsButton.size(); ++i)
         explain(weaponsButton[i], i == 0 ? refusal::kAlreadyOwned : refusal::kAlreadyBought);
@@ -135,8 +140,7 @@ void MainMenuController::ApplyStoredChoices() {
     if (ProgressStore::ReadText(key::CurrentGun).empty()) ProgressStore::WriteText(key::CurrentGun, stored::glock);
     for (size_t i = 0; i < skinsButton.size(); ++i) {
         if (ProgressStore::ReadInt(key::SkinID) == int32_t(i)) SetInteractable(skinsButton[i], false);
-        if (ProgressStore::ReadInt(key::Skin(i)) == 1 && i < skinsText.size())
-            SetText(skinsText[i], "");
+        if (ProgressStore::ReadInt(key::Skin(i)) == 1 && i < skinsText.size()) SetText(skinsText[i], "");
     }
     SetInteractable(ProgressStore::ReadText(key::CurrentBullet) == stored::bullet ? bullet : explosionBullet, false);
 }
@@ -174,15 +178,20 @@ void MainMenuController::DimOutOfReach() {
         auto price = label ? ParsePrice(label->text()) : std::nullopt;
         button->dimmed = price && coin < *price;
     };
-    for (size_t i = 0; i < weaponsButton.size() && i < weaponsText.size(); ++i) dimIfDear(weaponsButton[i], weaponsText[i]);
+    for (size_t i = 0; i < weaponsButton.size() && i < weaponsText.size(); ++i)
+        dimIfDear(weaponsButton[i], weaponsText[i]);
     for (size_t i = 0; i < skinsButton.size() && i < skinsText.size(); ++i) dimIfDear(skinsButton[i], skinsText[i]);
     int32_t budget = ProgressStore::ReadInt(key::shop);
-    const std::pair<engine::Ref<engine::Button>*, int> costly[] = {{&doubleJump, 20}, {&regen, 50}, {&explosionBullet, 50}};
+    const std::pair<engine::Ref<engine::Button>*, int> costly[] = {{&doubleJump, 20},
+                                                                   {&regen, 50},
+                                                                   {&explosionBullet, 50}};
     for (auto [button, cost] : costly)
         if (*button) (*button)->dimmed = (*button)->interactable && int64_t(budget) + cost >= kBudgetLimit;
 }
 
-void MainMenuController::Refuse(std::string why) { SetText(shopMessage, std::move(why)); }
+void MainMenuController::Refuse(std::string why) {
+    SetText(shopMessage, std::move(why));
+}
 
 void MainMenuController::Click() {
     if (!audioSources.empty()) audioSources[core::contract::sound::MenuClick]->Play();
@@ -205,10 +214,18 @@ void MainMenuController::HowToPlay() {
     Show(mainMenuScreen, false);
 }
 
-void MainMenuController::GunsTab() { OpenTab(0); }
-void MainMenuController::BulletsTab() { OpenTab(1); }
-void MainMenuController::PowerupsTab() { OpenTab(2); }
-void MainMenuController::SkinsTab() { OpenTab(3); }
+void MainMenuController::GunsTab() {
+    OpenTab(0);
+}
+void MainMenuController::BulletsTab() {
+    OpenTab(1);
+}
+void MainMenuController::PowerupsTab() {
+    OpenTab(2);
+}
+void MainMenuController::SkinsTab() {
+    OpenTab(3);
+}
 
 void MainMenuController::OpenTab(int page) {
     Click();
@@ -312,7 +329,8 @@ void MainMenuController::ShopItem(int index) {
     if (!item) return;
     if (item->cost > 0) {
         if (!Commit(item->cost))
-            return Refuse(refusal::NotEnoughHealth(ClampToInt(int64_t(kBudgetLimit) - ProgressStore::ReadInt(key::shop))));
+            return Refuse(
+                refusal::NotEnoughHealth(ClampToInt(int64_t(kBudgetLimit) - ProgressStore::ReadInt(key::shop))));
     } else {
         GiveBack(-item->cost);
     }

@@ -2,8 +2,6 @@
 // bar.
 #include <string>
 
-#include "world/ProgressStore.h"
-#include "world/WorldContract.h"
 #include "engine/audio/SoundSource.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -15,6 +13,8 @@
 #include "game/player/PlayerController.h"
 #include "game/player/SaturatingAdd.h"
 #include "game/services/AdController.h"
+#include "world/ProgressStore.h"
+#include "world/WorldContract.h"
 
 using core::ProgressStore;
 namespace key = core::contract::key;
@@ -136,7 +136,9 @@ void PlayerController::PhysicsStep() {
     if (ProgressStore::ReadInt(key::regen) == 1 && regenB) StartRoutine(regen());
 }
 
-void PlayerController::LateUpdate() { CameraMovement(); }
+void PlayerController::LateUpdate() {
+    CameraMovement();
+}
 
 void PlayerController::CollisionContact(const engine::Contact& contact) {
     BounceAndLanding(contact);

@@ -1,8 +1,6 @@
 // Going down, the revive offer, the revive and the end of the round.
 #include <string>
 
-#include "world/ProgressStore.h"
-#include "world/WorldContract.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
@@ -11,6 +9,8 @@
 #include "game/player/PlayerController.h"
 #include "game/player/ReviveOffer.h"
 #include "game/services/AdController.h"
+#include "world/ProgressStore.h"
+#include "world/WorldContract.h"
 
 using core::ProgressStore;
 namespace key = core::contract::key;
@@ -26,8 +26,7 @@ void PlayerController::GoDown() {
     hp = 0;
     HealthBarRefresh();
 
-    engine::SceneObject& burst =
-        engine().Instantiate(deathParticle, object().Position(), engine::Rotation::Identity());
+    engine::SceneObject& burst = engine().Instantiate(deathParticle, object().Position(), engine::Rotation::Identity());
     engine().Remove(burst, 1);
 
     auto collect = [this](std::string_view t, std::vector<engine::ObjectRef>& into) {

@@ -2,15 +2,15 @@
 #include <array>
 #include <string>
 
-#include "world/ProgressStore.h"
-#include "world/WorldContract.h"
-#include "game/enemies/BulletController.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Joystick.h"
 #include "engine/ui/Label.h"
+#include "game/enemies/BulletController.h"
 #include "game/player/PlayerController.h"
+#include "world/ProgressStore.h"
+#include "world/WorldContract.h"
 
 using core::ProgressStore;
 namespace key = core::contract::key;
@@ -39,7 +39,9 @@ constexpr std::array<Weapon, 8> kWeapons = {{
 constexpr int kShotgun = 4;
 constexpr int kBurst = 7;
 
-bool ExplosiveBulletChosen() { return ProgressStore::ReadText(key::CurrentBullet) == stored::explosionBullet; }
+bool ExplosiveBulletChosen() {
+    return ProgressStore::ReadText(key::CurrentBullet) == stored::explosionBullet;
+}
 
 }  // namespace
 

@@ -3,8 +3,6 @@
 #include <charconv>
 #include <string>
 
-#include "world/ProgressStore.h"
-#include "world/WorldContract.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/render/SpriteRenderer.h"
@@ -12,6 +10,8 @@
 #include "game/effects/CombatEffects.h"
 #include "game/player/PlayerController.h"
 #include "game/player/SaturatingAdd.h"
+#include "world/ProgressStore.h"
+#include "world/WorldContract.h"
 
 using core::ProgressStore;
 namespace key = core::contract::key;

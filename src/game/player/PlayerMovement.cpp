@@ -2,14 +2,14 @@
 #include <array>
 #include <string_view>
 
-#include "world/ProgressStore.h"
-#include "world/WorldContract.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/Animator.h"
 #include "engine/ui/Joystick.h"
 #include "game/player/PlayerController.h"
+#include "world/ProgressStore.h"
+#include "world/WorldContract.h"
 
 using core::ProgressStore;
 namespace key = core::contract::key;
@@ -51,8 +51,8 @@ void PlayerController::PlayerJump() {
 void PlayerController::JumpEffect() {
     PlaySound(core::contract::sound::PlayerJump);
     animator->SetTrigger(std::string(core::contract::kJumpTrigger));
-    engine::SceneObject& puff =
-        engine().Instantiate(jumpParticle, object().Child(0)->Position(), engine::Rotation::Identity());
+    engine::SceneObject& puff = engine().Instantiate(jumpParticle, object().Child(0)->Position(),
+                                                     engine::Rotation::Identity());
     engine().Remove(puff, 1);
     rigid->AddForce({0, 4000});
 }
@@ -60,8 +60,9 @@ void PlayerController::JumpEffect() {
 void PlayerController::BounceAndLanding(const engine::Contact& contact) {
     if (rigid->Velocity().y < 0) rigid->AddForce({0, 1000});
 
-    static constexpr std::array<std::string_view, 7> kLandingTags = {
-        tag::Enviroment, tag::GunBox, tag::Enemie, tag::EnemieB, tag::EnemieC, tag::EnemieD, tag::Duck};
+    static constexpr std::array<std::string_view, 7> kLandingTags = {tag::Enviroment, tag::GunBox,  tag::Enemie,
+                                                                     tag::EnemieB,    tag::EnemieC, tag::EnemieD,
+                                                                     tag::Duck};
     if (!contact.other) return;
     for (std::string_view t : kLandingTags) {
         if (contact.other->CompareTag(t)) {

@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <limits>
 
-#include "world/ProgressStore.h"
-#include "world/WorldContract.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "game/player/PlayerController.h"
 #include "game/player/SaturatingAdd.h"
+#include "world/ProgressStore.h"
+#include "world/WorldContract.h"
 
 namespace key = core::contract::key;
 
@@ -55,26 +55,42 @@ void AdController::StartUp() {
     // Registered once for the run: the handlers reach the live instance, so an
     // event still queued when it has gone does nothing.
     sdk::RewardedVideoService::Handlers coin;
-    coin.started = [] { if (adController) adController->HandleRewardBasedVideoStarted(); };
-    coin.rewarded = [](const sdk::AdReward& r) { if (adController) adController->HandleRewardBasedVideoRewarded(r); };
-    coin.closed = [] { if (adController) adController->HandleRewardBasedVideoClosed(); };
+    coin.started = [] {
+        if (adController) adController->HandleRewardBasedVideoStarted();
+    };
+    coin.rewarded = [](const sdk::AdReward& r) {
+        if (adController) adController->HandleRewardBasedVideoRewarded(r);
+    };
+    coin.closed = [] {
+        if (adController) adController->HandleRewardBasedVideoClosed();
+    };
     coinPlacement_ = rewardBasedVideo->AddPlacement(settings_.coinUnitId, std::move(coin));
 
     sdk::RewardedVideoService::Handlers rise;
-    rise.started = [] { if (adController) adController->HandleRewardBasedVideoStartedRise(); };
-    rise.rewarded = [](const sdk::AdReward& r) { if (adController) adController->HandleRewardBasedVideoRewardedRise(r); };
-    rise.closed = [] { if (adController) adController->HandleRewardBasedVideoClosedRise(); };
+    rise.started = [] {
+        if (adController) adController->HandleRewardBasedVideoStartedRise();
+    };
+    rise.rewarded = [](const sdk::AdReward& r) {
+        if (adController) adController->HandleRewardBasedVideoRewardedRise(r);
+    };
+    rise.closed = [] {
+        if (adController) adController->HandleRewardBasedVideoClosedRise();
+    };
     revivePlacement_ = rewardBasedVideo->AddPlacement(settings_.reviveUnitId, std::move(rise));
 
     RequestRewardBasedVideo();
     RequestRewardBasedVideoRise();
 }
 
-void AdController::InitializeAd() { network_->Initialize(settings_.appId); }
+void AdController::InitializeAd() {
+    network_->Initialize(settings_.appId);
+}
 
 void AdController::RequestInterstitial() {
     interstitial = network_->MakeInterstitial(settings_.interstitialUnitId);
-    interstitial->SetClosedHandler([] { if (adController) adController->HandleOnAdClosed(); });
+    interstitial->SetClosedHandler([] {
+        if (adController) adController->HandleOnAdClosed();
+    });
     interstitial->Load(sdk::AdRequest{});
 }
 
@@ -98,16 +114,22 @@ void AdController::ShowRewardedBasedVideoRise() {
     if (rewardBasedVideo) rewardBasedVideo->ShowPlacement(revivePlacement_);
 }
 
-void AdController::HandleOnAdClosed() { RequestInterstitial(); }
+void AdController::HandleOnAdClosed() {
+    RequestInterstitial();
+}
 
-void AdController::HandleRewardBasedVideoStarted() { engine::Log::Write("Coin ad started."); }
+void AdController::HandleRewardBasedVideoStarted() {
+    engine::Log::Write("Coin ad started.");
+}
 
 void AdController::HandleRewardBasedVideoRewarded(const sdk::AdReward& reward) {
     int32_t balance = core::ProgressStore::ReadInt(key::Coin);
     core::ProgressStore::WriteInt(key::Coin, SaturatingAdd(balance, RoundedReward(reward.amount)));
 }
 
-void AdController::HandleRewardBasedVideoClosed() { RequestRewardBasedVideo(); }
+void AdController::HandleRewardBasedVideoClosed() {
+    RequestRewardBasedVideo();
+}
 
 void AdController::HandleRewardBasedVideoStartedRise() {}
 
@@ -117,6 +139,8 @@ void AdController::HandleRewardBasedVideoRewardedRise(const sdk::AdReward&) {
     if (auto* controller = player->Get<PlayerController>()) controller->Rise();
 }
 
-void AdController::HandleRewardBasedVideoClosedRise() { RequestRewardBasedVideoRise(); }
+void AdController::HandleRewardBasedVideoClosedRise() {
+    RequestRewardBasedVideoRise();
+}
 
 void AdController::Declare(engine::Declaration<AdController>&) {}

@@ -1,8 +1,8 @@
 #include "game/services/LeaderboardController.h"
 
-#include "world/Settings.h"
 #include "engine/core/Engine.h"
 #include "sdk/GameServices.h"
+#include "world/Settings.h"
 
 namespace {
 // Until the provider has issued one and the settings name it.
@@ -31,7 +31,9 @@ std::string LeaderboardController::LeaderboardId() {
     return id.empty() ? kDefaultLeaderboardId : id;
 }
 
-void LeaderboardController::ShowLeaderboard() { sdk::GameServices::Instance().ShowLeaderboardScreen(); }
+void LeaderboardController::ShowLeaderboard() {
+    sdk::GameServices::Instance().ShowLeaderboardScreen();
+}
 
 void LeaderboardController::Declare(engine::Declaration<LeaderboardController>& d) {
     d.Operation("ShowLeaderboard", &LeaderboardController::ShowLeaderboard);

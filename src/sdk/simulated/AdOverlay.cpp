@@ -54,7 +54,9 @@ void AdOverlay::Close() {
     if (events_.closed) events_.closed();
 }
 
-double AdOverlay::remainingSeconds() const { return std::max(0.0, countdownSeconds_ - elapsed_); }
+double AdOverlay::remainingSeconds() const {
+    return std::max(0.0, countdownSeconds_ - elapsed_);
+}
 
 void AdOverlay::ShowCountdown() {
     int seconds = int(std::ceil(remainingSeconds() - kClockSlack));
@@ -66,6 +68,8 @@ void AdOverlay::ShowCountdown() {
     countdown_->SetText(std::move(text));
 }
 
-void AdOverlay::Declare(engine::Declaration<AdOverlay>& d) { d.Operation("Close", &AdOverlay::Close); }
+void AdOverlay::Declare(engine::Declaration<AdOverlay>& d) {
+    d.Operation("Close", &AdOverlay::Close);
+}
 
 }  // namespace sdk

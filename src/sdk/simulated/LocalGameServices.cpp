@@ -43,8 +43,7 @@ std::optional<FileContents> Parse(const std::string& text) {
     if (doc.is_discarded() || !doc.is_object()) return std::nullopt;
     auto format = doc.find("format");
     auto scores = doc.find("scores");
-    if (format == doc.end() || *format != kFormat || scores == doc.end() || !scores->is_object())
-        return std::nullopt;
+    if (format == doc.end() || *format != kFormat || scores == doc.end() || !scores->is_object()) return std::nullopt;
     FileContents out;
     for (auto& [board, users] : scores->items()) {
         if (!users.is_object()) return std::nullopt;
@@ -131,8 +130,8 @@ void LocalGameServices::ShowLeaderboardScreen() {
         engine::Log::Write("Leaderboard screen: there is no window to show it in.");
         return;
     }
-    LeaderboardScreen& screen =
-        LeaderboardScreen::Open(*screenEngine_, TopScores(leaderboardId_, LeaderboardScreen::kRowCount));
+    LeaderboardScreen& screen = LeaderboardScreen::Open(*screenEngine_,
+                                                        TopScores(leaderboardId_, LeaderboardScreen::kRowCount));
     screen_ = screen.RefTo(&screen);
 }
 
@@ -141,8 +140,7 @@ LeaderboardScreen* LocalGameServices::screen() const {
     return s && !s->closed() ? s : nullptr;
 }
 
-std::vector<LeaderboardScreen::Row> LocalGameServices::TopScores(const std::string& leaderboardId,
-                                                                  size_t count) const {
+std::vector<LeaderboardScreen::Row> LocalGameServices::TopScores(const std::string& leaderboardId, size_t count) const {
     std::vector<LeaderboardScreen::Row> rows;
     auto board = scores_.find(leaderboardId);
     if (board == scores_.end()) return rows;
@@ -171,8 +169,7 @@ void LocalGameServices::DispatchPending() {
     for (auto& event : due) event();
 }
 
-std::optional<int64_t> LocalGameServices::BestScore(const std::string& leaderboardId,
-                                                    const std::string& user) const {
+std::optional<int64_t> LocalGameServices::BestScore(const std::string& leaderboardId, const std::string& user) const {
     auto board = scores_.find(leaderboardId);
     if (board == scores_.end()) return std::nullopt;
     auto best = board->second.find(user);

@@ -6,8 +6,7 @@ namespace {
 
 class EmptyInterstitial : public Interstitial {
 public:
-    EmptyInterstitial(AdEventQueue& events, std::string unitId)
-        : Interstitial(events, std::move(unitId)) {}
+    EmptyInterstitial(AdEventQueue& events, std::string unitId) : Interstitial(events, std::move(unitId)) {}
     void Load(const AdRequest&) override {}
     bool IsLoaded() const override { return false; }
     void Show() override {}
@@ -23,8 +22,7 @@ public:
 
 }  // namespace
 
-NeverFillAdNetwork::NeverFillAdNetwork()
-    : rewarded_(std::make_unique<EmptyRewardedVideos>(events())) {}
+NeverFillAdNetwork::NeverFillAdNetwork() : rewarded_(std::make_unique<EmptyRewardedVideos>(events())) {}
 
 void NeverFillAdNetwork::Initialize(const std::string&) {}
 

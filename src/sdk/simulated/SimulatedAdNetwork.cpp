@@ -35,7 +35,8 @@ double Within(double value, double lo, double hi, double fallback) {
 SimulatedAdNetwork::Config Sanitized(SimulatedAdNetwork::Config c) {
     c.loadDelaySeconds = Within(c.loadDelaySeconds, 0, SimulatedAdNetwork::kMaxLoadDelaySeconds, 0);
     c.fillRate = Within(c.fillRate, 0, 1, 1);
-    c.countdownSeconds = Within(c.countdownSeconds, 0, kLongestCountdownSeconds, SimulatedAdNetwork::Config{}.countdownSeconds);
+    c.countdownSeconds = Within(c.countdownSeconds, 0, kLongestCountdownSeconds,
+                                SimulatedAdNetwork::Config{}.countdownSeconds);
     return c;
 }
 
@@ -146,8 +147,10 @@ struct SimulatedAdNetwork::Shared {
         std::unique_lock lock(mutex);
         while (!stopping) {
             std::optional<Clock::time_point> next = Work();
-            if (next) wake.wait_until(lock, *next);
-            else wake.wait(lock);
+            if (next)
+                wake.wait_until(lock, *next);
+            else
+                wake.wait(lock);
         }
     }
 
@@ -318,7 +321,9 @@ std::unique_ptr<Interstitial> SimulatedAdNetwork::MakeInterstitial(const std::st
     return std::make_unique<SimulatedInterstitial>(events(), unitId, shared_);
 }
 
-RewardedVideoService& SimulatedAdNetwork::RewardedVideos() { return *videos_; }
+RewardedVideoService& SimulatedAdNetwork::RewardedVideos() {
+    return *videos_;
+}
 
 void SimulatedAdNetwork::SetLoadDelay(double seconds) {
     {

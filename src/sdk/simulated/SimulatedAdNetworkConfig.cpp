@@ -1,10 +1,10 @@
 // The simulated network's settings from the environment.
-#include "engine/core/portable/Charconv.h"
 #include <cmath>
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
+#include "engine/core/portable/Charconv.h"
 
 #include "engine/core/Log.h"
 #include "sdk/simulated/SimulatedAdNetwork.h"

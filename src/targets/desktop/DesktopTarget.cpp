@@ -50,9 +50,7 @@ public:
         return out;
     }
 
-    double Seconds() override {
-        return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency());
-    }
+    double Seconds() override { return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency()); }
 
     std::unique_ptr<FeedbackMail> MakeFeedbackMail() override {
         return std::make_unique<SmtpFeedbackMail>(SmtpFeedbackMail::FromSettings());
@@ -85,8 +83,7 @@ public:
     }
 
     bool RunFrames(std::function<bool()> frame, std::function<void()> ended) override {
-        while (frame()) {
-        }
+        while (frame()) {}
         ended();
         return true;
     }

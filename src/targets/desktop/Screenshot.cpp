@@ -43,8 +43,10 @@ bool SaveScreenshot(SDL_Renderer* renderer, const std::string& path) {
         }
         ok = IMG_SavePNG(shot, path.c_str()) == 0;
     }
-    if (!ok) Log::Write("Screenshot '" + path + "' failed: " + SDL_GetError());
-    else Log::Write("Screenshot saved: " + path);
+    if (!ok)
+        Log::Write("Screenshot '" + path + "' failed: " + SDL_GetError());
+    else
+        Log::Write("Screenshot saved: " + path);
     if (shot) SDL_FreeSurface(shot);
     return ok;
 }

@@ -45,14 +45,18 @@ SdlInput::SdlInput(InputRouter& router, SDL_Window* window) : router_(router) {
         SDL_GetWindowSize(window, &w, &h);
         SetWindowSize(w, h);
     }
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) padsStarted_ = true;
-    else Log::Write(std::string("No gamepads: ") + SDL_GetError());
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
+        padsStarted_ = true;
+    else
+        Log::Write(std::string("No gamepads: ") + SDL_GetError());
     // Typing is on only while a text field has the focus (on phones this
     // shows and hides the on-screen keyboard).
     SDL_StopTextInput();
     router_.SetTextFocusListener([](bool focused) {
-        if (focused) SDL_StartTextInput();
-        else SDL_StopTextInput();
+        if (focused)
+            SDL_StartTextInput();
+        else
+            SDL_StopTextInput();
     });
 }
 
@@ -67,7 +71,9 @@ void SdlInput::SetWindowSize(int width, int height) {
     router_.SetScreenHalfExtents(screen_.halfExtents);
 }
 
-Vec2 SdlInput::ToReference(float x, float y) const { return screen_.ToReference({x, y}); }
+Vec2 SdlInput::ToReference(float x, float y) const {
+    return screen_.ToReference({x, y});
+}
 
 bool SdlInput::Handle(const SDL_Event& e) {
     switch (e.type) {
@@ -76,9 +82,12 @@ bool SdlInput::Handle(const SDL_Event& e) {
         case SDL_FINGERUP: {
             // Finger positions are fractions of the window.
             Vec2 at = ToReference(e.tfinger.x * screen_.pixelWidth, e.tfinger.y * screen_.pixelHeight);
-            if (e.type == SDL_FINGERDOWN) router_.FingerDown(e.tfinger.fingerId, at);
-            else if (e.type == SDL_FINGERMOTION) router_.FingerMove(e.tfinger.fingerId, at);
-            else router_.FingerUp(e.tfinger.fingerId, at);
+            if (e.type == SDL_FINGERDOWN)
+                router_.FingerDown(e.tfinger.fingerId, at);
+            else if (e.type == SDL_FINGERMOTION)
+                router_.FingerMove(e.tfinger.fingerId, at);
+            else
+                router_.FingerUp(e.tfinger.fingerId, at);
             return true;
         }
         case SDL_MOUSEMOTION:
@@ -90,8 +99,10 @@ bool SdlInput::Handle(const SDL_Event& e) {
         case SDL_MOUSEBUTTONUP: {
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return true;
             Vec2 at = ToReference(float(e.button.x), float(e.button.y));
-            if (e.type == SDL_MOUSEBUTTONDOWN) router_.MouseDown(at);
-            else router_.MouseUp(at);
+            if (e.type == SDL_MOUSEBUTTONDOWN)
+                router_.MouseDown(at);
+            else
+                router_.MouseUp(at);
             return true;
         }
         case SDL_KEYDOWN:

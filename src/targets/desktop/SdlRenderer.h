@@ -87,14 +87,13 @@ private:
     void DrawNotice(const UiScreen& screen);
     struct TextStyle {
         TextAlign align = TextAlign::Center;
-        bool wrap = false;    // break lines to the box's width
-        bool top = false;     // at the box's top rather than centred down it
-        bool fit = false;     // shrink by whole pixels until it fits the box
+        bool wrap = false;  // break lines to the box's width
+        bool top = false;   // at the box's top rather than centred down it
+        bool fit = false;   // shrink by whole pixels until it fits the box
         bool outlined = true;
     };
     void DrawText(const std::string& text, float pixelSize, Color color, const SDL_FRect& rect, TextStyle style);
-    void DrawVectorText(const std::string& text, float pixelSize, Color color, const SDL_FRect& rect,
-                        TextStyle style);
+    void DrawVectorText(const std::string& text, float pixelSize, Color color, const SDL_FRect& rect, TextStyle style);
     SDL_Texture* GlyphTexture();
     void DrawPicture(const std::string& name, const SDL_FRect& rect, Color tint);
     void FillRect(const SDL_FRect& rect, Color color);

@@ -95,20 +95,22 @@ void SdlRenderer::DrawEffects(const Engine& engine, const WorldView& view) {
         if (!view.Sees(s.at, {reach, reach})) continue;
         SDL_Color color = ToSdl(s.color);
         switch (s.kind) {
-        case EffectShape::Kind::Disc: Disc(renderer_, at, s.radius * ppu, color); break;
-        case EffectShape::Kind::Ring: Ring(renderer_, at, s.radius * ppu, std::max(s.width * ppu, 1.f), color); break;
-        case EffectShape::Kind::Spark:
-            ThickLine(renderer_, at, view.ToPixels(s.to), std::max(s.width * ppu, 1.f), color);
-            break;
-        case EffectShape::Kind::Text: {
-            float size = 2 * s.radius * ppu;
-            Color ink = s.color;
-            if (ink.a <= 0) break;
-            SDL_FRect box{at.x - 200, at.y - size, 400, 2 * size};
-            // The pixel font's dark outline keeps it readable on any sprite.
-            DrawText(s.text, size, ink, box, {});
-            break;
-        }
+            case EffectShape::Kind::Disc: Disc(renderer_, at, s.radius * ppu, color); break;
+            case EffectShape::Kind::Ring:
+                Ring(renderer_, at, s.radius * ppu, std::max(s.width * ppu, 1.f), color);
+                break;
+            case EffectShape::Kind::Spark:
+                ThickLine(renderer_, at, view.ToPixels(s.to), std::max(s.width * ppu, 1.f), color);
+                break;
+            case EffectShape::Kind::Text: {
+                float size = 2 * s.radius * ppu;
+                Color ink = s.color;
+                if (ink.a <= 0) break;
+                SDL_FRect box{at.x - 200, at.y - size, 400, 2 * size};
+                // The pixel font's dark outline keeps it readable on any sprite.
+                DrawText(s.text, size, ink, box, {});
+                break;
+            }
         }
     }
 }

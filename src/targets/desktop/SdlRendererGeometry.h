@@ -8,9 +8,13 @@
 
 namespace engine::sdl_draw {
 
-inline Uint8 Byte(float v) { return static_cast<Uint8>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); }
+inline Uint8 Byte(float v) {
+    return static_cast<Uint8>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f);
+}
 
-inline SDL_Color ToSdl(Color c) { return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}; }
+inline SDL_Color ToSdl(Color c) {
+    return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)};
+}
 
 // A filled quad given by its corners in order around it, one colour each.
 inline void FillQuad(SDL_Renderer* r, const Vec2 (&corner)[4], const SDL_Color (&color)[4]) {

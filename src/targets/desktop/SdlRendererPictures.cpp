@@ -26,8 +26,7 @@ const SdlRendererPictures::Texture& SdlRendererPictures::Get(std::string_view na
     return textures_.emplace(std::string(name), t).first->second;
 }
 
-const SdlRendererPictures::Texture& SdlRendererPictures::GetTiled(std::string_view name, int across,
-                                                                  int down) {
+const SdlRendererPictures::Texture& SdlRendererPictures::GetTiled(std::string_view name, int across, int down) {
     std::string key = std::string(name) + "#" + std::to_string(across) + "x" + std::to_string(down);
     if (auto it = textures_.find(key); it != textures_.end()) return it->second;
     const PictureImage& tile = Lookup(name);
@@ -45,9 +44,9 @@ const SdlRendererPictures::Texture& SdlRendererPictures::GetTiled(std::string_vi
 
 SdlRendererPictures::Texture SdlRendererPictures::Make(const PictureImage& image) const {
     Texture t;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<uint8_t*>(image.rgba.data()), image.width, image.height, 32, image.width * 4,
-        SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.rgba.data()), image.width,
+                                                              image.height, 32, image.width * 4,
+                                                              SDL_PIXELFORMAT_RGBA32);
     if (!surface) {
         Log::Write(std::string("Picture surface failed: ") + SDL_GetError());
         return t;

@@ -12,7 +12,9 @@ namespace {
 
 constexpr uint64_t kKeepFrames = 120;
 
-uint8_t Byte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); }
+uint8_t Byte(float v) {
+    return static_cast<uint8_t>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f);
+}
 
 }  // namespace
 
@@ -30,7 +32,9 @@ SdlRendererText::~SdlRendererText() {
     if (ready_) TTF_Quit();
 }
 
-bool SdlRendererText::Available() const { return ready_; }
+bool SdlRendererText::Available() const {
+    return ready_;
+}
 
 TTF_Font* SdlRendererText::Font(int pixelSize) {
     if (!ready_) return nullptr;
@@ -47,8 +51,8 @@ TTF_Font* SdlRendererText::Font(int pixelSize) {
     return font;
 }
 
-const SdlRendererText::Texture& SdlRendererText::Get(const std::string& text, int pixelSize, Color color,
-                                                     int wrapWidth, Align align) {
+const SdlRendererText::Texture& SdlRendererText::Get(const std::string& text, int pixelSize, Color color, int wrapWidth,
+                                                     Align align) {
     static const Texture none;
     pixelSize = std::clamp(pixelSize, 4, 512);
     if (text.empty()) return none;
@@ -68,8 +72,7 @@ const SdlRendererText::Texture& SdlRendererText::Get(const std::string& text, in
         // Opaque glyphs, then the alpha as a modulation, so that a faded
         // text keeps its anti-aliased edges.
         SDL_Color opaque{c.r, c.g, c.b, 255};
-        SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), opaque,
-                                                              std::max(wrapWidth, 0));
+        SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), opaque, std::max(wrapWidth, 0));
         if (surface) {
             entry.texture.texture = SDL_CreateTextureFromSurface(renderer_, surface);
             entry.texture.width = surface->w;

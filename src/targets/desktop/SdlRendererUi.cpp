@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
-#include "targets/desktop/SdlRenderer.h"
-#include "targets/desktop/SdlRendererGeometry.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Joystick.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/TextField.h"
+#include "targets/desktop/SdlRenderer.h"
+#include "targets/desktop/SdlRendererGeometry.h"
 
 namespace engine {
 
@@ -29,7 +29,9 @@ const Color kChosenOutline{1.f, 0.82f, 0.2f, 1};
 const Color kFocusOutline = Color::White();
 const Color kFocusRim{0.05f, 0.05f, 0.08f, 0.9f};
 
-Color Dim(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+Color Dim(Color c, float k) {
+    return {c.r * k, c.g * k, c.b * k, c.a};
+}
 
 Color Greyed(Color c) {
     float grey = 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
@@ -88,18 +90,25 @@ void SdlRenderer::DrawUi(const Engine& engine, const UiScreen& screen, const Wor
         float textUnit = unit * std::abs(scale.y);
         if (e->worldSpace) unit = textUnit;
         bool greyed = !dynamic_cast<const Button*>(e) && OnDimmedButton(e->object());
-        if (auto* image = dynamic_cast<const Image*>(e)) DrawImage(*image, rect, greyed);
-        else if (auto* button = dynamic_cast<const Button*>(e)) DrawButton(*button, rect, unit);
-        else if (auto* label = dynamic_cast<const Label*>(e)) DrawLabel(*label, rect, textUnit, greyed);
-        else if (auto* field = dynamic_cast<const TextField*>(e)) DrawTextField(*field, rect, textUnit);
-        else if (auto* stick = dynamic_cast<const Joystick*>(e)) DrawJoystick(*stick, rect, unit);
+        if (auto* image = dynamic_cast<const Image*>(e))
+            DrawImage(*image, rect, greyed);
+        else if (auto* button = dynamic_cast<const Button*>(e))
+            DrawButton(*button, rect, unit);
+        else if (auto* label = dynamic_cast<const Label*>(e))
+            DrawLabel(*label, rect, textUnit, greyed);
+        else if (auto* field = dynamic_cast<const TextField*>(e))
+            DrawTextField(*field, rect, textUnit);
+        else if (auto* stick = dynamic_cast<const Joystick*>(e))
+            DrawJoystick(*stick, rect, unit);
     }
 }
 
 void SdlRenderer::DrawImage(const Image& image, const SDL_FRect& rect, bool greyed) {
     Color tint = greyed ? Greyed(image.color) : image.color;
-    if (image.picture.empty()) FillRect(rect, tint);
-    else DrawPicture(image.picture.name, rect, tint);
+    if (image.picture.empty())
+        FillRect(rect, tint);
+    else
+        DrawPicture(image.picture.name, rect, tint);
 }
 
 // A press on a button that is not interactable shakes it sideways, quickly
@@ -159,8 +168,7 @@ void SdlRenderer::DrawLabel(const Label& label, const SDL_FRect& rect, float sca
 
 void SdlRenderer::DrawTextField(const TextField& field, const SDL_FRect& rect, float scale) {
     FillRect(rect, {0.08f, 0.08f, 0.1f, 0.9f});
-    OutlineRect(rect, field.focused ? kChosenOutline : Color{0.6f, 0.6f, 0.65f, 1},
-                std::max(2.f * scale, 1.f));
+    OutlineRect(rect, field.focused ? kChosenOutline : Color{0.6f, 0.6f, 0.65f, 1}, std::max(2.f * scale, 1.f));
     float pad = 10 * scale;
     SDL_FRect inner{rect.x + pad, rect.y + pad, rect.w - 2 * pad, rect.h - 2 * pad};
     bool empty = field.text.empty();
@@ -170,8 +178,10 @@ void SdlRenderer::DrawTextField(const TextField& field, const SDL_FRect& rect, f
     TextStyle style{.align = TextAlign::Left, .wrap = field.multiline, .top = field.multiline, .outlined = false};
     // Typed text may hold what the pixel font lacks: the vector font has it,
     // where there is one (else the pixel font shows its missing-glyph box).
-    if (FontCovers(font_, shown) || !text_.Available()) DrawText(shown, field.fontSize * scale, ink, inner, style);
-    else DrawVectorText(shown, field.fontSize * scale, ink, inner, style);
+    if (FontCovers(font_, shown) || !text_.Available())
+        DrawText(shown, field.fontSize * scale, ink, inner, style);
+    else
+        DrawVectorText(shown, field.fontSize * scale, ink, inner, style);
 }
 
 void SdlRenderer::DrawJoystick(const Joystick& stick, const SDL_FRect& rect, float scale) {
@@ -223,13 +233,13 @@ void SdlRenderer::DrawText(const std::string& text, float pixelSize, Color color
 void SdlRenderer::DrawVectorText(const std::string& text, float pixelSize, Color color, const SDL_FRect& rect,
                                  TextStyle style) {
     auto align = style.align == TextAlign::Left    ? SdlRendererText::Align::Left
-               : style.align == TextAlign::Right   ? SdlRendererText::Align::Right
+                 : style.align == TextAlign::Right ? SdlRendererText::Align::Right
                                                    : SdlRendererText::Align::Center;
     int wrapWidth = style.wrap ? std::max(int(rect.w), 1) : 0;
     const auto& t = text_.Get(text, int(std::lround(pixelSize)), color, wrapWidth, align);
     if (!t.texture) return;
     float x = style.align == TextAlign::Left    ? rect.x
-            : style.align == TextAlign::Right   ? rect.x + rect.w - t.width
+              : style.align == TextAlign::Right ? rect.x + rect.w - t.width
                                                 : rect.x + (rect.w - t.width) * 0.5f;
     float y = style.top ? rect.y : rect.y + (rect.h - t.height) * 0.5f;
     SDL_FRect dst{x, y, float(t.width), float(t.height)};
@@ -240,7 +250,8 @@ SDL_Texture* SdlRenderer::GlyphTexture() {
     if (glyphTexture_) return glyphTexture_;
     const PictureImage& image = atlas_.image();
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.rgba.data()), image.width,
-                                                              image.height, 32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
+                                                              image.height, 32, image.width * 4,
+                                                              SDL_PIXELFORMAT_RGBA32);
     if (!surface) return nullptr;
     glyphTexture_ = SDL_CreateTextureFromSurface(renderer_, surface);
     SDL_FreeSurface(surface);

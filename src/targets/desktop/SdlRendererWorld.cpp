@@ -81,9 +81,12 @@ void SdlRenderer::DrawWorld(const Engine& engine, const WorldView& view) {
     });
     double now = engine.Time();
     for (auto& item : items) {
-        if (auto* s = dynamic_cast<const SpriteRenderer*>(item.component)) DrawSprite(*s, view);
-        else if (auto* l = dynamic_cast<const LineRenderer*>(item.component)) DrawLine(*l, view);
-        else DrawTrail(*static_cast<const TrailRenderer*>(item.component), view, now);
+        if (auto* s = dynamic_cast<const SpriteRenderer*>(item.component))
+            DrawSprite(*s, view);
+        else if (auto* l = dynamic_cast<const LineRenderer*>(item.component))
+            DrawLine(*l, view);
+        else
+            DrawTrail(*static_cast<const TrailRenderer*>(item.component), view, now);
     }
 }
 
@@ -193,8 +196,10 @@ void SdlRenderer::DrawDebugLines(const Engine& engine, const WorldView& view) {
     for (int pass = 0; pass < 2; ++pass)
         for (const DebugLine& line : engine.debugLines()) {
             Vec2 a = view.ToPixels(line.from), b = view.ToPixels(line.to);
-            if (pass == 0) ThickLine(renderer_, a, b, width + 2, {0, 0, 0, 200});
-            else ThickLine(renderer_, a, b, width, ToSdl({line.color.r, line.color.g, line.color.b, 1}));
+            if (pass == 0)
+                ThickLine(renderer_, a, b, width + 2, {0, 0, 0, 200});
+            else
+                ThickLine(renderer_, a, b, width, ToSdl({line.color.r, line.color.g, line.color.b, 1}));
         }
 }
 

@@ -66,8 +66,7 @@ targets::Event TranslateEvent(const SDL_Event& e, const UiScreen& screen) {
 }
 
 std::unique_ptr<SdlTargetWindow> SdlTargetWindow::Open(const std::string& title, const std::string& assets,
-                                                       Engine& engine, InputRouter& router, int width,
-                                                       int height) {
+                                                       Engine& engine, InputRouter& router, int width, int height) {
     auto window = std::make_unique<SdlWindow>(title, width > 0 ? width : 1280, height > 0 ? height : 720);
     if (!window->ok()) return nullptr;
     std::unique_ptr<SdlTargetWindow> out(new SdlTargetWindow(std::move(window), assets, router));
@@ -115,7 +114,9 @@ void SdlTargetWindow::SetVolumes(double master, double effects) {
     audio_->SetEffectsVolume(float(effects));
 }
 
-void SdlTargetWindow::SetNotice(std::string notice) { renderer_->SetNotice(std::move(notice)); }
+void SdlTargetWindow::SetNotice(std::string notice) {
+    renderer_->SetNotice(std::move(notice));
+}
 
 void SdlTargetWindow::Draw(const Engine& engine, const Button* focused, float frameRate) {
     // The controls follow the size the window really has, whichever way it

@@ -23,9 +23,8 @@ targets::Event TranslateEvent(const SDL_Event& e, const UiScreen& screen);
 class SdlTargetWindow : public targets::Window {
 public:
     // Null when no window opens (the log says why).
-    static std::unique_ptr<SdlTargetWindow> Open(const std::string& title, const std::string& assets,
-                                                 Engine& engine, InputRouter& router, int width = 0,
-                                                 int height = 0);
+    static std::unique_ptr<SdlTargetWindow> Open(const std::string& title, const std::string& assets, Engine& engine,
+                                                 InputRouter& router, int width = 0, int height = 0);
 
     UiScreen Screen() const override;
     std::pair<int, int> OutputSize() const override;

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "world/Settings.h"
 #include "targets/desktop/FeedbackMessage.h"
+#include "world/Settings.h"
 
 namespace {
 
@@ -25,13 +25,14 @@ void InitialiseCurlOnce() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-bool Control(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }
+bool Control(char c) {
+    return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+}
 
 // An address goes into "MAIL FROM:<...>", "RCPT TO:<...>" and a header line.
 bool UsableAddress(const std::string& address) {
-    return !address.empty() && std::none_of(address.begin(), address.end(), [](char c) {
-        return Control(c) || c == ' ' || c == '<' || c == '>';
-    });
+    return !address.empty() && std::none_of(address.begin(), address.end(),
+                                            [](char c) { return Control(c) || c == ' ' || c == '<' || c == '>'; });
 }
 
 // The host goes into the server's URL: a name or an IPv4 address, or an IPv6
@@ -148,8 +149,7 @@ std::string SmtpFeedbackMail::Scrubbed(std::string text) const {
         {account_.host, "<host>"},
     };
     // Longest first, so that a value inside another goes with it.
-    std::stable_sort(values.begin(), values.end(),
-                     [](auto& a, auto& b) { return a.first.size() > b.first.size(); });
+    std::stable_sort(values.begin(), values.end(), [](auto& a, auto& b) { return a.first.size() > b.first.size(); });
     for (auto [value, name] : values) {
         if (value.empty()) continue;
         for (size_t at = text.find(value); at != std::string::npos; at = text.find(value, at + name.size()))

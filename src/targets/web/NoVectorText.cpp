@@ -10,9 +10,13 @@ SdlRendererText::SdlRendererText(SDL_Renderer* renderer, std::string fontPath)
 
 SdlRendererText::~SdlRendererText() = default;
 
-bool SdlRendererText::Available() const { return false; }
+bool SdlRendererText::Available() const {
+    return false;
+}
 
-TTF_Font* SdlRendererText::Font(int) { return nullptr; }
+TTF_Font* SdlRendererText::Font(int) {
+    return nullptr;
+}
 
 const SdlRendererText::Texture& SdlRendererText::Get(const std::string&, int, Color, int, Align) {
     static const Texture none;

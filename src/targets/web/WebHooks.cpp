@@ -81,7 +81,9 @@ nlohmann::json OnScreen(const engine::Engine& e, int width, int height) {
 
 }  // namespace
 
-bool WritesStore() { return EM_ASM_INT({ return Module.slowmoWriter ? 1 : 0; }) != 0; }
+bool WritesStore() {
+    return EM_ASM_INT({ return Module.slowmoWriter ? 1 : 0; }) != 0;
+}
 
 void StoreChanged() {
     EM_ASM({
@@ -89,9 +91,13 @@ void StoreChanged() {
     });
 }
 
-void Watch(engine::Engine* engine) { watched = engine; }
+void Watch(engine::Engine* engine) {
+    watched = engine;
+}
 
-void SetStateDump(std::function<std::string()> dump) { stateDump = std::move(dump); }
+void SetStateDump(std::function<std::string()> dump) {
+    stateDump = std::move(dump);
+}
 
 void FrameMeasured(double milliseconds) {
     ++times.frames;
@@ -134,19 +140,23 @@ EMSCRIPTEN_KEEPALIVE const char* slowmo_frame_stats() {
 }
 
 // Starts the frame-time counter again (a benchmark leaves the start-up out).
-EMSCRIPTEN_KEEPALIVE void slowmo_frame_stats_reset() { web::times = {}; }
+EMSCRIPTEN_KEEPALIVE void slowmo_frame_stats_reset() {
+    web::times = {};
+}
 
 // The buttons a tap can reach, the sticks, the text fields and the shown
 // labels, placed on a canvas of `width` x `height` page pixels, as JSON
 // text; "null" before the game runs.
 EMSCRIPTEN_KEEPALIVE const char* slowmo_screen(int width, int height) {
-    web::lastText = web::watched ? web::OnScreen(*web::watched, width, height).dump(-1, ' ', false,
-                                                                                   nlohmann::json::error_handler_t::replace)
+    web::lastText = web::watched ? web::OnScreen(*web::watched, width, height)
+                                       .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
                                  : "null";
     return web::lastText.c_str();
 }
 
 // Commits what the game has not committed yet (the page calls it before it
 // syncs on hide or unload). 1 when something was written.
-EMSCRIPTEN_KEEPALIVE int slowmo_commit_store() { return core::ProgressStore::Commit() ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE int slowmo_commit_store() {
+    return core::ProgressStore::Commit() ? 1 : 0;
+}
 }

@@ -28,8 +28,7 @@ constexpr std::array<BalanceLoadout, 6> kLoadouts{{
 }  // namespace
 
 int32_t BalanceLoadout::HealthCost() const {
-    return (doubleJump ? kDoubleJumpCost : 0) + (regen ? kRegenCost : 0) +
-           (explosionBullet ? kExplosionBulletCost : 0);
+    return (doubleJump ? kDoubleJumpCost : 0) + (regen ? kRegenCost : 0) + (explosionBullet ? kExplosionBulletCost : 0);
 }
 
 void BalanceLoadout::WriteToStore() const {
@@ -42,7 +41,9 @@ void BalanceLoadout::WriteToStore() const {
     ProgressStore::WriteInt(key::Debuging, 1);
 }
 
-std::span<const BalanceLoadout> BalanceLoadout::All() { return kLoadouts; }
+std::span<const BalanceLoadout> BalanceLoadout::All() {
+    return kLoadouts;
+}
 
 const BalanceLoadout* BalanceLoadout::Find(std::string_view name) {
     for (const auto& l : kLoadouts)

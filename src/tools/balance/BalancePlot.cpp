@@ -92,12 +92,12 @@ public:
         Add("<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"%s\"%s>%s</text>", x, y, anchor, extra, Escape(words).c_str());
     }
     void Line(double x1, double y1, double x2, double y2, const char* colour, double width = 1) {
-        Add("<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"%s\" stroke-width=\"%.1f\"/>", x1, y1,
-            x2, y2, colour, width);
+        Add("<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"%s\" stroke-width=\"%.1f\"/>", x1, y1, x2,
+            y2, colour, width);
     }
     void Rect(double x, double y, double w, double h, const char* fill, const char* stroke = "none") {
-        Add("<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"%s\" stroke=\"%s\"/>", x, y, w, h,
-            fill, stroke);
+        Add("<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"%s\" stroke=\"%s\"/>", x, y, w, h, fill,
+            stroke);
     }
     std::string Finish() { return text_ + "</svg>\n"; }
 
@@ -130,9 +130,11 @@ double DrawPanel(Svg& svg, double top, const BalancePlot::Panel& panel, Scale sc
     for (size_t i = 0; i < panel.rows.size(); ++i) {
         double middle = rowsTop + kRowHeight * (double(i) + 0.5);
         svg.Text(kLabelWidth - 8, middle + 4, panel.rows[i].label, "end");
-        if (panel.rows[i].values.empty()) svg.Text(kLabelWidth + 6, middle + 4, "no round played", "start",
-                                                   " fill=\"#999999\" font-style=\"italic\"");
-        else row(i, middle);
+        if (panel.rows[i].values.empty())
+            svg.Text(kLabelWidth + 6, middle + 4, "no round played", "start",
+                     " fill=\"#999999\" font-style=\"italic\"");
+        else
+            row(i, middle);
     }
     return rowsBottom + kAxisHeight + kPanelGap;
 }
@@ -160,9 +162,10 @@ std::string BalancePlot::Boxes(const std::string& title, const std::string& unit
             svg.Line(X(s.q3), middle, X(s.highWhisker), middle, colour);
             svg.Line(X(s.lowWhisker), middle - half / 2, X(s.lowWhisker), middle + half / 2, colour);
             svg.Line(X(s.highWhisker), middle - half / 2, X(s.highWhisker), middle + half / 2, colour);
-            svg.Add("<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"%s\" fill-opacity=\"0.18\" "
-                    "stroke=\"%s\"/>",
-                    X(s.q1), middle - half, std::max(X(s.q3) - X(s.q1), 0.5), 2 * half, colour, colour);
+            svg.Add(
+                "<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"%s\" fill-opacity=\"0.18\" "
+                "stroke=\"%s\"/>",
+                X(s.q1), middle - half, std::max(X(s.q3) - X(s.q1), 0.5), 2 * half, colour, colour);
             svg.Line(X(s.median), middle - half, X(s.median), middle + half, colour, 3);
             for (size_t k = 0; k < row.values.size(); ++k)
                 svg.Add("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"2.5\" fill=\"%s\" fill-opacity=\"0.7\"/>",
@@ -176,7 +179,8 @@ std::string BalancePlot::StackedBars(const std::string& title, const std::string
                                      const std::vector<std::string>& series, const std::vector<Panel>& panels) {
     double highest = 0;
     for (const auto& p : panels)
-        for (const auto& r : p.rows) highest = std::max(highest, std::accumulate(r.values.begin(), r.values.end(), 0.0));
+        for (const auto& r : p.rows)
+            highest = std::max(highest, std::accumulate(r.values.begin(), r.values.end(), 0.0));
     Scale scale = Scale::Covering(highest);
     auto W = [&](double v) { return kPlotWidth * std::clamp(v / scale.max(), 0.0, 1.0); };
 

@@ -87,8 +87,7 @@ BalanceProcess BalanceProcess::Run(const std::string& program, const std::vector
         }
         if (std::chrono::steady_clock::now() >= deadline) {
             kill(pid, SIGKILL);
-            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-            }
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
             result.status = Status::TimedOut;
             result.output = ReadAll(outputFile);
             return result;

@@ -22,7 +22,9 @@ std::string Format(const char* format, A... args) {
     return text;
 }
 
-std::string ArenaTitle(int arena) { return arena == 0 ? "All arenas" : "Arena " + std::to_string(arena); }
+std::string ArenaTitle(int arena) {
+    return arena == 0 ? "All arenas" : "Arena " + std::to_string(arena);
+}
 
 const char* EndingText(BalanceRoundLine::Ending e) {
     switch (e) {
@@ -39,8 +41,12 @@ std::vector<double> Values(const std::vector<const BalanceRound*>& rounds, doubl
     return out;
 }
 
-double ScoreOf(const BalanceRound& r) { return r.line.score; }
-double TimeAliveOf(const BalanceRound& r) { return r.line.timeAlive; }
+double ScoreOf(const BalanceRound& r) {
+    return r.line.score;
+}
+double TimeAliveOf(const BalanceRound& r) {
+    return r.line.timeAlive;
+}
 
 }  // namespace
 
@@ -69,8 +75,9 @@ std::string BalanceReport::Table(int arena) const {
     }
 
     std::string out = "## " + ArenaTitle(arena) + "\n\n";
-    out += "| Loadout | Health | Rounds | Mean score | Median score | vs none | Mean survival | Kills A | Kills B "
-           "| Kills C | Kills D | Coins/min | Down by hits | Fell out | Time up |\n";
+    out +=
+        "| Loadout | Health | Rounds | Mean score | Median score | vs none | Mean survival | Kills A | Kills B "
+        "| Kills C | Kills D | Coins/min | Down by hits | Fell out | Time up |\n";
     out += "|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|\n";
     for (const auto* l : plan_.loadouts) {
         auto played = Played(l, arena);
@@ -88,8 +95,10 @@ std::string BalanceReport::Table(int arena) const {
         std::string median = Format("%.0f", score.median);
         if (l == best) median = "**" + median + "**";
         std::string versus;
-        if (l == none) versus = "base";
-        else if (noneMedian > 0) versus = Format("%+.0f%%", (score.median / noneMedian - 1) * 100);
+        if (l == none)
+            versus = "base";
+        else if (noneMedian > 0)
+            versus = Format("%+.0f%%", (score.median / noneMedian - 1) * 100);
         double kills[4] = {}, coins = 0, seconds = 0;
         int endings[3] = {};
         for (const auto* r : played) {
@@ -151,14 +160,15 @@ std::string BalanceReport::Markdown() const {
     out += Format("%d round%s of each loadout in each arena: %zu loadouts, %zu arenas, %zu rounds, base seed %llu. ",
                   plan_.roundsEach, plan_.roundsEach == 1 ? "" : "s", plan_.loadouts.size(), plan_.arenas.size(),
                   rounds_.size(), static_cast<unsigned long long>(plan_.baseSeed));
-    out += played == rounds_.size() ? std::string("Every round played out.\n\n")
-                                    : Format("%zu played out; %zu did not (listed below).\n\n", played,
-                                             rounds_.size() - played);
-    out += "The autopilot plays each round headless, from the arena's start to the results screen or to the end of "
-           "its time. Round *i* of an arena starts from the same seed for every loadout. Health is the starting "
-           "health the loadout leaves; *vs none* compares the median score with that of the loadout without "
-           "power-ups; the best median of a table is in bold. Survival is the time the player was up; kills are per "
-           "round; coins per minute of game time in the arena. The last three columns count how rounds ended.\n\n";
+    out += played == rounds_.size()
+               ? std::string("Every round played out.\n\n")
+               : Format("%zu played out; %zu did not (listed below).\n\n", played, rounds_.size() - played);
+    out +=
+        "The autopilot plays each round headless, from the arena's start to the results screen or to the end of "
+        "its time. Round *i* of an arena starts from the same seed for every loadout. Health is the starting "
+        "health the loadout leaves; *vs none* compares the median score with that of the loadout without "
+        "power-ups; the best median of a table is in bold. Survival is the time the player was up; kills are per "
+        "round; coins per minute of game time in the arena. The last three columns count how rounds ended.\n\n";
     if (plan_.arenas.size() > 1) out += Table(0);
     for (int arena : plan_.arenas) out += Table(arena);
     out += "## Plots\n\n";
@@ -171,11 +181,12 @@ std::string BalanceReport::Markdown() const {
 }
 
 std::string BalanceReport::Csv() const {
-    std::string out = "loadout,arena,round,seed,outcome,score,kills_a,kills_b,kills_c,kills_d,coins,time_alive,"
-                      "game_time,downs,ending\n";
+    std::string out =
+        "loadout,arena,round,seed,outcome,score,kills_a,kills_b,kills_c,kills_d,coins,time_alive,"
+        "game_time,downs,ending\n";
     for (const auto& r : rounds_) {
-        out += std::string(r.loadout->name) + "," + std::to_string(r.arena) + "," + std::to_string(r.index + 1) +
-               "," + std::to_string(r.seed) + ",\"" + r.OutcomeText() + "\",";
+        out += std::string(r.loadout->name) + "," + std::to_string(r.arena) + "," + std::to_string(r.index + 1) + "," +
+               std::to_string(r.seed) + ",\"" + r.OutcomeText() + "\",";
         if (r.played())
             out += Format("%d,%d,%d,%d,%d,%d,%.1f,%.1f,%d,%s\n", r.line.score, r.line.kills[0], r.line.kills[1],
                           r.line.kills[2], r.line.kills[3], r.line.coinsGained, r.line.timeAlive, r.line.gameTime,
@@ -190,7 +201,8 @@ std::string BalanceReport::ScoreSvg() const {
     std::vector<BalancePlot::Panel> panels;
     for (int arena : plan_.arenas) {
         BalancePlot::Panel p{ArenaTitle(arena), {}};
-        for (const auto* l : plan_.loadouts) p.rows.push_back({std::string(l->name), Values(Played(l, arena), ScoreOf)});
+        for (const auto* l : plan_.loadouts)
+            p.rows.push_back({std::string(l->name), Values(Played(l, arena), ScoreOf)});
         panels.push_back(std::move(p));
     }
     return BalancePlot::Boxes("Score per round", "score", panels);
@@ -236,7 +248,7 @@ bool BalanceReport::Write(const std::string& folder, std::string& error) const {
         return false;
     }
     const std::pair<const char*, std::string> files[] = {
-        {"report.md", Markdown()},     {"rounds.csv", Csv()},    {"scores.svg", ScoreSvg()},
+        {"report.md", Markdown()},       {"rounds.csv", Csv()},     {"scores.svg", ScoreSvg()},
         {"survival.svg", SurvivalSvg()}, {"kills.svg", KillsSvg()},
     };
     for (const auto& [name, text] : files) {

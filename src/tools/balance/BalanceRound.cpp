@@ -34,8 +34,15 @@ std::string ShellWord(const std::string& word) {
 }  // namespace
 
 std::vector<std::string> BalanceRound::Arguments(const std::string& dataDir) const {
-    return {"--headless", "--scene", std::to_string(arena), "--loadout", std::string(loadout->name),
-            "--seed", std::to_string(seed), "--data-dir", dataDir};
+    return {"--headless",
+            "--scene",
+            std::to_string(arena),
+            "--loadout",
+            std::string(loadout->name),
+            "--seed",
+            std::to_string(seed),
+            "--data-dir",
+            dataDir};
 }
 
 std::string BalanceRound::CommandLine(const std::string& program) const {
@@ -57,8 +64,10 @@ void BalanceRound::Take(const BalanceProcess& process) {
         case Status::Signalled: outcome = Outcome::Crashed; break;
         case Status::Exited: {
             auto found = BalanceRoundLine::Find(process.output);
-            if (process.code != 0) outcome = Outcome::Failed;
-            else if (!found || found->arena != arena) outcome = Outcome::NoSummary;
+            if (process.code != 0)
+                outcome = Outcome::Failed;
+            else if (!found || found->arena != arena)
+                outcome = Outcome::NoSummary;
             else {
                 outcome = Outcome::Played;
                 line = *found;

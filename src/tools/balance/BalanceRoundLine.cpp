@@ -37,9 +37,12 @@ std::optional<BalanceRoundLine> BalanceRoundLine::Parse(std::string_view line) {
     if (got != 13 || rest < 0) return std::nullopt;
     std::string_view player = state, lastDown = std::string_view(text).substr(size_t(rest));
     if (player == "dead") {
-        if (lastDown == "hit") r.ending = Ending::Hit;
-        else if (lastDown == "fell out") r.ending = Ending::FellOut;
-        else return std::nullopt;
+        if (lastDown == "hit")
+            r.ending = Ending::Hit;
+        else if (lastDown == "fell out")
+            r.ending = Ending::FellOut;
+        else
+            return std::nullopt;
     } else if (player == "alive" || player == "down") {
         // The run stops a round that outlasts its time.
         r.ending = Ending::TimeUp;

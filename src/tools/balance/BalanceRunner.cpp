@@ -36,7 +36,8 @@ void BalanceRunner::Play(std::vector<BalanceRound>& rounds,
             std::error_code made;
             fs::create_directories(folder, made);
             BalanceProcess process;
-            if (made) process.error = "cannot make the folder '" + folder.string() + "': " + made.message();
+            if (made)
+                process.error = "cannot make the folder '" + folder.string() + "': " + made.message();
             else
                 process = BalanceProcess::Run(program, r.Arguments((folder / "data").string()),
                                               (folder / "output.txt").string(), timeout);

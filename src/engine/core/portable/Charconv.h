@@ -30,8 +30,8 @@ to_chars_result ToChars(char* first, char* last, T value) {
 
 template <class T>
 from_chars_result FromChars(const char* first, const char* last, T& value) {
-    if (first == last || !(*first == '-' || *first == '.' || (*first >= '0' && *first <= '9') ||
-                           *first == 'i' || *first == 'I' || *first == 'n' || *first == 'N'))
+    if (first == last || !(*first == '-' || *first == '.' || (*first >= '0' && *first <= '9') || *first == 'i' ||
+                           *first == 'I' || *first == 'n' || *first == 'N'))
         return {first, errc::invalid_argument};
     if constexpr (sizeof(T) == sizeof(double)) {
         if (const char* stop = portable::QuickRead(first, last, value)) return {stop, errc()};
@@ -42,8 +42,10 @@ from_chars_result FromChars(const char* first, const char* last, T& value) {
     char* end = nullptr;
     errno = 0;
     T read;
-    if constexpr (sizeof(T) == sizeof(float)) read = strtof(text.c_str(), &end);
-    else read = strtod(text.c_str(), &end);
+    if constexpr (sizeof(T) == sizeof(float))
+        read = strtof(text.c_str(), &end);
+    else
+        read = strtod(text.c_str(), &end);
     if (end == text.c_str()) return {first, errc::invalid_argument};
     const char* stop = first + (end - text.c_str());
     if (errno == ERANGE) return {stop, errc::result_out_of_range};

@@ -117,7 +117,11 @@ const char* QuickRead(const char* first, const char* last, double& value) {
     return p;
 }
 
-size_t ShortestText(char* first, char* last, double value) { return Shortest(first, last, value); }
-size_t ShortestText(char* first, char* last, float value) { return Shortest(first, last, value); }
+size_t ShortestText(char* first, char* last, double value) {
+    return Shortest(first, last, value);
+}
+size_t ShortestText(char* first, char* last, float value) {
+    return Shortest(first, last, value);
+}
 
 }  // namespace portable
