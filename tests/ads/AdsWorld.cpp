@@ -57,6 +57,13 @@ void AdsWorld::Settle() {
     Frame();
 }
 
+void AdsWorld::EnterArena(int arena) {
+    Load(0);
+    Settle();
+    Load(arena);
+    ASSERT_NE(player(), nullptr);
+}
+
 engine::SceneObject* AdsWorld::Find(const std::string& path) const {
     for (engine::SceneObject* o : engine.AllObjects())
         if (o->Path() == path) return o;

@@ -40,6 +40,8 @@ public:
     void Load(int scene);
     void Frame(int count = 1);
     void Settle();
+    // The menu once, so that the ads service exists, then an arena.
+    void EnterArena(int arena);
     // A click on the control at an object path ("UI/MainMenuScreen/EarnCoins"),
     // through the input layer; the frame that samples it runs.
     void Click(const std::string& path);

@@ -16,13 +16,6 @@ namespace {
 
 constexpr int kArena = 1;
 
-void EnterArena(AdsWorld& w) {
-    w.Load(0);
-    w.Settle();
-    w.Load(kArena);
-    ASSERT_NE(w.player(), nullptr);
-}
-
 // What a player could tell apart, the advert aside: the clocks, every
 // object where it is and whether it shows, the player's counters.
 std::vector<std::string> RoundState(AdsWorld& w) {
@@ -58,7 +51,7 @@ TEST(AdvertOverTheRound, TheRoundStandsStillUnderItAsInAPause) {
         SCOPED_TRACE(c.name);
         auto play = [&](bool advert) {
             AdsWorld w;
-            EnterArena(w);
+            w.EnterArena(kArena);
             w.Frame(c.framesBefore);
             w.player()->spawnProtect = true;  // the round lasts
             if (advert) {
@@ -81,7 +74,7 @@ TEST(AdvertOverTheRound, TheRoundStandsStillUnderItAsInAPause) {
 
 TEST(AdvertOverTheRound, ARevivePaysUnderTheAdvertAndThePlayerFightsOnOnceItCloses) {
     AdsWorld w;
-    EnterArena(w);
+    w.EnterArena(kArena);
     w.player()->PlayerHit(1000);
     w.Frame();
     w.Click("HUD/RiseScreen/ReviveWithAd");

@@ -13,14 +13,6 @@ namespace {
 
 constexpr int kArena = 1;
 
-// The menu once, so that the ads service exists, then the arena.
-void EnterArena(AdsWorld& w) {
-    w.Load(0);
-    w.Settle();
-    w.Load(kArena);
-    ASSERT_NE(w.player(), nullptr);
-}
-
 void GoDown(AdsWorld& w) {
     w.player()->PlayerHit(1000);
     w.Frame();
@@ -30,7 +22,7 @@ void GoDown(AdsWorld& w) {
 TEST(ReviveVideo, OnlyTheReviveVideoRaisesThePlayerOnceAndItPaysNothing) {
     AdsWorld w;
     ProgressStore::WriteInt("Coin", 120);
-    EnterArena(w);
+    w.EnterArena(kArena);
     GoDown(w);
 
     // A coin video watched to its end while the revive offer waits.
@@ -74,7 +66,7 @@ TEST(ReviveVideo, ThePlacementsKeepTheirHandlersApartWhateverTheirUnitIds) {
         SCOPED_TRACE(c.name);
         AdsWorld w(Instant(), c.units);
         ProgressStore::WriteInt("Coin", 120);
-        EnterArena(w);
+        w.EnterArena(kArena);
         GoDown(w);
 
         AdController::LiveInstance()->ShowRewardedBasedVideo();
@@ -101,7 +93,7 @@ TEST(ReviveVideo, ThePlacementsKeepTheirHandlersApartWhateverTheirUnitIds) {
 
 TEST(ReviveVideo, ClosedEarlyItLeavesTheOfferToChooseAgain) {
     AdsWorld w;
-    EnterArena(w);
+    w.EnterArena(kArena);
     GoDown(w);
     w.Click("HUD/RiseScreen/ReviveWithAd");
     w.Frame(FramesOf(2));

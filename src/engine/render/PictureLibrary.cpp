@@ -46,13 +46,10 @@ bool PictureLibrary::Parse(std::string_view text, PictureImage& out, std::string
         return false;
     };
 
-    size_t pos = 0;
-    while (pos <= text.size()) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = Trimmed(text.substr(pos, end - pos));
-        pos = end + 1;
-        ++lineNo;
+    TrimmedLines lines(text);
+    std::string_view line;
+    while (lines.Next(line)) {
+        lineNo = lines.number();
         if (line.empty() || line.front() == '#') continue;
         if (line == "palette") {
             if (section != Section::None) return fail("'palette' must come first, once");

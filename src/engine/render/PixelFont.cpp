@@ -43,13 +43,10 @@ bool PixelFont::Parse(std::string_view text, std::string& error) {
         return true;
     };
 
-    size_t pos = 0;
-    while (pos <= text.size()) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = Trimmed(text.substr(pos, end - pos));
-        pos = end + 1;
-        ++lineNo;
+    TrimmedLines lines(text);
+    std::string_view line;
+    while (lines.Next(line)) {
+        lineNo = lines.number();
         if (open && rowsRead < font.height_ && !line.empty() &&
             line.find_first_not_of("#.") == std::string_view::npos) {
             if (rowsRead == 0) {
