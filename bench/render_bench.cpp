@@ -11,7 +11,7 @@
 #include "engine/render/RenderUpdate.h"
 #include "game/GameComponents.h"
 #include "targets/desktop/Screenshot.h"
-#include "targets/desktop/SdlRenderer.h"
+#include "targets/sdl/SdlRenderer.h"
 #include "world/ProgressStore.h"
 #include "world/SceneLibrary.h"
 

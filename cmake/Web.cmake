@@ -63,12 +63,12 @@ set(SLOWMO_BUILD_TESTS OFF CACHE BOOL "" FORCE)
 set(SLOWMO_BUILD_BENCH OFF CACHE BOOL "" FORCE)
 
 # The web target: the SDL adapters it shares with the desktop (window,
-# renderer, sound, input, events) and its own in src/targets/web. All text
-# is the pixel font's: no TrueType font engine (web/NoVectorText.cpp).
+# renderer, sound, input, events: src/targets/sdl) and its own in
+# src/targets/web. All text is the pixel font's: no TrueType font engine
+# (web/NoVectorText.cpp stands in for desktop/SdlRendererText.cpp).
 macro(slowmo_web_target_library)
   file(GLOB slowmo_web_sources CONFIGURE_DEPENDS
-    ${CMAKE_SOURCE_DIR}/src/targets/desktop/Sdl*.cpp ${CMAKE_SOURCE_DIR}/src/targets/web/*.cpp)
-  list(FILTER slowmo_web_sources EXCLUDE REGEX "/SdlRendererText\\.cpp$")
+    ${CMAKE_SOURCE_DIR}/src/targets/sdl/*.cpp ${CMAKE_SOURCE_DIR}/src/targets/web/*.cpp)
   add_library(slowmo_web STATIC ${slowmo_web_sources})
   target_include_directories(slowmo_web PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(slowmo_web PUBLIC slowmo_world slowmo_web_sdl2)

@@ -17,7 +17,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Joystick.h"
 #include "engine/ui/TextField.h"
-#include "targets/desktop/SdlInput.h"
+#include "targets/sdl/SdlInput.h"
 
 namespace input_test {
 

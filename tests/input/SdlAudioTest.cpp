@@ -5,7 +5,7 @@
 
 #include "engine/audio/SoundSource.h"
 #include "engine/core/Engine.h"
-#include "targets/desktop/SdlAudio.h"
+#include "targets/sdl/SdlAudio.h"
 
 using namespace engine;
 

@@ -24,7 +24,7 @@
 #include "sdk/simulated/AdOverlay.h"
 #include "sdk/simulated/LeaderboardScreen.h"
 #include "targets/desktop/Screenshot.h"
-#include "targets/desktop/SdlRenderer.h"
+#include "targets/sdl/SdlRenderer.h"
 #include "world/SceneLibrary.h"
 
 using namespace engine;

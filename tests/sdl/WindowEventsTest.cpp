@@ -2,7 +2,7 @@
 // they do not reach the controls where they would type or steer.
 #include <gtest/gtest.h>
 
-#include "targets/desktop/SdlWindowEvents.h"
+#include "targets/sdl/SdlWindowEvents.h"
 
 using namespace engine;
 using Action = WindowEvent::Action;

@@ -2,8 +2,8 @@
 // centred on it.
 #include <gtest/gtest.h>
 
-#include "targets/desktop/SdlWindow.h"
-#include "targets/desktop/WindowPlacement.h"
+#include "targets/sdl/SdlWindow.h"
+#include "targets/sdl/WindowPlacement.h"
 
 using namespace engine;
 

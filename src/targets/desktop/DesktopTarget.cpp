@@ -12,9 +12,9 @@
 #include "sdk/simulated/SimulatedAdNetwork.h"
 #include "targets/Target.h"
 #include "targets/desktop/Screenshot.h"
-#include "targets/desktop/SdlRenderer.h"
-#include "targets/desktop/SdlTargetWindow.h"
 #include "targets/desktop/SmtpFeedbackMail.h"
+#include "targets/sdl/SdlRenderer.h"
+#include "targets/sdl/SdlTargetWindow.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "targets/desktop/SdlRendererText.h"
+#include "targets/sdl/SdlRendererText.h"
 
 #include <algorithm>
 

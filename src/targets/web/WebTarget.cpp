@@ -16,7 +16,7 @@
 #include "engine/core/Log.h"
 #include "sdk/simulated/SimulatedAdNetwork.h"
 #include "targets/Target.h"
-#include "targets/desktop/SdlTargetWindow.h"
+#include "targets/sdl/SdlTargetWindow.h"
 #include "targets/web/MailtoFeedbackMail.h"
 #include "targets/web/WebHooks.h"
 

@@ -1,7 +1,7 @@
-#include "targets/desktop/SdlTargetWindow.h"
+#include "targets/sdl/SdlTargetWindow.h"
 
 #include "engine/core/Engine.h"
-#include "targets/desktop/SdlWindowEvents.h"
+#include "targets/sdl/SdlWindowEvents.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "targets/desktop/SdlRendererPictures.h"
+#include "targets/sdl/SdlRendererPictures.h"
 
 #include <algorithm>
 

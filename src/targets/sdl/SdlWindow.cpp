@@ -1,7 +1,7 @@
-#include "targets/desktop/SdlWindow.h"
+#include "targets/sdl/SdlWindow.h"
 
 #include "engine/core/Log.h"
-#include "targets/desktop/WindowPlacement.h"
+#include "targets/sdl/WindowPlacement.h"
 
 namespace engine {
 

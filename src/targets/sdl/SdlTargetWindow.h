@@ -10,10 +10,10 @@
 #include "engine/render/PictureLibrary.h"
 #include "engine/render/PixelFont.h"
 #include "targets/Target.h"
-#include "targets/desktop/SdlAudio.h"
-#include "targets/desktop/SdlInput.h"
-#include "targets/desktop/SdlRenderer.h"
-#include "targets/desktop/SdlWindow.h"
+#include "targets/sdl/SdlAudio.h"
+#include "targets/sdl/SdlInput.h"
+#include "targets/sdl/SdlRenderer.h"
+#include "targets/sdl/SdlWindow.h"
 
 namespace engine {
 

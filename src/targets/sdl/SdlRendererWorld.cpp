@@ -7,8 +7,8 @@
 #include "engine/render/LineRenderer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TrailRenderer.h"
-#include "targets/desktop/SdlRenderer.h"
-#include "targets/desktop/SdlRendererGeometry.h"
+#include "targets/sdl/SdlRenderer.h"
+#include "targets/sdl/SdlRendererGeometry.h"
 
 namespace engine {
 

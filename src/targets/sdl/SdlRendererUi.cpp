@@ -11,8 +11,8 @@
 #include "engine/ui/Joystick.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/TextField.h"
-#include "targets/desktop/SdlRenderer.h"
-#include "targets/desktop/SdlRendererGeometry.h"
+#include "targets/sdl/SdlRenderer.h"
+#include "targets/sdl/SdlRendererGeometry.h"
 
 namespace engine {
 

@@ -14,8 +14,8 @@
 #include "engine/render/TextLayout.h"
 #include "engine/render/UiScreen.h"
 #include "engine/render/WorldView.h"
-#include "targets/desktop/SdlRendererPictures.h"
-#include "targets/desktop/SdlRendererText.h"
+#include "targets/sdl/SdlRendererPictures.h"
+#include "targets/sdl/SdlRendererText.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "targets/desktop/SdlWindowEvents.h"
+#include "targets/sdl/SdlWindowEvents.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "targets/desktop/SdlInput.h"
+#include "targets/sdl/SdlInput.h"
 
 #include <algorithm>
 #include <optional>

@@ -7,8 +7,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/render/EffectList.h"
-#include "targets/desktop/SdlRenderer.h"
-#include "targets/desktop/SdlRendererGeometry.h"
+#include "targets/sdl/SdlRenderer.h"
+#include "targets/sdl/SdlRendererGeometry.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "targets/desktop/SdlRenderer.h"
+#include "targets/sdl/SdlRenderer.h"
 
 #include "engine/core/Engine.h"
 #include "engine/render/Camera.h"

@@ -1,4 +1,4 @@
-#include "targets/desktop/SdlAudio.h"
+#include "targets/sdl/SdlAudio.h"
 
 #include "engine/audio/ClipLibrary.h"
 #include "engine/core/Log.h"
