@@ -1,5 +1,5 @@
 #pragma once
-// One run of the contract check (core/ContractCheck) over one scene. The
+// One run of the contract check (world/ContractCheck) over one scene. The
 // look-ups every rule shares are in ContractRun.cpp; the rules are spread by
 // concern over ContractMenu.cpp, ContractArena.cpp and ContractTemplates.cpp.
 #include <optional>

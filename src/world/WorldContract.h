@@ -1,7 +1,7 @@
 #pragma once
 // What the code expects of the scenes and templates: scene build indices,
 // tags, layers, sound slots, child indices and animation triggers. The scene
-// loader checks loaded scenes against this (core/ContractCheck). Also the
+// loader checks loaded scenes against this (world/ContractCheck). Also the
 // progress store's keys, spelled once here because stored files carry them.
 #include <array>
 #include <string>

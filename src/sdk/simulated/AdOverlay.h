@@ -1,5 +1,5 @@
 #pragma once
-// A shown advert on the desktop: a full-screen overlay drawn by the game over
+// A shown simulated advert: a full-screen overlay drawn by the game over
 // every scene, with its title, a countdown and a close control.
 //
 // The countdown runs on the real frame time, so neither slow motion nor a

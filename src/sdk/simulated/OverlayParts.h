@@ -1,5 +1,5 @@
 #pragma once
-// The pieces of the full-screen screens that the desktop adapters draw
+// The pieces of the full-screen screens that the simulated adapters draw
 // themselves (an advert, the leaderboard): a dark panel that also swallows
 // presses meant for the controls beneath, labels, and buttons bound to an
 // operation of the screen's own behaviour.

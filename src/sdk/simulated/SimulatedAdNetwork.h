@@ -1,5 +1,5 @@
 #pragma once
-// The advertising network of the desktop, where no real network serves
+// The advertising network of both targets, where no real network serves
 // adverts. Each load completes on the network's worker thread after a delay
 // and fills at a given rate; a shown advert is an AdOverlay that the game
 // draws itself. Like a real network, it raises its events on its own thread:
