@@ -2,8 +2,8 @@
 // world and under the controls. The screen's look comes in two parts: its
 // grade over the world alone, its vignette over the effects too.
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/render/EffectList.h"
@@ -19,31 +19,33 @@ namespace {
 constexpr int kCircleSegments = 20;
 constexpr float kTwoPi = 6.2831853f;
 
+// Fixed-size vertex and index arrays: every effect is drawn every frame,
+// and a circle's mesh never changes size.
 void Disc(SDL_Renderer* r, Vec2 c, float radius, SDL_Color color) {
     if (radius < 0.5f) radius = 0.5f;
-    std::vector<SDL_Vertex> v;
-    std::vector<int> index;
-    v.push_back({{c.x, c.y}, color, {0, 0}});
+    std::array<SDL_Vertex, kCircleSegments + 2> v;
+    std::array<int, 3 * kCircleSegments> index;
+    v[0] = {{c.x, c.y}, color, {0, 0}};
     for (int i = 0; i <= kCircleSegments; ++i) {
         float a = kTwoPi * float(i) / kCircleSegments;
-        v.push_back({{c.x + std::cos(a) * radius, c.y + std::sin(a) * radius}, color, {0, 0}});
-        if (i > 0) index.insert(index.end(), {0, i, i + 1});
+        v[i + 1] = {{c.x + std::cos(a) * radius, c.y + std::sin(a) * radius}, color, {0, 0}};
+        if (i > 0) std::copy_n(std::array{0, i, i + 1}.begin(), 3, &index[3 * (i - 1)]);
     }
     SDL_RenderGeometry(r, nullptr, v.data(), int(v.size()), index.data(), int(index.size()));
 }
 
 void Ring(SDL_Renderer* r, Vec2 c, float radius, float width, SDL_Color color) {
     float inner = std::max(radius - width * 0.5f, 0.f), outer = radius + width * 0.5f;
-    std::vector<SDL_Vertex> v;
-    std::vector<int> index;
+    std::array<SDL_Vertex, 2 * (kCircleSegments + 1)> v;
+    std::array<int, 6 * kCircleSegments> index;
     for (int i = 0; i <= kCircleSegments; ++i) {
         float a = kTwoPi * float(i) / kCircleSegments;
         Vec2 d{std::cos(a), std::sin(a)};
-        v.push_back({{c.x + d.x * inner, c.y + d.y * inner}, color, {0, 0}});
-        v.push_back({{c.x + d.x * outer, c.y + d.y * outer}, color, {0, 0}});
+        v[2 * i] = {{c.x + d.x * inner, c.y + d.y * inner}, color, {0, 0}};
+        v[2 * i + 1] = {{c.x + d.x * outer, c.y + d.y * outer}, color, {0, 0}};
         if (i > 0) {
             int k = 2 * i;
-            index.insert(index.end(), {k - 2, k - 1, k + 1, k - 2, k + 1, k});
+            std::copy_n(std::array{k - 2, k - 1, k + 1, k - 2, k + 1, k}.begin(), 6, &index[6 * (i - 1)]);
         }
     }
     SDL_RenderGeometry(r, nullptr, v.data(), int(v.size()), index.data(), int(index.size()));
