@@ -141,9 +141,10 @@ TEST_F(ArenaFraming, TheSceneryReachesEveryEdgeOfTheView) {
                     // The bottom edge shows earth, except over a pit (its floor lies below).
                     Vec2 p = view.ToWorld({px, bottom});
                     bool pit = std::abs(p.x) < 4.5f && arena == 2;
-                    if (!pit)
+                    if (!pit) {
                         EXPECT_TRUE(covered(solid, p)) << "arena " << arena << ", " << s.width << "x" << s.height
                                                        << ": the world ends at " << p.x << ", " << p.y;
+                    }
                 }
             }
     }
