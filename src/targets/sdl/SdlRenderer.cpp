@@ -17,7 +17,7 @@ const PixelFont& SdlRenderer::NoFont() {
 }
 
 SdlRenderer::~SdlRenderer() {
-    if (glyphTexture_) SDL_DestroyTexture(glyphTexture_);
+    if (glyphTexture_ && glyphTexture_->texture) SDL_DestroyTexture(glyphTexture_->texture);
 }
 
 void SdlRenderer::Draw(const Engine& engine) {

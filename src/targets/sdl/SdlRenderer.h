@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <map>
+#include <optional>
 
 #include "engine/render/GlyphAtlas.h"
 #include "engine/render/PictureLibrary.h"
@@ -104,7 +105,7 @@ private:
     SdlRendererText text_;
     const PixelFont& font_;
     GlyphAtlas atlas_;
-    SDL_Texture* glyphTexture_ = nullptr;
+    std::optional<SdlRendererPictures::Texture> glyphTexture_;
     bool debugView_ = false;
     const Button* focused_ = nullptr;
     struct Refusal {

@@ -35,9 +35,11 @@ public:
     // The picture repeated `across` x `down` times, as one texture.
     const Texture& GetTiled(std::string_view name, int across, int down);
     const PictureImage& Image(std::string_view name) const { return pictures_.Get(name); }
+    // A texture of `image` made the same way, which the caller owns and
+    // destroys; a failure is logged and gives no texture.
+    Texture Make(const PictureImage& image) const;
 
 private:
-    Texture Make(const PictureImage& image) const;
     const PictureImage& Lookup(std::string_view name);
 
     SDL_Renderer* renderer_;

@@ -247,19 +247,9 @@ void SdlRenderer::DrawVectorText(const std::string& text, float pixelSize, Color
 }
 
 SDL_Texture* SdlRenderer::GlyphTexture() {
-    if (glyphTexture_) return glyphTexture_;
-    const PictureImage& image = atlas_.image();
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.rgba.data()), image.width,
-                                                              image.height, 32, image.width * 4,
-                                                              SDL_PIXELFORMAT_RGBA32);
-    if (!surface) return nullptr;
-    glyphTexture_ = SDL_CreateTextureFromSurface(renderer_, surface);
-    SDL_FreeSurface(surface);
-    if (glyphTexture_) {
-        SDL_SetTextureScaleMode(glyphTexture_, SDL_ScaleModeNearest);
-        SDL_SetTextureBlendMode(glyphTexture_, SDL_BLENDMODE_BLEND);
-    }
-    return glyphTexture_;
+    // Made on first use, and tried only once: a failure is logged once.
+    if (!glyphTexture_) glyphTexture_ = pictures_.Make(atlas_.image());
+    return glyphTexture_->texture;
 }
 
 void SdlRenderer::DrawPicture(const std::string& name, const SDL_FRect& rect, Color tint) {
