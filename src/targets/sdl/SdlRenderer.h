@@ -8,6 +8,7 @@
 
 #include <map>
 #include <optional>
+#include <vector>
 
 #include "engine/render/GlyphAtlas.h"
 #include "engine/render/PictureLibrary.h"
@@ -30,6 +31,7 @@ class SpriteRenderer;
 struct ScreenLook;
 class TextField;
 class TrailRenderer;
+class UiElement;
 
 class SdlRenderer {
 public:
@@ -113,6 +115,7 @@ private:
         Uint32 startedAt;  // SDL ticks
     };
     std::map<const Button*, Refusal> refusals_;
+    std::vector<const UiElement*> uiElements_;  // DrawUi's list, kept so no frame allocates it
     float frameRate_ = -1;
     std::string notice_;
     int drawnSprites_ = 0;

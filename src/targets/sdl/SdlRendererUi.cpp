@@ -58,7 +58,8 @@ const Color kTextOutline{0.04f, 0.04f, 0.07f, 1};
 }  // namespace
 
 void SdlRenderer::DrawUi(const Engine& engine, const UiScreen& screen, const WorldView* view) {
-    std::vector<const UiElement*> elements;
+    std::vector<const UiElement*>& elements = uiElements_;
+    elements.clear();
     for (SceneObject* object : engine.AllObjects()) {
         if (!object->IsActive()) continue;
         for (auto& c : object->components())
