@@ -16,6 +16,9 @@ set -euo pipefail
 cache="${SLOWMO_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/slowmo-web}"
 jobs="$(nproc)"
 mkdir -p "$cache"
+# Several builds (worktrees, CI) may start at once: one builds, the others wait.
+exec 9>"$cache/.lock"
+flock 9
 
 sdl_version=2.26.5
 box2d_version=2.4.1
