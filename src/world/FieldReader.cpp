@@ -1,6 +1,7 @@
 #include "world/FieldReader.h"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "world/WorldSetup.h"
@@ -26,6 +27,13 @@ bool Numbers(const json& value, size_t min, size_t max, float* out) {
     return true;
 }
 
+// A bound as a message shows it: 1000, 0.5, 1e+06.
+std::string Short(double bound) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", bound);
+    return text;
+}
+
 // Why the numbers of a read value cannot be used, or nothing.
 std::string UnusableNumbers(const engine::FieldSpec& spec, const json& value) {
     auto numbers = value.is_array() ? value : json::array({value});
@@ -34,6 +42,14 @@ std::string UnusableNumbers(const engine::FieldSpec& spec, const json& value) {
     if (spec.positive)
         for (auto& n : numbers)
             if (!(n.get<double>() > 0)) return "a size must be above 0, got " + Quote(value);
+    for (auto& n : numbers) {
+        double d = n.get<double>();
+        if (d >= spec.least && d <= spec.most) continue;
+        std::string what = spec.positive ? "a size must be " : "must be ";
+        if (spec.least == -std::numeric_limits<double>::infinity() || (spec.positive && spec.least <= 0))
+            return what + "at most " + Short(spec.most) + ", got " + Quote(value);
+        return what + "from " + Short(spec.least) + " to " + Short(spec.most) + ", got " + Quote(value);
+    }
     return {};
 }
 

@@ -1,7 +1,11 @@
 #include "world/SceneParser.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <initializer_list>
+
+#include "engine/core/WorldLimits.h"
 
 #include "world/Suggestion.h"
 #include "world/WorldSetup.h"
@@ -27,6 +31,16 @@ bool ReadVector(const json& j, engine::Vec3& out, float z) {
         if (!IsGameNumber(v)) return false;
     out = {j[0].get<float>(), j[1].get<float>(), j.size() == 3 ? j[2].get<float>() : z};
     return true;
+}
+
+float Largest(engine::Vec3 v) {
+    return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
+}
+
+std::string Rounded(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3g", v);
+    return text;
 }
 
 bool IsReference(engine::FieldKind kind) {
@@ -80,7 +94,8 @@ void SceneParser::ReadScene(const json& file, int expectedIndex, SceneDescriptio
         problems_.At(where, "the scene needs its \"objects\", a list");
         return;
     }
-    for (size_t i = 0; i < objects->size(); ++i) ReadObject((*objects)[i], -1, i, desc);
+    for (size_t i = 0; i < objects->size() && !TooMany(desc); ++i) ReadObject((*objects)[i], -1, i, desc);
+    CheckWorldPlacement(desc);
     ResolvePaths(desc);
 }
 
@@ -108,6 +123,7 @@ void SceneParser::ReadTemplate(const json& file, const std::string& expectedName
         return;
     }
     ReadObject(*object, -1, 0, desc);
+    CheckWorldPlacement(desc);
     ResolvePaths(desc);
 }
 
@@ -121,6 +137,16 @@ bool SceneParser::ReadFormat(const json& file, const std::string& where) {
         problems_.At(where, "format " + format->dump() + " is not readable (this build reads format " +
                                 std::to_string(kFormat) + ")");
         return false;
+    }
+    return true;
+}
+
+bool SceneParser::TooMany(const SceneDescription& desc) {
+    if (desc.nodes.size() < size_t(engine::limits::kMostObjects)) return false;
+    if (!refusedCount_) {
+        refusedCount_ = true;
+        problems_.At(desc.file, "more than " + std::to_string(engine::limits::kMostObjects) +
+                                    " objects, the most a file may hold; the rest are not read");
     }
     return true;
 }
@@ -191,15 +217,22 @@ void SceneParser::ReadObject(const json& j, int parent, size_t position, SceneDe
         if (!children->is_array())
             problems_.At(where, "\"children\" must be a list, got " + Quote(*children));
         else
-            for (size_t i = 0; i < children->size(); ++i) ReadObject((*children)[i], index, i, desc);
+            for (size_t i = 0; i < children->size() && !TooMany(desc); ++i) ReadObject((*children)[i], index, i, desc);
     }
 }
 
 void SceneParser::ReadPlacement(const json& j, NodeDesc& node, const std::string& where) {
     // Numbers beyond a float would reach the physics as infinities, which it
     // does not survive; a scale of 0 leaves a shape of no size.
-    if (auto p = j.find("position"); p != j.end() && !ReadVector(*p, node.position, 0))
-        problems_.At(where, "\"position\" must be [x, y] or [x, y, z] of numbers the game holds, got " + Quote(*p));
+    using engine::limits::kFarthest;
+    using engine::limits::kLargestScale;
+    if (auto p = j.find("position"); p != j.end()) {
+        if (!ReadVector(*p, node.position, 0))
+            problems_.At(where, "\"position\" must be [x, y] or [x, y, z] of numbers the game holds, got " + Quote(*p));
+        else if (Largest(node.position) > kFarthest)
+            problems_.At(where, "\"position\" must lie within " + Rounded(kFarthest) +
+                                    " units of its parent along each axis, got " + Quote(*p));
+    }
     if (auto r = j.find("rotation"); r != j.end()) {
         if (IsGameNumber(*r))
             node.rotation = r->get<float>();
@@ -211,6 +244,43 @@ void SceneParser::ReadPlacement(const json& j, NodeDesc& node, const std::string
             problems_.At(where, "\"scale\" must be [x, y] or [x, y, z] of numbers the game holds, got " + Quote(*s));
         else if (node.scale.x == 0 || node.scale.y == 0)
             problems_.At(where, "\"scale\" must not be 0 along x or y, got " + Quote(*s));
+        else if (Largest(node.scale) > kLargestScale)
+            problems_.At(where,
+                         "\"scale\" must be at most " + Rounded(kLargestScale) + " along each axis, got " + Quote(*s));
+    }
+}
+
+void SceneParser::CheckWorldPlacement(const SceneDescription& desc) {
+    using engine::limits::kFarthest;
+    using engine::limits::kLargestScale;
+    // Each object's farthest reach and largest scale with its parents', turns
+    // aside (parents come before their children); a fault is told once, where
+    // it first appears, not again for every child.
+    struct Reach {
+        double distance = 0, scale = 1;
+        bool told = false;
+    };
+    std::vector<Reach> reach(desc.nodes.size());
+    for (size_t i = 0; i < desc.nodes.size(); ++i) {
+        const NodeDesc& node = desc.nodes[i];
+        Reach up = node.parent >= 0 ? reach[size_t(node.parent)] : Reach{};
+        Reach& r = reach[i];
+        r.distance = up.distance +
+                     up.scale * (std::fabs(node.position.x) + std::fabs(node.position.y) + std::fabs(node.position.z));
+        r.scale = up.scale * Largest(node.scale);
+        // A place or scale refused on its own is told already.
+        r.told = up.told || Largest(node.position) > kFarthest || Largest(node.scale) > kLargestScale;
+        if (r.told) continue;
+        if (r.distance > 2 * kFarthest) {
+            problems_.At(desc.Where(int(i)), "\"position\" with its parents' positions and scales lies about " +
+                                                 Rounded(r.distance) + " units from the origin, beyond " +
+                                                 Rounded(2 * kFarthest));
+            r.told = true;
+        } else if (r.scale > kLargestScale) {
+            problems_.At(desc.Where(int(i)), "\"scale\" with its parents' scales comes to " + Rounded(r.scale) +
+                                                 ", beyond " + Rounded(kLargestScale));
+            r.told = true;
+        }
     }
 }
 

@@ -43,11 +43,16 @@ private:
     void ReadPlacement(const nlohmann::json& j, NodeDesc& node, const std::string& where);
     void ReadComponent(const nlohmann::json& j, int node, SceneDescription& desc);
     void ResolvePaths(SceneDescription& desc);
+    // Past the most objects a file may hold: told once, and nothing more is read.
+    bool TooMany(const SceneDescription& desc);
+    // Places and scales that their parents' carry past what the world holds.
+    void CheckWorldPlacement(const SceneDescription& desc);
 
     const engine::ComponentRegistry& registry_;
     LoadProblems& problems_;
     FieldReader fields_;
     std::vector<PendingPaths> pending_;
+    bool refusedCount_ = false;
 };
 
 }  // namespace core

@@ -1,4 +1,5 @@
 #include "engine/audio/SoundSource.h"
+#include "engine/core/WorldLimits.h"
 
 #include "engine/audio/AudioOutput.h"
 #include "engine/core/Engine.h"
@@ -34,7 +35,7 @@ void SoundSource::OnEnabledChanged() {
 
 void SoundSource::Declare(Declaration<SoundSource>& d) {
     d.Field("clip", &SoundSource::clip);
-    d.Field("volume", &SoundSource::volume);
+    d.Field("volume", &SoundSource::volume).Within(0, 1);
     d.Field("loop", &SoundSource::loop);
     d.Field("playOnStart", &SoundSource::playOnStart);
 }

@@ -4,10 +4,12 @@
 //
 //   static void Declare(engine::Declaration<PlayerController>& d) {
 //       d.Field("speed", &PlayerController::speed);
-//       d.Field("radius", &CircleCollider::radius).positive = true;
+//       d.Field("radius", &CircleCollider::radius).Size(limits::kLongest);
+//       d.Field("volume", &SoundSource::volume).Within(0, 1);
 //       d.Operation("RiseWithCoin", &PlayerController::RiseWithCoin);
 //   }
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -58,6 +60,22 @@ struct FieldSpec {
     std::function<std::string(engine::Component&, const FieldValue&)> set;
     // A size: every number of the value must be above 0.
     bool positive = false;
+    // Every number of the value lies from `least` to `most`: what the field
+    // means (a volume, an opacity) or what the physics and the screen hold.
+    double least = -std::numeric_limits<double>::infinity();
+    double most = std::numeric_limits<double>::infinity();
+
+    // A length, a radius or a font size: above 0 and at most `largest`.
+    FieldSpec& Size(double largest) {
+        positive = true;
+        most = largest;
+        return *this;
+    }
+    FieldSpec& Within(double low, double high) {
+        least = low;
+        most = high;
+        return *this;
+    }
 };
 
 class ComponentRegistry;

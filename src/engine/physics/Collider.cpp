@@ -1,4 +1,5 @@
 #include "engine/physics/Collider.h"
+#include "engine/core/WorldLimits.h"
 
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
@@ -32,22 +33,22 @@ namespace {
 // Fields every collider kind shares, in the order scene files list them.
 template <class T>
 void DeclareCommon(Declaration<T>& d) {
-    d.Field("offset", &T::offset);
+    d.Field("offset", &T::offset).Within(-limits::kLongest, limits::kLongest);
     d.Field("isTrigger", &T::isTrigger);
-    d.Field("friction", &T::friction);
-    d.Field("bounciness", &T::bounciness);
-    d.Field("density", &T::density);
+    d.Field("friction", &T::friction).Within(0, 100);
+    d.Field("bounciness", &T::bounciness).Within(0, 10);
+    d.Field("density", &T::density).Within(0, 1e6);
 }
 
 }  // namespace
 
 void BoxCollider::Declare(Declaration<BoxCollider>& d) {
-    d.Field("size", &BoxCollider::size).positive = true;
+    d.Field("size", &BoxCollider::size).Size(limits::kLongest);
     DeclareCommon(d);
 }
 
 void CircleCollider::Declare(Declaration<CircleCollider>& d) {
-    d.Field("radius", &CircleCollider::radius).positive = true;
+    d.Field("radius", &CircleCollider::radius).Size(limits::kLongest);
     DeclareCommon(d);
 }
 

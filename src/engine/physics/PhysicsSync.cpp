@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/WorldLimits.h"
 #include "engine/physics/PhysicsWorldImpl.h"
 
 namespace engine {
@@ -23,8 +24,17 @@ bool Finite(Vec2 v) {
 float NonNegative(float v) {
     return v >= 0 ? v : 0;
 }
+// Box2D's own checks abort on a shape past what floats compute soundly (a box
+// 1e20 wide, or one whose corners round together far from its body): the
+// loader refuses such values, and a shape that code or nested scales carry
+// past them is held at the bound.
 float Extent(float v) {
-    return std::isfinite(v) ? std::max(std::fabs(v), kMinExtent) : kMinExtent;
+    return std::isfinite(v) ? std::clamp(std::fabs(v), kMinExtent, limits::kLongestShape) : kMinExtent;
+}
+b2Vec2 OffsetOf(Vec2 v) {
+    if (!Finite(v)) return {0, 0};
+    return {std::clamp(v.x, -limits::kLongestShape, limits::kLongestShape),
+            std::clamp(v.y, -limits::kLongestShape, limits::kLongestShape)};
 }
 
 void Warn(const SceneObject& o, const std::string& what) {
@@ -60,6 +70,13 @@ Shape ShapeOf(const Collider& c) {
         out.extent = {size.x * magnitude.x, size.y * magnitude.y};
     }
     return out;
+}
+
+// A shape the physics gets only held at its bounds.
+bool Held(const Shape& s) {
+    return !Finite(s.extent) || !Finite(s.offset) || std::fabs(s.extent.x) > limits::kLongestShape ||
+           std::fabs(s.extent.y) > limits::kLongestShape || std::fabs(s.offset.x) > limits::kLongestShape ||
+           std::fabs(s.offset.y) > limits::kLongestShape;
 }
 
 void WarnBadBodySettings(const RigidBody& rb) {
@@ -295,7 +312,10 @@ void PhysicsWorld::Impl::BuildFixture(Collider& c) {
     }
 
     Shape s = ShapeOf(c);
-    b2Vec2 offset = Finite(s.offset) ? ToB2(s.offset) : b2Vec2(0, 0);
+    if (Held(s))
+        Warn(o, "has a collider larger or farther from its object than " + std::to_string(int(limits::kLongestShape)) +
+                    " units; it is held there");
+    b2Vec2 offset = OffsetOf(s.offset);
     b2PolygonShape box;
     b2CircleShape circle;
     b2FixtureDef def;

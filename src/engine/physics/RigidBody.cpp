@@ -1,4 +1,5 @@
 #include "engine/physics/RigidBody.h"
+#include "engine/core/WorldLimits.h"
 
 #include <string_view>
 
@@ -50,10 +51,10 @@ RigidBody::Type RigidBody::type() const {
 
 void RigidBody::Declare(Declaration<RigidBody>& d) {
     d.Field("bodyType", &RigidBody::bodyType);
-    d.Field("mass", &RigidBody::mass);
-    d.Field("gravityScale", &RigidBody::gravityScale);
-    d.Field("linearDrag", &RigidBody::linearDrag);
-    d.Field("angularDrag", &RigidBody::angularDrag);
+    d.Field("mass", &RigidBody::mass).Size(1e6);
+    d.Field("gravityScale", &RigidBody::gravityScale).Within(-100, 100);
+    d.Field("linearDrag", &RigidBody::linearDrag).Within(0, 1000);
+    d.Field("angularDrag", &RigidBody::angularDrag).Within(0, 1000);
     d.Field("fixedRotation", &RigidBody::fixedRotation);
     d.Field("bullet", &RigidBody::bullet);
 }

@@ -1,4 +1,5 @@
 #include "engine/render/Camera.h"
+#include "engine/core/WorldLimits.h"
 
 #include "engine/core/SceneObject.h"
 
@@ -10,11 +11,11 @@ WorldView Camera::ViewOn(int windowWidth, int windowHeight) const {
 }
 
 void Camera::Declare(Declaration<Camera>& d) {
-    d.Field("halfHeight", &Camera::halfHeight).positive = true;
+    d.Field("halfHeight", &Camera::halfHeight).Size(limits::kFarthestHalfHeight).least = limits::kNearestHalfHeight;
     d.Field("background", &Camera::background);
     d.Field("primary", &Camera::primary);
-    d.Field("narrowestAspect", &Camera::narrowestAspect);
-    d.Field("widestAspect", &Camera::widestAspect);
+    d.Field("narrowestAspect", &Camera::narrowestAspect).Size(10);
+    d.Field("widestAspect", &Camera::widestAspect).Size(10);
 }
 
 }  // namespace engine

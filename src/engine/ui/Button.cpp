@@ -1,4 +1,5 @@
 #include "engine/ui/Button.h"
+#include "engine/core/WorldLimits.h"
 
 #include <nlohmann/json.hpp>
 
@@ -91,7 +92,7 @@ void Button::Declare(Declaration<Button>& d) {
     d.Field("image", &Button::image);
     d.Field("color", &Button::color);
     d.Field("caption", &Button::caption);
-    d.Field("fontSize", &Button::fontSize);
+    d.Field("fontSize", &Button::fontSize).Size(limits::kLargestFont);
     d.Custom("onClick", ParseBinding);
 }
 

@@ -1,4 +1,5 @@
 #include "engine/ui/Joystick.h"
+#include "engine/core/WorldLimits.h"
 
 #include <cmath>
 
@@ -25,8 +26,8 @@ void Joystick::SetValue(Vec2 v) {
 
 void Joystick::Declare(Declaration<Joystick>& d) {
     DeclareElement(d);
-    d.Field("radius", &Joystick::radius);
-    d.Field("opacity", &Joystick::opacity);
+    d.Field("radius", &Joystick::radius).Size(limits::kLargestElement);
+    d.Field("opacity", &Joystick::opacity).Within(0, 1);
 }
 
 }  // namespace engine

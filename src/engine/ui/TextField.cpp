@@ -1,4 +1,5 @@
 #include "engine/ui/TextField.h"
+#include "engine/core/WorldLimits.h"
 
 namespace engine {
 
@@ -7,7 +8,7 @@ void TextField::Declare(Declaration<TextField>& d) {
     d.Field("text", &TextField::text);
     d.Field("placeholder", &TextField::placeholder);
     d.Field("multiline", &TextField::multiline);
-    d.Field("fontSize", &TextField::fontSize);
+    d.Field("fontSize", &TextField::fontSize).Size(limits::kLargestFont);
 }
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 // controls can hug an edge of any window shape) plus its object's position.
 #include "engine/core/Component.h"
 #include "engine/core/Fields.h"
+#include "engine/core/WorldLimits.h"
 
 namespace engine {
 
@@ -30,10 +31,10 @@ public:
 protected:
     template <class T>
     static void DeclareElement(Declaration<T>& d) {
-        d.Field("size", &T::size);
-        d.Field("anchor", &T::anchor);
+        d.Field("size", &T::size).Size(limits::kLargestElement);
+        d.Field("anchor", &T::anchor).Within(-1, 1);
         d.Field("order", &T::order);
-        d.Field("pivot", &T::pivot);
+        d.Field("pivot", &T::pivot).Within(0, 1);
         d.Field("worldSpace", &T::worldSpace);
     }
 };

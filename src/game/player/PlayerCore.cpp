@@ -1,6 +1,7 @@
 // Start-up, the engine's entry points in their order, scoreUp and the health
 // bar.
 #include <string>
+#include "engine/core/WorldLimits.h"
 
 #include "engine/audio/SoundSource.h"
 #include "engine/core/Engine.h"
@@ -159,7 +160,7 @@ void PlayerController::PlaySound(int slot) {
 }
 
 void PlayerController::Declare(engine::Declaration<PlayerController>& d) {
-    d.Field("speed", &PlayerController::speed);
+    d.Field("speed", &PlayerController::speed).Within(0, engine::limits::kFastest);
     d.Field("bullet", &PlayerController::bullet);
     d.Field("laserPoint", &PlayerController::laserPoint);
     d.Field("jumpParticle", &PlayerController::jumpParticle);
