@@ -1,8 +1,8 @@
 #include "engine/audio/SoundSource.h"
-#include "engine/core/WorldLimits.h"
 
 #include "engine/audio/AudioOutput.h"
 #include "engine/core/Engine.h"
+#include "engine/core/WorldLimits.h"
 
 namespace engine {
 

@@ -1,6 +1,6 @@
 #include "engine/physics/Collider.h"
-#include "engine/core/WorldLimits.h"
 
+#include "engine/core/WorldLimits.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
 

@@ -1,10 +1,10 @@
 #include "engine/physics/RigidBody.h"
-#include "engine/core/WorldLimits.h"
 
 #include <string_view>
 
 #include <box2d/box2d.h>
 
+#include "engine/core/WorldLimits.h"
 #include "engine/physics/PhysicsWorld.h"
 
 namespace engine {

@@ -1,7 +1,7 @@
 #include "engine/render/Camera.h"
-#include "engine/core/WorldLimits.h"
 
 #include "engine/core/SceneObject.h"
+#include "engine/core/WorldLimits.h"
 
 namespace engine {
 

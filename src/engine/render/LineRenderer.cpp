@@ -1,4 +1,5 @@
 #include "engine/render/LineRenderer.h"
+
 #include "engine/core/WorldLimits.h"
 
 namespace engine {

@@ -1,4 +1,5 @@
 #include "engine/render/SpriteRenderer.h"
+
 #include "engine/core/WorldLimits.h"
 
 namespace engine {

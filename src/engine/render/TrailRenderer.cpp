@@ -1,4 +1,5 @@
 #include "engine/render/TrailRenderer.h"
+
 #include "engine/core/WorldLimits.h"
 
 namespace engine {

@@ -1,4 +1,5 @@
 #include "engine/ui/Button.h"
+
 #include "engine/core/WorldLimits.h"
 
 #include <nlohmann/json.hpp>

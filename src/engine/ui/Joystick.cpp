@@ -1,4 +1,5 @@
 #include "engine/ui/Joystick.h"
+
 #include "engine/core/WorldLimits.h"
 
 #include <cmath>

@@ -1,4 +1,5 @@
 #include "engine/ui/TextField.h"
+
 #include "engine/core/WorldLimits.h"
 
 namespace engine {

@@ -1,11 +1,11 @@
 // Start-up, the engine's entry points in their order, scoreUp and the health
 // bar.
 #include <string>
-#include "engine/core/WorldLimits.h"
 
 #include "engine/audio/SoundSource.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/WorldLimits.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/Animator.h"
 #include "engine/render/LineRenderer.h"
