@@ -37,10 +37,14 @@ float Largest(engine::Vec3 v) {
     return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
 }
 
-std::string Rounded(double v) {
+// A bound as written (10000), a measure to three places (2.7e+04).
+std::string Rounded(double v, const char* format = "%.3g") {
     char text[32];
-    std::snprintf(text, sizeof text, "%.3g", v);
+    std::snprintf(text, sizeof text, format, v);
     return text;
+}
+std::string Bound(double v) {
+    return Rounded(v, "%g");
 }
 
 bool IsReference(engine::FieldKind kind) {
@@ -230,7 +234,7 @@ void SceneParser::ReadPlacement(const json& j, NodeDesc& node, const std::string
         if (!ReadVector(*p, node.position, 0))
             problems_.At(where, "\"position\" must be [x, y] or [x, y, z] of numbers the game holds, got " + Quote(*p));
         else if (Largest(node.position) > kFarthest)
-            problems_.At(where, "\"position\" must lie within " + Rounded(kFarthest) +
+            problems_.At(where, "\"position\" must lie within " + Bound(kFarthest) +
                                     " units of its parent along each axis, got " + Quote(*p));
     }
     if (auto r = j.find("rotation"); r != j.end()) {
@@ -246,7 +250,7 @@ void SceneParser::ReadPlacement(const json& j, NodeDesc& node, const std::string
             problems_.At(where, "\"scale\" must not be 0 along x or y, got " + Quote(*s));
         else if (Largest(node.scale) > kLargestScale)
             problems_.At(where,
-                         "\"scale\" must be at most " + Rounded(kLargestScale) + " along each axis, got " + Quote(*s));
+                         "\"scale\" must be at most " + Bound(kLargestScale) + " along each axis, got " + Quote(*s));
     }
 }
 
@@ -274,11 +278,11 @@ void SceneParser::CheckWorldPlacement(const SceneDescription& desc) {
         if (r.distance > 2 * kFarthest) {
             problems_.At(desc.Where(int(i)), "\"position\" with its parents' positions and scales lies about " +
                                                  Rounded(r.distance) + " units from the origin, beyond " +
-                                                 Rounded(2 * kFarthest));
+                                                 Bound(2 * kFarthest));
             r.told = true;
         } else if (r.scale > kLargestScale) {
             problems_.At(desc.Where(int(i)), "\"scale\" with its parents' scales comes to " + Rounded(r.scale) +
-                                                 ", beyond " + Rounded(kLargestScale));
+                                                 ", beyond " + Bound(kLargestScale));
             r.told = true;
         }
     }

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
@@ -68,6 +69,34 @@ void AssetsFolder::CopyFrom(const std::filesystem::path& assets, const std::stri
 
 std::string AssetsFolder::Shown(const std::string& relative) const {
     return core::ShownPath(dir_ / relative);
+}
+
+using nlohmann::json;
+
+json& Find(json& file, const std::string& path) {
+    std::stringstream names(path);
+    std::string name;
+    json* object = nullptr;
+    while (std::getline(names, name, '/')) {
+        json* next = nullptr;
+        if (!object && file.contains("object")) {
+            if (file["object"]["name"] == name) next = &file["object"];
+        } else {
+            json& among = object ? (*object)["children"] : file["objects"];
+            for (auto& o : among)
+                if (o["name"] == name) next = &o;
+        }
+        if (!next) throw std::runtime_error("no object " + path);
+        object = next;
+    }
+    if (!object) throw std::runtime_error("no object " + path);
+    return *object;
+}
+
+json& Component(json& object, const std::string& kind) {
+    for (auto& c : object["components"])
+        if (c["kind"] == kind) return c;
+    throw std::runtime_error("no component " + kind);
 }
 
 namespace {

@@ -68,6 +68,12 @@ private:
     std::filesystem::path dir_;
 };
 
+// The object at a path of names in a scene file ("HUD/RiseScreen") or a
+// template file ("Coin/Value/Text"); throws when there is none.
+nlohmann::json& Find(nlohmann::json& file, const std::string& path);
+// The first component of `kind` on an object of a file; throws when none.
+nlohmann::json& Component(nlohmann::json& object, const std::string& kind);
+
 // True when some line equals `line`; else prints every line it got.
 ::testing::AssertionResult HasLine(const std::vector<std::string>& lines, const std::string& line);
 // True when some line starts with `prefix`.

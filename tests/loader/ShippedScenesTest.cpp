@@ -3,7 +3,6 @@
 // scene author is likely to make in them.
 #include <fstream>
 #include <functional>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +19,8 @@
 namespace {
 
 using loadertest::AssetsFolder;
+using loadertest::Component;
+using loadertest::Find;
 using nlohmann::json;
 
 const std::filesystem::path kAssets = SLOWMO_SOURCE_ASSETS;
@@ -27,34 +28,6 @@ const std::filesystem::path kAssets = SLOWMO_SOURCE_ASSETS;
 json ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path);
     return json::parse(in);
-}
-
-// The object at a path of names in a scene file ("HUD/RiseScreen") or a
-// template file ("Coin/Value/Text").
-json& Find(json& file, const std::string& path) {
-    std::stringstream names(path);
-    std::string name;
-    json* object = nullptr;
-    while (std::getline(names, name, '/')) {
-        json* next = nullptr;
-        if (!object && file.contains("object")) {
-            if (file["object"]["name"] == name) next = &file["object"];
-        } else {
-            json& among = object ? (*object)["children"] : file["objects"];
-            for (auto& o : among)
-                if (o["name"] == name) next = &o;
-        }
-        if (!next) throw std::runtime_error("no object " + path);
-        object = next;
-    }
-    if (!object) throw std::runtime_error("no object " + path);
-    return *object;
-}
-
-json& Component(json& object, const std::string& kind) {
-    for (auto& c : object["components"])
-        if (c["kind"] == kind) return c;
-    throw std::runtime_error("no component " + kind);
 }
 
 class ShippedScenes : public ::testing::Test {
