@@ -183,6 +183,39 @@ TEST(Renderer, SpriteWiderThanTheScreenShowsTheSamePixels) {
     }
 }
 
+// A camera a hundredth of a unit high makes one picture pixel 9,000 screen
+// pixels a unit: a copy of a turned or mirrored sprite at its drawn size would
+// take gigabytes. Only the part on screen is drawn, each pixel where it was.
+TEST(Renderer, SpriteSeenFromVeryCloseDrawsOnlyWhatShows) {
+    struct Case {
+        const char* name;
+        float degrees;
+        float scaleX;
+        Vec2 camera;
+        Color seen;
+    } cases[] = {
+        {"plain, its right half", 0, 1, {5, 0}, kBlue},
+        {"turned half round", 180, 1, {5, 0}, kRed},
+        {"mirrored", 0, -1, {5, 0}, kRed},
+        {"turned a quarter to the left, its right half above", 90, 1, {0, 5}, kBlue},
+        {"turned a little", 10, 1, {5, 0}, kBlue},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Frame f;
+        f.cameraObject.Get<Camera>()->halfHeight = 0.01f;
+        f.cameraObject.SetPosition({c.camera, -10});
+        // Two picture pixels, 20 units each: 180,000 screen pixels apiece.
+        auto& s = f.Sprite("sprite", "two_tone");
+        s.object().SetScale({10 * c.scaleX, 10, 1});
+        s.object().SetLocalRotation(Rotation::FromDegrees(c.degrees));
+        f.Draw();
+        EXPECT_EQ(f.renderer->drawnSprites(), 1);
+        for (auto [x, y] : {std::pair{0, 0}, {160, 90}, {319, 179}})
+            EXPECT_TRUE(Near(f.At(x, y), c.seen)) << "at (" << x << ", " << y << "): " << Describe(f.At(x, y));
+    }
+}
+
 TEST(Renderer, TintOrderVisibilityAndCulling) {
     Frame f;
     auto& low = f.Sprite("low", "white");

@@ -64,6 +64,9 @@ private:
     // SdlRendererWorld.cpp
     void DrawWorld(const Engine& engine, const WorldView& view);
     void DrawSprite(const SpriteRenderer& sprite, const WorldView& view);
+    // The part of a sprite that can reach the screen; false when none does.
+    bool DrawSpritePart(const SdlRendererPictures::Texture& texture, const PictureImage& image, SDL_Rect source,
+                        SDL_FRect dst, float degrees, bool mirrored, const WorldView& view, Color tint);
     void DrawLine(const LineRenderer& line, const WorldView& view);
     void DrawTrail(const TrailRenderer& trail, const WorldView& view, double now);
     void DrawDebugLines(const Engine& engine, const WorldView& view);

@@ -58,7 +58,105 @@ void ClipToView(SDL_Rect& source, SDL_FRect& dst, bool mirrored, const WorldView
     dst = {dst.x + c0 * kx, dst.y + r0 * ky, source.w * kx, source.h * ky};
 }
 
+// The sprite's drawn rectangle (unturned) and how it lands on the screen:
+// turned by `degrees` clockwise about its centre, as the renderer turns it.
+struct SpriteFrame {
+    SDL_FRect dst;
+    float cos, sin;
+    SpriteFrame(const SDL_FRect& d, float degrees)
+        : dst(d), cos(std::cos(degrees / kRadToDeg)), sin(std::sin(degrees / kRadToDeg)) {}
+    Vec2 center() const { return {dst.x + dst.w * 0.5f, dst.y + dst.h * 0.5f}; }
+    Vec2 ToSprite(Vec2 q) const {
+        Vec2 c = center(), d = q - c;
+        return {c.x + d.x * cos + d.y * sin, c.y - d.x * sin + d.y * cos};
+    }
+    Vec2 ToScreen(Vec2 u) const {
+        Vec2 c = center(), d = u - c;
+        return {c.x + d.x * cos - d.y * sin, c.y + d.x * sin + d.y * cos};
+    }
+    // The part of the rectangle the screen can show: its corners taken back
+    // into the sprite's frame. Empty (x0 >= x1) when none.
+    SDL_FRect Visible(const WorldView& view) const {
+        float x0 = dst.x + dst.w, y0 = dst.y + dst.h, x1 = dst.x, y1 = dst.y;
+        // A pixel to spare at each edge, so that the edge's last pixels are
+        // still covered whatever the rounding.
+        for (float px : {view.left - 1, view.left + view.pixelWidth + 1})
+            for (float py : {view.top - 1, view.top + view.pixelHeight + 1}) {
+                Vec2 u = ToSprite({px, py});
+                x0 = std::min(x0, u.x), x1 = std::max(x1, u.x);
+                y0 = std::min(y0, u.y), y1 = std::max(y1, u.y);
+            }
+        x0 = std::max(x0, dst.x), y0 = std::max(y0, dst.y);
+        x1 = std::min(x1, dst.x + dst.w), y1 = std::min(y1, dst.y + dst.h);
+        return {x0, y0, x1 - x0, y1 - y0};
+    }
+};
+
+// The picture pixels (columns c0..c1, rows r0..r1 of `source`) that reach
+// into `box`, a rectangle of the sprite's frame.
+struct PixelSpan {
+    int c0, c1, r0, r1;
+};
+PixelSpan SpanIn(const SDL_Rect& source, const SDL_FRect& dst, const SDL_FRect& box) {
+    float kx = dst.w / source.w, ky = dst.h / source.h;
+    auto visible = [](float start, float k, int count, float from, float to, int& first, int& end) {
+        first = std::clamp(int(std::floor((from - start) / k)), 0, count);
+        end = std::clamp(int(std::ceil((to - start) / k)), first, count);
+    };
+    PixelSpan s{};
+    visible(dst.x, kx, source.w, box.x, box.x + box.w, s.c0, s.c1);
+    visible(dst.y, ky, source.h, box.y, box.y + box.h, s.r0, s.r1);
+    return s;
+}
+
 }  // namespace
+
+// A turned or mirrored copy is made whole at its drawn size before it lands
+// on the screen, so a picture that a close camera blows up would ask for
+// gigabytes. Only the picture pixels that can reach the screen are copied,
+// turned about the sprite's own centre as before. Where one picture pixel
+// is larger than the screen itself, the few that show are filled as
+// quads instead, cut to the screen: no copy is ever much larger than it.
+bool SdlRenderer::DrawSpritePart(const SdlRendererPictures::Texture& texture, const PictureImage& image,
+                                 SDL_Rect source, SDL_FRect dst, float degrees, bool mirrored, const WorldView& view,
+                                 Color tint) {
+    SpriteFrame frame(dst, degrees);
+    SDL_FRect box = frame.Visible(view);
+    if (!(box.w > 0 && box.h > 0)) return false;
+    PixelSpan span = SpanIn(source, dst, box);
+    if (span.c0 >= span.c1 || span.r0 >= span.r1) return false;
+    float kx = dst.w / source.w, ky = dst.h / source.h;
+    float screen = view.pixelWidth + view.pixelHeight;
+
+    if (std::max(kx, ky) > screen) {
+        for (int r = span.r0; r < span.r1; ++r)
+            for (int col = span.c0; col < span.c1; ++col) {
+                // Mirrored, the sprite's first column shows the picture's last.
+                int px = source.x + (mirrored ? source.w - 1 - col : col), py = source.y + r;
+                size_t at = 4 * (size_t(py % image.height) * size_t(image.width) + size_t(px % image.width));
+                Color c{image.rgba[at] / 255.f * tint.r, image.rgba[at + 1] / 255.f * tint.g,
+                        image.rgba[at + 2] / 255.f * tint.b, image.rgba[at + 3] / 255.f * tint.a};
+                float x0 = std::max(box.x, dst.x + col * kx), x1 = std::min(box.x + box.w, dst.x + (col + 1) * kx);
+                float y0 = std::max(box.y, dst.y + r * ky), y1 = std::min(box.y + box.h, dst.y + (r + 1) * ky);
+                const Vec2 corner[4] = {frame.ToScreen({x0, y0}), frame.ToScreen({x1, y0}), frame.ToScreen({x1, y1}),
+                                        frame.ToScreen({x0, y1})};
+                SDL_Color sc = ToSdl(c);
+                const SDL_Color colors[4] = {sc, sc, sc, sc};
+                FillQuad(renderer_, corner, colors);
+            }
+        return true;
+    }
+
+    int s0 = mirrored ? source.w - span.c1 : span.c0;
+    SDL_Rect part{source.x + s0, source.y + span.r0, span.c1 - span.c0, span.r1 - span.r0};
+    SDL_FRect to{dst.x + span.c0 * kx, dst.y + span.r0 * ky, part.w * kx, part.h * ky};
+    Vec2 c = frame.center();
+    SDL_FPoint pivot{c.x - to.x, c.y - to.y};
+    SdlRendererPictures::Prepare(texture, Byte(tint.r), Byte(tint.g), Byte(tint.b), Byte(tint.a));
+    SDL_RenderCopyExF(renderer_, texture.texture, &part, &to, degrees, &pivot,
+                      mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+    return true;
+}
 
 void SdlRenderer::DrawWorld(const Engine& engine, const WorldView& view) {
     std::vector<WorldItem> items;
@@ -129,7 +227,16 @@ void SdlRenderer::DrawSprite(const SpriteRenderer& sprite, const WorldView& view
     float ppx = view.PixelsPerUnit();
     Vec2 p = view.ToPixels(at.center);
     SDL_FRect dst{p.x - width * ppx * 0.5f, p.y - height * ppx * 0.5f, width * ppx, height * ppx};
-    if (std::abs(degrees) < 1e-3f) ClipToView(source, dst, mirrored, view);
+    // Turned, mirrored or blown up past the screen: only the part that shows.
+    float texel = std::max(dst.w / source.w, dst.h / source.h);
+    if (std::abs(degrees) >= 1e-3f || mirrored || texel > view.pixelWidth + view.pixelHeight) {
+        if (DrawSpritePart(*texture, image, source, dst, -degrees, mirrored, view, sprite.color))
+            ++drawnSprites_;
+        else
+            ++culledSprites_;
+        return;
+    }
+    ClipToView(source, dst, mirrored, view);
 
     SdlRendererPictures::Prepare(*texture, Byte(sprite.color.r), Byte(sprite.color.g), Byte(sprite.color.b),
                                  Byte(sprite.color.a));
