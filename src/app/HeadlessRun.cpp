@@ -4,10 +4,10 @@
 // summary and the state dump are still written.
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 
 #include "app/App.h"
+#include "app/InterruptGuard.h"
 #include "targets/Target.h"
 #include "tools/Autopilot.h"
 #include "tools/RoundReport.h"
@@ -22,32 +22,6 @@ constexpr double kRoundSeconds = 120.0;
 // is 0 and game time stands still.
 constexpr uint64_t kFrameLimit = 60 * 60 * 10;
 
-volatile std::sig_atomic_t interrupted = 0;
-
-void Interrupt(int) {
-    interrupted = 1;
-}
-
-// Catches an interrupt or a termination request for the life of the run.
-class InterruptGuard {
-public:
-    InterruptGuard() {
-        interrupted = 0;
-        previousInt_ = std::signal(SIGINT, Interrupt);
-        previousTerm_ = std::signal(SIGTERM, Interrupt);
-    }
-    ~InterruptGuard() {
-        std::signal(SIGINT, previousInt_);
-        std::signal(SIGTERM, previousTerm_);
-    }
-    InterruptGuard(const InterruptGuard&) = delete;
-    InterruptGuard& operator=(const InterruptGuard&) = delete;
-
-private:
-    void (*previousInt_)(int);
-    void (*previousTerm_)(int);
-};
-
 }  // namespace
 
 int App::RunHeadless() {
@@ -58,15 +32,23 @@ int App::RunHeadless() {
     if (autopilot) pilot = std::make_unique<game::Autopilot>(seed_);
     StartInput(pilot ? std::function<void(engine::Engine&)>([p = pilot.get()](engine::Engine& en) { p->Drive(en); })
                      : nullptr);
-    if (!StartScenes()) return 1;
     InterruptGuard guard;
+    bool started;
+    {
+        InterruptGuard::Frame building;
+        started = StartScenes();
+    }
+    if (!started) return 1;
 
     game::RoundReport report;
     double totalMs = 0, worstMs = 0;
     uint64_t frames = 0;
     auto runFrame = [&] {
         auto t0 = std::chrono::steady_clock::now();
-        e.RunFrame(NextFrameTime(kHeadlessFrameTime));
+        {
+            InterruptGuard::Frame frame;
+            e.RunFrame(NextFrameTime(kHeadlessFrameTime));
+        }
         double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         totalMs += ms;
         worstMs = std::max(worstMs, ms);
@@ -78,17 +60,19 @@ int App::RunHeadless() {
     // (0.1 ms) to sum frames of a few microseconds soundly.
     auto runStart = std::chrono::steady_clock::now();
     if (options_.frames || replay_) {
-        for (uint64_t i = 0; !interrupted && !InputOver() && (!options_.frames || i < uint64_t(*options_.frames)); ++i)
+        for (uint64_t i = 0;
+             !InterruptGuard::Interrupted() && !InputOver() && (!options_.frames || i < uint64_t(*options_.frames));
+             ++i)
             runFrame();
     } else {
-        for (uint64_t n = 0; n < kFrameLimit && !interrupted; ++n) {
+        for (uint64_t n = 0; n < kFrameLimit && !InterruptGuard::Interrupted(); ++n) {
             runFrame();
             const game::RoundSummary* r = report.current();
             if (r && (r->ended || r->gameTime >= kRoundSeconds - 1e-6)) break;
         }
     }
     double runMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - runStart).count();
-    if (interrupted) std::printf("Interrupted.\n");
+    if (InterruptGuard::Interrupted()) std::printf("Interrupted.\n");
     PrintSummary("Headless run");
     for (const auto& r : report.rounds()) std::printf("Round: %s\n", report.Describe(r).c_str());
     std::printf("Simulation per frame: mean %.3f ms, worst %.3f ms over %llu frames\n",

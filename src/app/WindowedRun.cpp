@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "app/App.h"
+#include "app/InterruptGuard.h"
 #include "app/MenuInput.h"
 #include "engine/input/InputRouter.h"
 #include "engine/render/Camera.h"
@@ -114,6 +115,9 @@ private:
 struct App::WindowedSession {
     engine::InputRouter router;
     std::unique_ptr<targets::Window> window;
+    // Made after the window, whose library would otherwise take the signals
+    // as a quit read between frames only.
+    std::unique_ptr<InterruptGuard> interrupts;
     std::unique_ptr<game::Autopilot> pilot;
     bool devices = false;
     std::unique_ptr<game::PauseMenuGate> gate;
@@ -146,6 +150,7 @@ void App::RunWindowed() {
         return;
     }
     targets::Window& window = *s.window;
+    s.interrupts = std::make_unique<InterruptGuard>();
     target.SetStateDump([this] { return StateDump::Of(*engine_).dump(); });
     s.router.SetPlayerScreenPosition([this, &window] { return PlayerOnScreen(*engine_, window); });
     if (options_.autopilot) s.pilot = std::make_unique<game::Autopilot>(seed_);
@@ -157,7 +162,12 @@ void App::RunWindowed() {
             router.Sample(e);
     });
 
-    if (!StartScenes()) {
+    bool started;
+    {
+        InterruptGuard::Frame building;
+        started = StartScenes();
+    }
+    if (!started) {
         engine_->SetInputHook({});
         windowed_.reset();
         Finish(1);
@@ -190,6 +200,7 @@ bool App::WindowedFrame() {
     targets::Window& window = *s.window;
     game::PauseMenuGate& gate = *s.gate;
     MenuInput& menus = *s.menus;
+    if (InterruptGuard::Interrupted()) s.running = false;
     if (!(s.running && !menus.quit() && !InputOver() && !(options_.frames && s.frames >= *options_.frames)))
         return false;
 
@@ -234,7 +245,11 @@ bool App::WindowedFrame() {
     while (window.PollEvent(ev)) handle(ev);
     if (!s.running || menus.quit()) return false;
     s.settings.Apply(window);
-    bool ran = !gate.paused() && gate.Frame(NextFrameTime(s.clock.Tick()));
+    bool ran = false;
+    if (!gate.paused()) {
+        InterruptGuard::Frame frame;
+        ran = gate.Frame(NextFrameTime(s.clock.Tick()));
+    }
     if (ran) {
         ++s.frames;
     } else {

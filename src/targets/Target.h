@@ -131,6 +131,10 @@ public:
     // hooks (the browser's page reads it); an empty function when there is
     // none. A target without such hooks ignores it.
     virtual void SetStateDump(std::function<std::string()>) {}
+    // Ends the process with `status` after `seconds`, unless called again
+    // first; 0 seconds calls the end off. For a run interrupted inside a long
+    // frame; safe to call from a signal handler. The browser has no signals.
+    virtual void SetExitDeadline(unsigned /*seconds*/, int /*status*/) {}
     // Last of all: the target's libraries shut down.
     virtual void Quit() = 0;
 };

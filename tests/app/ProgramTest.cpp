@@ -250,3 +250,40 @@ TEST_F(ProgramTest, RunsThePlayerDidNotPlayLeaveTheirProgressAlone) {
     ASSERT_EQ(named.exitCode, 0) << named.output;
     EXPECT_NE(FolderContents(own), before);
 }
+
+// A scene so crowded that one frame takes many seconds: a termination
+// request or an interrupt inside it ends the run within a second or so,
+// with the signal's status, and the store keeps every coin committed before.
+TEST_F(ProgramTest, ASignalInsideALongFrameEndsTheRunAndKeepsTheStore) {
+    std::string assets = dir_ + "/assets";
+    std::filesystem::copy(SLOWMO_SOURCE_ASSETS, assets, std::filesystem::copy_options::recursive);
+    {
+        std::ifstream in(assets + "/scenes/arena1.json");
+        nlohmann::json scene = nlohmann::json::parse(in);
+        nlohmann::json crate = {{"name", "Crate"},
+                                {"components", {{{"kind", "RigidBody"}}, {{"kind", "BoxCollider"}, {"size", {1, 1}}}}}};
+        for (int i = 0; i < 1900; ++i) scene["objects"].push_back(crate);
+        std::ofstream(assets + "/scenes/arena1.json") << scene.dump();
+    }
+    const struct {
+        const char* signal;
+        int status;
+    } cases[] = {{"TERM", 128 + 15}, {"INT", 128 + 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.signal);
+        std::string data = dir_ + "/data-" + c.signal;
+        Result first = Run("--headless --autopilot --seed 3 --scene 1 --frames 3000 --data-dir '" + data + "'");
+        ASSERT_EQ(first.exitCode, 0) << first.output;
+        int before = StoredCoins(data);
+        ASSERT_GT(before, 0) << first.output;
+        // Bounded, so that a run that never ends fails instead of hanging.
+        std::string command =
+            "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy SLOWMO_ASSETS='" + assets +
+            "' XDG_DATA_HOME='" + dir_ +
+            "/xdg' timeout -s KILL 60 '" SLOWMO_BINARY "' --headless --autopilot --scene 1 --frames 100 --data-dir '" +
+            data + "' & pid=$!; sleep 1.5; kill -" + c.signal + " $pid; wait $pid";
+        Result r = testsupport::RunCommand(command);
+        EXPECT_EQ(r.exitCode, c.status) << r.output;
+        EXPECT_EQ(StoredCoins(data), before) << r.output;
+    }
+}

@@ -2,7 +2,9 @@
 // preference folder and clock, mail over SMTP with libcurl, the simulated
 // advert network on its worker thread, and a frame loop of its own.
 #include <SDL.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -27,6 +29,14 @@ bool SdlTargetWindow::SaveScreenshot(const std::string& path) {
 namespace targets {
 
 namespace {
+
+volatile std::sig_atomic_t exitStatus = 0;
+
+// What a kill would do, with a status that says why: no destructor, no
+// flush of half-written state; the store's committed transactions stay.
+void EndNow(int) {
+    _exit(exitStatus);
+}
 
 class DesktopTarget : public Target {
 public:
@@ -90,6 +100,11 @@ public:
 
     // Every window, device and font is gone: SDL's own helpers (the desktop
     // bus) go last.
+    void SetExitDeadline(unsigned seconds, int status) override {
+        exitStatus = status;
+        std::signal(SIGALRM, EndNow);
+        alarm(seconds);
+    }
     void Quit() override { SDL_Quit(); }
 };
 
