@@ -1,8 +1,9 @@
 // A scene file's bytes through everything the loader does with a file: read,
 // JSON parse, scene parse, the test build into a scratch engine, the contract
-// check and the real build into another scratch engine. The first byte picks
-// the build index (the menu or an arena), the rest is the file. Templates and
-// pictures are the shipped ones.
+// check and the real build into another scratch engine. A scene that loads
+// then runs a few frames, so that its values reach the physics, and is drawn
+// off screen. The first byte picks the build index (the menu or an arena),
+// the rest is the file. Templates and pictures are the shipped ones.
 #include <stdlib.h>
 
 #include <cstddef>
@@ -15,7 +16,12 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/render/PictureLibrary.h"
+#include "engine/render/PixelFont.h"
 #include "game/GameComponents.h"
+#include "targets/desktop/Screenshot.h"
+#include "targets/sdl/SdlRenderer.h"
+#include "world/ProgressStore.h"
 #include "world/SceneLibrary.h"
 
 namespace {
@@ -28,6 +34,11 @@ struct Loader {
     engine::ComponentRegistry registry;
     fs::path assets;
     std::unique_ptr<core::SceneLibrary> library;
+    engine::PictureLibrary pictures;
+    engine::PixelFont font;
+    // Small, so that drawing costs little; the camera's view is the same.
+    engine::OffscreenTarget screen{320, 180};
+    std::unique_ptr<engine::SdlRenderer> renderer;
 
     Loader() {
         engine::Log::SetQuiet(true);
@@ -40,8 +51,15 @@ struct Loader {
             fs::create_directory_symlink(fs::absolute(shipped / part), assets / part);
         game::RegisterAllComponents(registry);
         library = std::make_unique<core::SceneLibrary>(registry, assets.string());
+        pictures.LoadDirectory((shipped / "pictures").string());
+        font.LoadFile((shipped / "fonts" / "pixel.txt").string());
+        if (!screen.ok()) abort();
+        renderer = std::make_unique<engine::SdlRenderer>(screen.renderer(), pictures, font);
     }
 };
+
+// Enough for a few physics steps (one each 0.02 s) and a frame of every kind.
+constexpr int kFrames = 4;
 
 Loader& TheLoader() {
     static Loader loader;
@@ -58,8 +76,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::ofstream file(loader.assets / core::SceneLibrary::SceneFile(index), std::ios::binary | std::ios::trunc);
         file.write(reinterpret_cast<const char*>(data + 1), std::streamsize(size - 1));
     }
-    engine::Engine scratch;
-    std::vector<std::string> errors;
-    loader.library->Build(scratch, index, &errors);
+    {
+        engine::Engine scratch;
+        std::vector<std::string> errors;
+        if (!loader.library->Build(scratch, index, &errors)) return 0;
+    }
+    // The scene as the game starts it: its start-ups, a few physics steps
+    // and frame updates, then a picture.
+    core::ProgressStore::Reset();
+    engine::Engine running;
+    loader.library->InstallInto(running);
+    if (running.LoadSceneNow(index)) {
+        running.RunFrames(kFrames);
+        loader.renderer->Draw(running);
+    }
     return 0;
 }
