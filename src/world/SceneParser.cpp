@@ -6,7 +6,6 @@
 #include <initializer_list>
 
 #include "engine/core/WorldLimits.h"
-
 #include "world/Suggestion.h"
 #include "world/WorldSetup.h"
 

@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
+#include <string>
 
 #include "engine/core/Log.h"
 #include "physics/Probe.h"
@@ -57,6 +59,45 @@ TEST(HostileShapes, AreHeldAtTheirBoundAndTheWorldSteps) {
                                 "units; it is held there"),
                       1u)
                 << ::testing::PrintToString(log.lines());
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A velocity set by code that the solver would overflow into values it
+// aborts on: held at its bound in its own direction, or dropped.
+TEST(HostileVelocities, AreHeldOrDroppedAndTheWorldSteps) {
+    struct Case {
+        const char* name;
+        Vec2 velocity;
+        bool kept;  // some speed in its direction remains
+    } cases[] = {
+        {"far past any speed", {3e38f, 3e38f}, true},
+        {"not finite", {std::numeric_limits<float>::infinity(), 0}, false},
+        {"not a number", {std::nanf(""), 1}, false},
+    };
+    for (const auto& c : cases) {
+        for (bool bodyFirst : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (bodyFirst ? " on a stepped body" : " before the first step"));
+            Engine e;
+            e.physics().SetGravity({0, 0});
+            SceneObject& o = Place(e, "mover", {0, 0});
+            auto& body = o.Add<RigidBody>();
+            o.Add<BoxCollider>().size = {1, 1};
+            SceneObject& wall = Place(e, "wall", {3, 3});
+            wall.Add<BoxCollider>().size = {1, 1};
+            if (bodyFirst) Steps(e, 1);
+            body.SetVelocity(c.velocity);
+            Steps(e, 30);
+            Vec2 p = o.Position().xy();
+            ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+            if (c.kept)
+                EXPECT_GT(p.x, 1.f);
+            else
+                EXPECT_EQ(p.x, 0.f);
         }
     }
 }

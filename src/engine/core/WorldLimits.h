@@ -17,6 +17,8 @@ inline constexpr float kLongest = 1000;
 inline constexpr float kLongestShape = 10000;
 // Fastest a speed set in a scene may be, in units a second.
 inline constexpr float kFastest = 1000;
+// Fastest a body may be set moving by code, in units a second.
+inline constexpr float kFastestBody = 100000;
 // The camera's half height: closer than this, one picture pixel covers the
 // screen; farther, the arena shrinks to a dot.
 inline constexpr float kNearestHalfHeight = 0.5f;

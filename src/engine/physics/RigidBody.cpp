@@ -1,5 +1,6 @@
 #include "engine/physics/RigidBody.h"
 
+#include <cmath>
 #include <string_view>
 
 #include <box2d/box2d.h>
@@ -26,7 +27,15 @@ Vec2 RigidBody::Velocity() const {
     return velocity_;
 }
 
+// The physics moves a body at most two units a step whatever its speed; a
+// speed far past that only overflows its solver into values it aborts on, so
+// it is held at the bound, and one that is not finite is dropped.
 void RigidBody::SetVelocity(Vec2 v) {
+    if (!std::isfinite(v.x) || !std::isfinite(v.y)) return;
+    if (double speed = std::hypot(double(v.x), double(v.y)); speed > limits::kFastestBody) {
+        double k = limits::kFastestBody / speed;
+        v = {float(v.x * k), float(v.y * k)};
+    }
     if (auto* b = static_cast<b2Body*>(body_))
         b->SetLinearVelocity({v.x, v.y});
     else
