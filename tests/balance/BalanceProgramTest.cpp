@@ -19,7 +19,8 @@ namespace {
 
 constexpr const char* kLoadouts[] =
     {"none", "doubleJump", "regen", "explosionBullet", "doubleJump+regen", "doubleJump+explosionBullet"};
-constexpr const char* kFiles[] = {"report.md", "rounds.csv", "scores.svg", "survival.svg", "kills.svg"};
+constexpr const char* kFiles[] = {"report.md",    "rounds.csv",          "scores.svg",
+                                  "survival.svg", "survival-curves.svg", "kills.svg"};
 
 std::string Program() {
     return std::string("'") + SLOWMO_BINARY + "'";
@@ -48,7 +49,7 @@ TEST(BalanceProgram, SameSeedsGiveTheSameReportOfEveryLoadout) {
 
     std::string report = ReadFile(t.path() + "/first/named/report.md");
     EXPECT_TRUE(Has(report, "Every round played out.")) << report;
-    for (const char* picture : {"scores.svg", "survival.svg", "kills.svg"}) {
+    for (const char* picture : {"scores.svg", "survival.svg", "survival-curves.svg", "kills.svg"}) {
         EXPECT_TRUE(Has(report, std::string("](") + picture + ")")) << picture;
         std::string svg = ReadFile(t.path() + "/first/named/" + picture);
         EXPECT_EQ(svg.rfind("<svg xmlns=\"http://www.w3.org/2000/svg\"", 0), 0u) << picture;

@@ -1,11 +1,15 @@
 #include "tools/balance/BalanceReport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "tools/balance/BalancePlot.h"
+#include "tools/balance/BalanceSignificance.h"
 #include "tools/balance/BalanceStats.h"
+#include "tools/balance/BalanceSurvival.h"
 
 namespace app {
 
@@ -48,6 +52,48 @@ double TimeAliveOf(const BalanceRound& r) {
     return r.line.timeAlive;
 }
 
+// A round that ran to its end survived at least as long as it was up.
+std::vector<SurvivalTime> SurvivalTimes(const std::vector<const BalanceRound*>& rounds) {
+    std::vector<SurvivalTime> out;
+    for (const auto* r : rounds) out.push_back({r->line.timeAlive, r->line.ending != BalanceRoundLine::Ending::TimeUp});
+    return out;
+}
+
+std::vector<double> SurvivalSeconds(const std::vector<SurvivalTime>& times) {
+    std::vector<double> out;
+    for (const auto& t : times) out.push_back(t.seconds);
+    return out;
+}
+
+// Marked when it holds at the 5% level after the correction.
+std::string PText(double p) {
+    std::string text = p < 0.001 ? std::string("<0.001") : Format("%.3f", p);
+    return p < 0.05 ? text + " ✱" : text;
+}
+
+std::string SurvivalText(const SurvivalMedian& m, const std::vector<SurvivalTime>& times) {
+    double longest = 0;
+    for (const auto& t : times) longest = std::max(longest, t.seconds);
+    auto end = [&](const std::optional<double>& v) { return v ? Format("%.0f", *v) : Format("≥%.0f", longest); };
+    return (m.median ? Format("%.1f s", *m.median) : Format("≥%.0f s", longest)) + " (" + end(m.low) + "–" +
+           end(m.high) + ")";
+}
+
+// How many rounds a designer needs before a difference of a given size shows,
+// from the spread of the base loadout's rounds.
+std::string RoundsNeededText(const std::vector<double>& noneValues, const char* what) {
+    BalanceStats s = BalanceStats::Of(noneValues);
+    if (s.count < 2 || !(s.median > 0) || !(s.standardDeviation > 0)) return "";
+    std::string out = Format("Rounds of each loadout needed to find a difference in median %s of ", what);
+    const double shares[] = {0.1, 0.2, 0.4};
+    for (size_t i = 0; i < 3; ++i) {
+        int n = BalanceSignificance::RoundsNeeded(shares[i] * s.median, s.standardDeviation);
+        out += Format("%s%.0f%%: about %d", i == 0 ? "" : (i == 2 ? " and " : ", "), shares[i] * 100, n);
+    }
+    return out + Format(" (80%% of the time at the 5%% level; none's spread, %.1f, against its median, %.1f).\n\n",
+                        s.standardDeviation, s.median);
+}
+
 }  // namespace
 
 BalanceReport::BalanceReport(const BalancePlan& plan, const std::vector<BalanceRound>& rounds)
@@ -62,7 +108,31 @@ std::vector<const BalanceRound*> BalanceReport::Played(const BalanceLoadout* loa
 
 std::string BalanceReport::Table(int arena) const {
     const BalanceLoadout* none = BalanceLoadout::Find("none");
-    double noneMedian = BalanceStats::Of(Values(Played(none, arena), ScoreOf)).median;
+    auto nonePlayed = Played(none, arena);
+    std::vector<double> noneScores = Values(nonePlayed, ScoreOf);
+    std::vector<SurvivalTime> noneTimes = SurvivalTimes(nonePlayed);
+    double noneMedian = BalanceStats::Of(noneScores).median;
+    std::optional<double> noneSurvival = SurvivalCurve::KaplanMeier(noneTimes).Median();
+
+    // Every loadout against none, in both columns; Holm's correction over
+    // each column's comparisons.
+    std::vector<const BalanceLoadout*> compared;
+    std::vector<double> scoreP, survivalP;
+    for (const auto* l : plan_.loadouts) {
+        auto played = Played(l, arena);
+        if (l == none || played.empty() || nonePlayed.empty()) continue;
+        compared.push_back(l);
+        scoreP.push_back(BalanceSignificance::RankSumP(Values(played, ScoreOf), noneScores));
+        survivalP.push_back(BalanceSignificance::LogRankP(SurvivalTimes(played), noneTimes));
+    }
+    scoreP = BalanceSignificance::Holm(scoreP);
+    survivalP = BalanceSignificance::Holm(survivalP);
+    auto pOf = [&](const BalanceLoadout* l, const std::vector<double>& p) -> std::string {
+        for (size_t i = 0; i < compared.size(); ++i)
+            if (compared[i] == l) return PText(p[i]);
+        return "";
+    };
+
     const BalanceLoadout* best = nullptr;
     double bestMedian = 0;
     for (const auto* l : plan_.loadouts) {
@@ -76,10 +146,11 @@ std::string BalanceReport::Table(int arena) const {
 
     std::string out = "## " + ArenaTitle(arena) + "\n\n";
     out +=
-        "| Loadout | Health | Rounds | Mean score | Median score | vs none | Mean survival | Kills A | Kills B "
-        "| Kills C | Kills D | Coins/min | Down by hits | Fell out | Time up |\n";
-    out += "|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|\n";
-    for (const auto* l : plan_.loadouts) {
+        "| Loadout | Health | Rounds | Median score (95% CI) | vs none | p | Median survival (95% CI) | vs none | p "
+        "| Kills A | Kills B | Kills C | Kills D | Coins/min | Down by hits | Fell out | Time up |\n";
+    out += "|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|\n";
+    for (size_t index = 0; index < plan_.loadouts.size(); ++index) {
+        const BalanceLoadout* l = plan_.loadouts[index];
         auto played = Played(l, arena);
         size_t planned = 0;
         for (const auto& r : rounds_) planned += r.loadout == l && (arena == 0 || r.arena == arena);
@@ -87,18 +158,26 @@ std::string BalanceReport::Table(int arena) const {
                                                       : Format("%zu of %zu", played.size(), planned);
         out += "| " + std::string(l->name) + " | " + std::to_string(100 - l->HealthCost()) + " | " + rounds + " | ";
         if (played.empty()) {
-            out += "| | | | | | | | | | | |\n";
+            out += "| | | | | | | | | | | | | |\n";
             continue;
         }
-        BalanceStats score = BalanceStats::Of(Values(played, ScoreOf));
-        BalanceStats alive = BalanceStats::Of(Values(played, TimeAliveOf));
+        uint64_t seed = BootstrapSeed(arena, index);
+        std::vector<double> scores = Values(played, ScoreOf);
+        BalanceStats score = BalanceStats::Of(scores);
+        auto [low, high] = BalanceStats::MedianInterval(scores, seed);
         std::string median = Format("%.0f", score.median);
         if (l == best) median = "**" + median + "**";
-        std::string versus;
-        if (l == none)
-            versus = "base";
-        else if (noneMedian > 0)
-            versus = Format("%+.0f%%", (score.median / noneMedian - 1) * 100);
+        median += Format(" (%.0f–%.0f)", low, high);
+        std::vector<SurvivalTime> times = SurvivalTimes(played);
+        SurvivalMedian survival = SurvivalMedian::Of(times, seed + 1);
+        std::string scoreVersus, survivalVersus;
+        if (l == none) {
+            scoreVersus = survivalVersus = "base";
+        } else {
+            if (noneMedian > 0) scoreVersus = Format("%+.0f%%", (score.median / noneMedian - 1) * 100);
+            if (survival.median && noneSurvival && *noneSurvival > 0)
+                survivalVersus = Format("%+.0f%%", (*survival.median / *noneSurvival - 1) * 100);
+        }
         double kills[4] = {}, coins = 0, seconds = 0;
         int endings[3] = {};
         for (const auto* r : played) {
@@ -108,11 +187,18 @@ std::string BalanceReport::Table(int arena) const {
             endings[int(r->line.ending)]++;
         }
         double n = double(played.size());
-        out += Format("%.0f | %s | %s | %.1f s | %.1f | %.1f | %.1f | %.1f | %.1f | %d | %d | %d |\n", score.mean,
-                      median.c_str(), versus.c_str(), alive.mean, kills[0] / n, kills[1] / n, kills[2] / n,
+        out += median + " | " + scoreVersus + " | " + pOf(l, scoreP) + " | " + SurvivalText(survival, times) + " | " +
+               survivalVersus + " | " + pOf(l, survivalP) + " | ";
+        out += Format("%.1f | %.1f | %.1f | %.1f | %.1f | %d | %d | %d |\n", kills[0] / n, kills[1] / n, kills[2] / n,
                       kills[3] / n, seconds > 0 ? coins / seconds * 60 : 0.0, endings[0], endings[1], endings[2]);
     }
+    out += "\n" + RoundsNeededText(noneScores, "score") + RoundsNeededText(SurvivalSeconds(noneTimes), "survival");
     return out + "\n";
+}
+
+uint64_t BalanceReport::BootstrapSeed(int arena, size_t loadoutIndex) const {
+    // The report's own draws, apart from the rounds' seeds but fixed by them.
+    return plan_.baseSeed * 1000003u + uint64_t(arena) * 1009u + loadoutIndex * 2u + 0x5eed;
 }
 
 std::string BalanceReport::FailedRounds() const {
@@ -166,14 +252,21 @@ std::string BalanceReport::Markdown() const {
     out +=
         "The autopilot plays each round headless, from the arena's start to the results screen or to the end of "
         "its time. Round *i* of an arena starts from the same seed for every loadout. Health is the starting "
-        "health the loadout leaves; *vs none* compares the median score with that of the loadout without "
-        "power-ups; the best median of a table is in bold. Survival is the time the player was up; kills are per "
-        "round; coins per minute of game time in the arena. The last three columns count how rounds ended.\n\n";
+        "health the loadout leaves; *vs none* compares a median with that of the loadout without power-ups; the "
+        "best median score of a table is in bold. Each median has its bootstrap 95% interval in brackets.\n\n"
+        "Survival is the time the player was up. A round still going at its end is counted as survived at least "
+        "that long (censored), so the median survival is Kaplan-Meier's, and *≥ t* means more than half the "
+        "rounds were still up at their end. *p* says how likely a difference at least as large would be by luck "
+        "alone: the rank-sum test for scores, the log-rank test for survival, each corrected by Holm's method "
+        "for the number of loadouts compared with none in its column; ✱ marks p < 0.05 after that correction. "
+        "Kills are per round; coins per minute of game time in the arena. The last three columns count how "
+        "rounds ended.\n\n";
     if (plan_.arenas.size() > 1) out += Table(0);
     for (int arena : plan_.arenas) out += Table(arena);
     out += "## Plots\n\n";
     out += "![Score by loadout and arena](scores.svg)\n\n";
     out += "![Survival time by loadout and arena](survival.svg)\n\n";
+    out += "![Rounds still up against time, by loadout and arena](survival-curves.svg)\n\n";
     out += "![Kills by enemy kind](kills.svg)\n\n";
     out += FailedRounds();
     out += EveryRound();
@@ -219,6 +312,23 @@ std::string BalanceReport::SurvivalSvg() const {
     return BalancePlot::Boxes("Survival time per round", "seconds up", panels);
 }
 
+std::string BalanceReport::SurvivalCurvesSvg() const {
+    std::vector<BalancePlot::CurvePanel> panels;
+    for (int arena : plan_.arenas) {
+        BalancePlot::CurvePanel p{ArenaTitle(arena), {}};
+        for (const auto* l : plan_.loadouts) {
+            std::vector<SurvivalTime> times = SurvivalTimes(Played(l, arena));
+            BalancePlot::Curve c{std::string(l->name), SurvivalCurve::KaplanMeier(times), {}};
+            if (times.empty()) c.curve.steps.clear();
+            for (const auto& t : times)
+                if (!t.ended) c.censored.push_back(t.seconds);
+            p.curves.push_back(std::move(c));
+        }
+        panels.push_back(std::move(p));
+    }
+    return BalancePlot::SurvivalCurves("Rounds still up (Kaplan-Meier)", panels);
+}
+
 std::string BalanceReport::KillsSvg() const {
     std::vector<BalancePlot::Panel> panels;
     for (int arena : plan_.arenas) {
@@ -248,8 +358,12 @@ bool BalanceReport::Write(const std::string& folder, std::string& error) const {
         return false;
     }
     const std::pair<const char*, std::string> files[] = {
-        {"report.md", Markdown()},       {"rounds.csv", Csv()},     {"scores.svg", ScoreSvg()},
-        {"survival.svg", SurvivalSvg()}, {"kills.svg", KillsSvg()},
+        {"report.md", Markdown()},
+        {"rounds.csv", Csv()},
+        {"scores.svg", ScoreSvg()},
+        {"survival.svg", SurvivalSvg()},
+        {"survival-curves.svg", SurvivalCurvesSvg()},
+        {"kills.svg", KillsSvg()},
     };
     for (const auto& [name, text] : files) {
         fs::path path = fs::path(folder) / name;

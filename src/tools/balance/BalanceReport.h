@@ -3,6 +3,7 @@
 // arena (a row per loadout) and SVG plots of scores, survival times and kills,
 // rounds.csv with every round, and the command line that replays each round.
 // The same rounds give the same files, byte for byte.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ public:
     std::string Csv() const;
     std::string ScoreSvg() const;
     std::string SurvivalSvg() const;
+    std::string SurvivalCurvesSvg() const;
     std::string KillsSvg() const;
 
     // Writes every file into `folder` (made when missing); false with `error`.
@@ -27,6 +29,7 @@ public:
 private:
     std::vector<const BalanceRound*> Played(const BalanceLoadout* loadout, int arena) const;  // arena 0: all
     std::string Table(int arena) const;
+    uint64_t BootstrapSeed(int arena, size_t loadoutIndex) const;
     std::string FailedRounds() const;
     std::string EveryRound() const;
 
