@@ -74,6 +74,17 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
         } else if (arg == "--balance-out") {
             if (!next() || value.empty()) return fail("--balance-out needs a folder");
             r.options.balanceOut = std::string(value);
+        } else if (arg == "--round-seconds") {
+            int n = 0;
+            if (!next() || !ParseNumber(value, n) || n < 10 || n > 3600)
+                return fail("--round-seconds needs a whole number of seconds from 10 to 3600");
+            r.options.roundSeconds = n;
+        } else if (arg == "--balance-plan") {
+            if (!next() || value.empty()) return fail("--balance-plan needs a folder");
+            r.options.balancePlan = std::string(value);
+        } else if (arg == "--balance-merge") {
+            if (!next() || value.empty()) return fail("--balance-merge needs a folder");
+            r.options.balanceMerge = std::string(value);
         } else if (arg == "--size") {
             std::string_view w, h;
             if (next()) {
@@ -131,6 +142,11 @@ std::string Usage(const std::string& program) {
            "                       (only --scene N, only --loadout NAME when given), each in a\n"
            "                       process of its own, seeds derived from --seed, and write a report\n"
            "  --balance-out DIR    folder of the balance report (default: ./balance-report)\n"
+           "  --balance-plan DIR   with --balance: write the rounds as one shell command each into\n"
+           "                       DIR/commands.txt for a job runner, instead of playing them\n"
+           "  --balance-merge DIR  read what the planned rounds printed (DIR/output/) and write\n"
+           "                       the report (into --balance-out, default DIR/report)\n"
+           "  --round-seconds N    game time of a headless autopilot round (default 120)\n"
            "  --screenshot FILE    write a PNG of the last frame (also headless)\n"
            "  --size WxH           the window's size (kept within the screen), or the\n"
            "                       headless screenshot's; default 1280x720\n"

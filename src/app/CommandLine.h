@@ -21,9 +21,12 @@ struct Options {
     bool autopilot = false;  // the game plays itself
     bool help = false;
     bool version = false;
-    std::string loadout;         // power-ups to choose before the run
-    std::optional<int> balance;  // rounds of each loadout in each arena
-    std::string balanceOut;      // folder of the balance report
+    std::string loadout;              // power-ups to choose before the run
+    std::optional<int> balance;       // rounds of each loadout in each arena
+    std::string balanceOut;           // folder of the balance report
+    std::optional<int> roundSeconds;  // game time of a headless autopilot round
+    std::string balancePlan;          // folder to write the balance run's commands into
+    std::string balanceMerge;         // folder of a planned run whose rounds have played
 };
 
 struct ParseResult {

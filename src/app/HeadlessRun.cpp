@@ -16,11 +16,9 @@ namespace app {
 
 namespace {
 
-// A round ends at the results screen or after this much game time in the arena.
-constexpr double kRoundSeconds = 120.0;
-// Enough frames for a round in slow motion, and an end when the time scale
-// is 0 and game time stands still.
-constexpr uint64_t kFrameLimit = 60 * 60 * 10;
+// Frames per second of a round's time: enough for a round in slow motion, and
+// an end when the time scale is 0 and game time stands still.
+constexpr uint64_t kFramesPerRoundSecond = 300;
 
 volatile std::sig_atomic_t interrupted = 0;
 
@@ -81,10 +79,12 @@ int App::RunHeadless() {
         for (uint64_t i = 0; !interrupted && !InputOver() && (!options_.frames || i < uint64_t(*options_.frames)); ++i)
             runFrame();
     } else {
-        for (uint64_t n = 0; n < kFrameLimit && !interrupted; ++n) {
+        const int roundSeconds = options_.roundSeconds.value_or(game::kDefaultRoundSeconds);
+        const uint64_t frameLimit = uint64_t(roundSeconds) * kFramesPerRoundSecond;
+        for (uint64_t n = 0; n < frameLimit && !interrupted; ++n) {
             runFrame();
             const game::RoundSummary* r = report.current();
-            if (r && (r->ended || r->gameTime >= kRoundSeconds - 1e-6)) break;
+            if (r && (r->ended || r->gameTime >= roundSeconds - 1e-6)) break;
         }
     }
     double runMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - runStart).count();

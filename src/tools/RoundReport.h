@@ -11,6 +11,9 @@
 
 namespace game {
 
+// A headless autopilot round's game time in the arena, unless told otherwise.
+constexpr int kDefaultRoundSeconds = 120;
+
 struct RoundSummary {
     int arena = -1;
     int32_t score = 0;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <optional>
 
+#include "tools/RoundReport.h"
 #include "tools/balance/BalancePlot.h"
 #include "tools/balance/BalanceSignificance.h"
 #include "tools/balance/BalanceStats.h"
@@ -249,9 +250,12 @@ std::string BalanceReport::Markdown() const {
     out += played == rounds_.size()
                ? std::string("Every round played out.\n\n")
                : Format("%zu played out; %zu did not (listed below).\n\n", played, rounds_.size() - played);
-    out +=
+    out += Format(
         "The autopilot plays each round headless, from the arena's start to the results screen or to the end of "
-        "its time. Round *i* of an arena starts from the same seed for every loadout. Health is the starting "
+        "its time, %d s of game time. ",
+        plan_.roundSeconds ? plan_.roundSeconds : game::kDefaultRoundSeconds);
+    out +=
+        "Round *i* of an arena starts from the same seed for every loadout. Health is the starting "
         "health the loadout leaves; *vs none* compares a median with that of the loadout without power-ups; the "
         "best median score of a table is in bold. Each median has its bootstrap 95% interval in brackets.\n\n"
         "Survival is the time the player was up. A round still going at its end is counted as survived at least "
