@@ -87,6 +87,7 @@ int RunBalance(const Options& options, uint64_t baseSeed) {
     plan.baseSeed = baseSeed;
     plan.roundsEach = *options.balance;
     plan.roundSeconds = options.roundSeconds.value_or(0);
+    plan.pilot = options.pilot;
     std::error_code ec;
     plan.program = std::filesystem::read_symlink("/proc/self/exe", ec).string();
     if (ec) {

@@ -5,6 +5,7 @@
 
 #include "app/Balance.h"
 #include "tools/balance/BalanceLoadout.h"
+#include "tools/pilots/Pilot.h"
 
 namespace app {
 
@@ -74,6 +75,10 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
         } else if (arg == "--balance-out") {
             if (!next() || value.empty()) return fail("--balance-out needs a folder");
             r.options.balanceOut = std::string(value);
+        } else if (arg == "--pilot") {
+            if (!next() || !game::Pilot::Find(value)) return fail("--pilot needs one of " + game::Pilot::Names());
+            r.options.pilot = std::string(value);
+            r.options.autopilot = true;
         } else if (arg == "--round-seconds") {
             int n = 0;
             if (!next() || !ParseNumber(value, n) || n < 10 || n > 3600)
@@ -122,6 +127,8 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
         if (!r.options.loadout.empty()) return fail("--replay takes the progress from the file; leave out --loadout");
         if (r.options.balance) return fail("--replay plays one run; leave out --balance");
     }
+    if (r.options.pilot == "search" && !r.options.headless && !r.options.balance)
+        return fail("--pilot search copies the running game, which only a headless run can: add --headless");
     if (auto why = BalanceConflicts(r.options); !why.empty()) return fail(why);
     return r;
 }
@@ -132,6 +139,8 @@ std::string Usage(const std::string& program) {
            "  --headless           no window and no sound device; without --frames or --replay,\n"
            "                       one autopilot round of two minutes of game time, then a summary\n"
            "  --autopilot          the game plays itself through the on-screen controls\n"
+           "  --pilot NAME         which pilot the autopilot uses: basic (the default), rules, or\n"
+           "                       search (headless only: it tries plans on copies of the game)\n"
            "  --frames N           stop after N frames\n"
            "  --seed N             seed of the random numbers (default: from the clock, printed)\n"
            "  --data-dir DIR       folder of progress.db (default: the per-user data folder)\n"

@@ -19,6 +19,7 @@ struct Options {
     std::string dumpState;   // JSON of the state the run ended in
     std::string profile;     // JSON of where the frames' time went, by phase
     bool autopilot = false;  // the game plays itself
+    std::string pilot;       // which pilot plays for the autopilot; empty: the default
     bool help = false;
     bool version = false;
     std::string loadout;              // power-ups to choose before the run

@@ -6,11 +6,14 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/App.h"
+#include "engine/core/Log.h"
 #include "targets/Target.h"
 #include "tools/Autopilot.h"
 #include "tools/RoundReport.h"
+#include "world/ProgressStore.h"
 
 namespace app {
 
@@ -53,7 +56,18 @@ int App::RunHeadless() {
     engine::Engine& e = *engine_;
     bool autopilot = !replay_ && (options_.autopilot || !options_.frames);
     std::unique_ptr<game::Autopilot> pilot;
-    if (autopilot) pilot = std::make_unique<game::Autopilot>(seed_);
+    if (autopilot) {
+        // A copy of the run made by a searching pilot plays on a while, then
+        // ends by itself: it must leave the store's file, the recording and
+        // the log to this process.
+        auto forkedCopy = [this] {
+            static_cast<void>(recorder_.release());
+            core::ProgressStore::LeaveFileToParent();
+            engine::Log::SetQuiet(true);
+            inForkedCopy_ = true;
+        };
+        pilot = std::make_unique<game::Autopilot>(seed_, ChosenPilot(), forkedCopy);
+    }
     StartInput(pilot ? std::function<void(engine::Engine&)>([p = pilot.get()](engine::Engine& en) { p->Drive(en); })
                      : nullptr);
     if (!StartScenes()) return 1;
@@ -87,6 +101,8 @@ int App::RunHeadless() {
             if (r && (r->ended || r->gameTime >= roundSeconds - 1e-6)) break;
         }
     }
+    // A copy whose plan outlasted the round.
+    if (inForkedCopy_) std::_Exit(0);
     double runMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - runStart).count();
     if (interrupted) std::printf("Interrupted.\n");
     PrintSummary("Headless run");

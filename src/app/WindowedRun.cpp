@@ -148,7 +148,7 @@ void App::RunWindowed() {
     targets::Window& window = *s.window;
     target.SetStateDump([this] { return StateDump::Of(*engine_).dump(); });
     s.router.SetPlayerScreenPosition([this, &window] { return PlayerOnScreen(*engine_, window); });
-    if (options_.autopilot) s.pilot = std::make_unique<game::Autopilot>(seed_);
+    if (options_.autopilot) s.pilot = std::make_unique<game::Autopilot>(seed_, ChosenPilot());
     s.devices = !s.pilot && !replay_;
     StartInput([&router = s.router, p = s.pilot.get()](engine::Engine& e) {
         if (p)

@@ -92,11 +92,11 @@ TEST(BalancePlanFolder, APlanThatCannotBeTrustedIsRefused) {
     } cases[] = {
         {"{", "cannot be read"},
         {R"({"format":2})", "another format"},
-        {R"({"format":1,"program":"p","baseSeed":1,"roundsEach":1,"roundSeconds":0,"loadouts":["god"],"arenas":[1],"rounds":1})",
+        {R"({"format":1,"program":"p","baseSeed":1,"roundsEach":1,"roundSeconds":0,"pilot":"","loadouts":["god"],"arenas":[1],"rounds":1})",
          "unknown loadout 'god'"},
-        {R"({"format":1,"program":"p","baseSeed":1,"roundsEach":2,"roundSeconds":0,"loadouts":["none"],"arenas":[1],"rounds":3})",
+        {R"({"format":1,"program":"p","baseSeed":1,"roundsEach":2,"roundSeconds":0,"pilot":"","loadouts":["none"],"arenas":[1],"rounds":3})",
          "count of rounds does not match"},
-        {R"({"format":1,"program":"p","baseSeed":-1,"roundsEach":1,"roundSeconds":0,"loadouts":["none"],"arenas":[1],"rounds":1})",
+        {R"({"format":1,"program":"p","baseSeed":-1,"roundsEach":1,"roundSeconds":0,"pilot":"","loadouts":["none"],"arenas":[1],"rounds":1})",
          "base seed is not a whole number"},
     };
     TempFolder t;

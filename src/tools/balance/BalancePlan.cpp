@@ -31,6 +31,7 @@ std::vector<BalanceRound> BalancePlan::Rounds() const {
                 r.index = i;
                 r.seed = RoundSeed(baseSeed, arena, i);
                 r.roundSeconds = roundSeconds;
+                r.pilot = pilot;
                 rounds.push_back(std::move(r));
             }
     return rounds;

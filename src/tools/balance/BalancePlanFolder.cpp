@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tools/balance/BalanceProcess.h"
+#include "tools/pilots/Pilot.h"
 
 namespace app {
 
@@ -103,6 +104,7 @@ bool BalancePlanFolder::Write(const BalancePlan& plan, std::chrono::seconds time
               {"baseSeed", plan.baseSeed},
               {"roundsEach", plan.roundsEach},
               {"roundSeconds", plan.roundSeconds},
+              {"pilot", plan.pilot},
               {"loadouts", loadouts},
               {"arenas", plan.arenas},
               {"rounds", rounds.size()}};
@@ -129,6 +131,9 @@ std::optional<BalancePlan> BalancePlanFolder::ReadPlan(std::string& error) const
         plan.baseSeed = j.at("baseSeed").get<uint64_t>();
         plan.roundsEach = j.at("roundsEach").get<int>();
         plan.roundSeconds = j.at("roundSeconds").get<int>();
+        plan.pilot = j.at("pilot").get<std::string>();
+        if (!plan.pilot.empty() && !game::Pilot::Find(plan.pilot))
+            throw std::runtime_error("unknown pilot '" + plan.pilot + "'");
         for (const auto& name : j.at("loadouts")) {
             const BalanceLoadout* l = BalanceLoadout::Find(name.get<std::string>());
             if (!l) throw std::runtime_error("unknown loadout '" + name.get<std::string>() + "'");

@@ -34,6 +34,7 @@ std::string ArenaTitle(int arena) {
 const char* EndingText(BalanceRoundLine::Ending e) {
     switch (e) {
         case BalanceRoundLine::Ending::Hit: return "down by hits";
+        case BalanceRoundLine::Ending::Blast: return "down by a blast";
         case BalanceRoundLine::Ending::FellOut: return "fell out";
         case BalanceRoundLine::Ending::TimeUp: return "time up";
     }
@@ -148,8 +149,8 @@ std::string BalanceReport::Table(int arena) const {
     std::string out = "## " + ArenaTitle(arena) + "\n\n";
     out +=
         "| Loadout | Health | Rounds | Median score (95% CI) | vs none | p | Median survival (95% CI) | vs none | p "
-        "| Kills A | Kills B | Kills C | Kills D | Coins/min | Down by hits | Fell out | Time up |\n";
-    out += "|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|\n";
+        "| Kills A | Kills B | Kills C | Kills D | Coins/min | Down by hits | Blasts | Fell out | Time up |\n";
+    out += "|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|\n";
     for (size_t index = 0; index < plan_.loadouts.size(); ++index) {
         const BalanceLoadout* l = plan_.loadouts[index];
         auto played = Played(l, arena);
@@ -159,7 +160,7 @@ std::string BalanceReport::Table(int arena) const {
                                                       : Format("%zu of %zu", played.size(), planned);
         out += "| " + std::string(l->name) + " | " + std::to_string(100 - l->HealthCost()) + " | " + rounds + " | ";
         if (played.empty()) {
-            out += "| | | | | | | | | | | | | |\n";
+            out += "| | | | | | | | | | | | | | |\n";
             continue;
         }
         uint64_t seed = BootstrapSeed(arena, index);
@@ -180,7 +181,7 @@ std::string BalanceReport::Table(int arena) const {
                 survivalVersus = Format("%+.0f%%", (*survival.median / *noneSurvival - 1) * 100);
         }
         double kills[4] = {}, coins = 0, seconds = 0;
-        int endings[3] = {};
+        int endings[4] = {};
         for (const auto* r : played) {
             for (int k = 0; k < 4; ++k) kills[k] += r->line.kills[k];
             coins += r->line.coinsGained;
@@ -190,8 +191,10 @@ std::string BalanceReport::Table(int arena) const {
         double n = double(played.size());
         out += median + " | " + scoreVersus + " | " + pOf(l, scoreP) + " | " + SurvivalText(survival, times) + " | " +
                survivalVersus + " | " + pOf(l, survivalP) + " | ";
-        out += Format("%.1f | %.1f | %.1f | %.1f | %.1f | %d | %d | %d |\n", kills[0] / n, kills[1] / n, kills[2] / n,
-                      kills[3] / n, seconds > 0 ? coins / seconds * 60 : 0.0, endings[0], endings[1], endings[2]);
+        using Ending = BalanceRoundLine::Ending;
+        out += Format("%.1f | %.1f | %.1f | %.1f | %.1f | %d | %d | %d | %d |\n", kills[0] / n, kills[1] / n,
+                      kills[2] / n, kills[3] / n, seconds > 0 ? coins / seconds * 60 : 0.0, endings[int(Ending::Hit)],
+                      endings[int(Ending::Blast)], endings[int(Ending::FellOut)], endings[int(Ending::TimeUp)]);
     }
     out += "\n" + RoundsNeededText(noneScores, "score") + RoundsNeededText(SurvivalSeconds(noneTimes), "survival");
     return out + "\n";
@@ -251,8 +254,9 @@ std::string BalanceReport::Markdown() const {
                ? std::string("Every round played out.\n\n")
                : Format("%zu played out; %zu did not (listed below).\n\n", played, rounds_.size() - played);
     out += Format(
-        "The autopilot plays each round headless, from the arena's start to the results screen or to the end of "
-        "its time, %d s of game time. ",
+        "The autopilot's %s pilot plays each round headless, from the arena's start to the results screen or to the "
+        "end of its time, %d s of game time. ",
+        plan_.pilot.empty() ? "basic" : plan_.pilot.c_str(),
         plan_.roundSeconds ? plan_.roundSeconds : game::kDefaultRoundSeconds);
     out +=
         "Round *i* of an arena starts from the same seed for every loadout. Health is the starting "
@@ -263,8 +267,9 @@ std::string BalanceReport::Markdown() const {
         "rounds were still up at their end. *p* says how likely a difference at least as large would be by luck "
         "alone: the rank-sum test for scores, the log-rank test for survival, each corrected by Holm's method "
         "for the number of loadouts compared with none in its column; ✱ marks p < 0.05 after that correction. "
-        "Kills are per round; coins per minute of game time in the arena. The last three columns count how "
-        "rounds ended.\n\n";
+        "Kills are per round; coins per minute of game time in the arena. The last four columns count how "
+        "rounds ended: down by hits, down with an explosion beside the player (its own explosive shots, or a "
+        "duck bomb), fallen out of the arena, or still up when the time was up.\n\n";
     if (plan_.arenas.size() > 1) out += Table(0);
     for (int arena : plan_.arenas) out += Table(arena);
     out += "## Plots\n\n";

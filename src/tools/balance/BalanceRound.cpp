@@ -38,6 +38,7 @@ std::vector<std::string> BalanceRound::Arguments(const std::string& dataDir) con
         {"--headless", "--scene",           std::to_string(arena), "--loadout", std::string(loadout->name),
          "--seed",     std::to_string(seed)};
     if (roundSeconds) out.insert(out.end(), {"--round-seconds", std::to_string(roundSeconds)});
+    if (!pilot.empty()) out.insert(out.end(), {"--pilot", pilot});
     out.insert(out.end(), {"--data-dir", dataDir});
     return out;
 }

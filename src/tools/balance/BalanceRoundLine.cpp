@@ -41,6 +41,8 @@ std::optional<BalanceRoundLine> BalanceRoundLine::Parse(std::string_view line) {
             r.ending = Ending::Hit;
         else if (lastDown == "fell out")
             r.ending = Ending::FellOut;
+        else if (lastDown == "blast")
+            r.ending = Ending::Blast;
         else
             return std::nullopt;
     } else if (player == "alive" || player == "down") {

@@ -7,7 +7,7 @@
 namespace app {
 
 struct BalanceRoundLine {
-    enum class Ending { Hit, FellOut, TimeUp };
+    enum class Ending { Hit, FellOut, TimeUp, Blast };
 
     int arena = 0;
     int score = 0;
