@@ -19,8 +19,8 @@ namespace {
 
 constexpr const char* kLoadouts[] =
     {"none", "doubleJump", "regen", "explosionBullet", "doubleJump+regen", "doubleJump+explosionBullet"};
-constexpr const char* kFiles[] = {"report.md",    "rounds.csv",          "scores.svg",
-                                  "survival.svg", "survival-curves.svg", "kills.svg"};
+constexpr const char* kFiles[] = {"report.md",           "rounds.csv", "scores.svg",  "survival.svg",
+                                  "survival-curves.svg", "kills.svg",  "summary.json"};
 
 std::string Program() {
     return std::string("'") + SLOWMO_BINARY + "'";

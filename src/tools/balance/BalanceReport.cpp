@@ -6,6 +6,8 @@
 #include <fstream>
 #include <optional>
 
+#include <nlohmann/json.hpp>
+
 #include "tools/RoundReport.h"
 #include "tools/balance/BalancePlot.h"
 #include "tools/balance/BalanceSignificance.h"
@@ -359,6 +361,55 @@ std::string BalanceReport::KillsSvg() const {
     return BalancePlot::StackedBars("Kills per round by enemy kind", "kills", series, panels);
 }
 
+std::string BalanceReport::SummaryJson() const {
+    using json = nlohmann::ordered_json;
+    auto orNull = [](std::optional<double> v) { return v ? json(*v) : json(nullptr); };
+    json arenas = json::array();
+    std::vector<int> which = plan_.arenas;
+    if (which.size() > 1) which.insert(which.begin(), 0);
+    for (int arena : which) {
+        json loadouts = json::array();
+        for (size_t index = 0; index < plan_.loadouts.size(); ++index) {
+            const BalanceLoadout* l = plan_.loadouts[index];
+            auto played = Played(l, arena);
+            json row = {{"loadout", std::string(l->name)}, {"played", played.size()}};
+            if (!played.empty()) {
+                uint64_t seed = BootstrapSeed(arena, index);
+                std::vector<double> scores = Values(played, ScoreOf);
+                auto [low, high] = BalanceStats::MedianInterval(scores, seed);
+                SurvivalMedian survival = SurvivalMedian::Of(SurvivalTimes(played), seed + 1);
+                int endings[4] = {};
+                uint64_t frames = 0;
+                double gameTime = 0;
+                for (const auto* r : played) {
+                    endings[int(r->line.ending)]++;
+                    frames += r->line.frames;
+                    gameTime += r->line.gameTime;
+                }
+                using Ending = BalanceRoundLine::Ending;
+                row["medianScore"] = BalanceStats::Of(scores).median;
+                row["medianScoreInterval"] = {low, high};
+                row["medianSurvival"] = orNull(survival.median);
+                row["medianSurvivalInterval"] = {orNull(survival.low), orNull(survival.high)};
+                row["downByHits"] = endings[int(Ending::Hit)];
+                row["downByBlasts"] = endings[int(Ending::Blast)];
+                row["fellOut"] = endings[int(Ending::FellOut)];
+                row["timeUp"] = endings[int(Ending::TimeUp)];
+                row["frames"] = frames;
+                row["gameSeconds"] = gameTime;
+            }
+            loadouts.push_back(row);
+        }
+        arenas.push_back({{"arena", arena}, {"loadouts", loadouts}});
+    }
+    json out = {{"pilot", plan_.pilot.empty() ? std::string("basic") : plan_.pilot},
+                {"roundSeconds", plan_.roundSeconds ? plan_.roundSeconds : game::kDefaultRoundSeconds},
+                {"baseSeed", plan_.baseSeed},
+                {"rounds", rounds_.size()},
+                {"arenas", arenas}};
+    return out.dump(2) + "\n";
+}
+
 bool BalanceReport::Write(const std::string& folder, std::string& error) const {
     std::error_code ec;
     fs::create_directories(folder, ec);
@@ -373,6 +424,7 @@ bool BalanceReport::Write(const std::string& folder, std::string& error) const {
         {"survival.svg", SurvivalSvg()},
         {"survival-curves.svg", SurvivalCurvesSvg()},
         {"kills.svg", KillsSvg()},
+        {"summary.json", SummaryJson()},
     };
     for (const auto& [name, text] : files) {
         fs::path path = fs::path(folder) / name;

@@ -1,7 +1,8 @@
 #pragma once
 // The report of a balance run, for a designer: report.md with a table per
 // arena (a row per loadout) and SVG plots of scores, survival times and kills,
-// rounds.csv with every round, and the command line that replays each round.
+// rounds.csv with every round, summary.json with the tables' figures, and the
+// command line that replays each round.
 // The same rounds give the same files, byte for byte.
 #include <cstdint>
 #include <string>
@@ -22,6 +23,9 @@ public:
     std::string SurvivalSvg() const;
     std::string SurvivalCurvesSvg() const;
     std::string KillsSvg() const;
+    // The tables' figures for scripts: per arena (0: all) and loadout, the
+    // medians with their intervals, how rounds ended, frames and game time.
+    std::string SummaryJson() const;
 
     // Writes every file into `folder` (made when missing); false with `error`.
     bool Write(const std::string& folder, std::string& error) const;

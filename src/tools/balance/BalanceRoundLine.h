@@ -1,6 +1,7 @@
 #pragma once
 // One round as the headless summary line "Round: arena 1, score ..." tells it.
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -16,6 +17,7 @@ struct BalanceRoundLine {
     double timeAlive = 0;
     double gameTime = 0;
     int downs = 0;
+    uint64_t frames = 0;
     Ending ending = Ending::TimeUp;
 
     // The first summary line in a run's output, if there is a sound one.
