@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -12,6 +14,7 @@
 #include "tools/balance/BalancePlanFolder.h"
 #include "tools/balance/BalanceReport.h"
 #include "tools/balance/BalanceRunner.h"
+#include "tools/balance/BalanceVerdicts.h"
 #include "world/SceneLibrary.h"
 #include "world/WorldContract.h"
 
@@ -40,6 +43,8 @@ std::string BalanceConflicts(const Options& o) {
         if (!o.balancePlan.empty()) return "--balance-plan needs --balance N";
         return o.balanceOut.empty() ? "" : "--balance-out needs --balance or --balance-merge";
     }
+    if (!o.secondPilot.empty() && !o.balance) return "--pilot takes two pilots only for --balance";
+    if (!o.secondPilot.empty() && !o.balancePlan.empty()) return "--balance-plan takes one pilot";
     if (!o.balancePlan.empty() && !o.balanceOut.empty())
         return "--balance-plan writes no report: give --balance-out to --balance-merge";
     if (o.frames) return "--balance plays whole rounds: it takes no --frames";
@@ -76,8 +81,11 @@ bool WriteReport(const BalancePlan& plan, const std::vector<BalanceRound>& round
     return true;
 }
 
+// A searching pilot plays many moments of each round on copies: ten times
+// the time, on a busy machine more.
 std::chrono::seconds RoundTimeout(const BalancePlan& plan) {
-    return std::max(kRoundTimeout, std::chrono::seconds(plan.roundSeconds));
+    std::chrono::seconds timeout = std::max(kRoundTimeout, std::chrono::seconds(plan.roundSeconds));
+    return plan.pilot == "search" ? 10 * timeout : timeout;
 }
 
 }  // namespace
@@ -110,6 +118,12 @@ int RunBalance(const Options& options, uint64_t baseSeed) {
         for (int a = core::contract::kFirstArena; a < sceneCount; ++a) plan.arenas.push_back(a);
     }
     std::vector<BalanceRound> rounds = plan.Rounds();
+    // The second pilot plays the same rounds; its rounds follow the first's.
+    BalancePlan second = plan;
+    second.pilot = options.secondPilot;
+    const size_t firstRounds = rounds.size();
+    if (!options.secondPilot.empty())
+        for (auto& r : second.Rounds()) rounds.push_back(std::move(r));
 
     if (!options.balancePlan.empty()) {
         std::string error;
@@ -127,9 +141,11 @@ int RunBalance(const Options& options, uint64_t baseSeed) {
 
     std::string folder = options.balanceOut.empty() ? std::string("balance-report") : options.balanceOut;
     if (!ReportFolder(folder)) return 1;
-    BalanceRunner runner{plan.program, std::max(1u, std::thread::hardware_concurrency()), RoundTimeout(plan)};
-    std::printf("Balance: %zu rounds (%d of each of %zu loadouts in %zu arenas) on %u workers, base seed %llu\n",
-                rounds.size(), plan.roundsEach, plan.loadouts.size(), plan.arenas.size(), runner.workers,
+    BalanceRunner runner{plan.program, std::max(1u, std::thread::hardware_concurrency()),
+                         std::max(RoundTimeout(plan), RoundTimeout(second))};
+    std::printf("Balance: %zu rounds (%d of each of %zu loadouts in %zu arenas%s) on %u workers, base seed %llu\n",
+                rounds.size(), plan.roundsEach, plan.loadouts.size(), plan.arenas.size(),
+                options.secondPilot.empty() ? "" : ", by two pilots", runner.workers,
                 static_cast<unsigned long long>(baseSeed));
     std::fflush(stdout);
     size_t finished = 0;
@@ -143,7 +159,25 @@ int RunBalance(const Options& options, uint64_t baseSeed) {
         }
         std::fflush(stdout);
     });
-    return WriteReport(plan, rounds, folder) ? 0 : 1;
+    if (options.secondPilot.empty()) return WriteReport(plan, rounds, folder) ? 0 : 1;
+
+    std::vector<BalanceRound> secondRounds(std::make_move_iterator(rounds.begin() + long(firstRounds)),
+                                           std::make_move_iterator(rounds.end()));
+    rounds.resize(firstRounds);
+    namespace fs = std::filesystem;
+    if (!WriteReport(plan, rounds, (fs::path(folder) / plan.pilot).string()) ||
+        !WriteReport(second, secondRounds, (fs::path(folder) / second.pilot).string()))
+        return 1;
+    fs::path verdicts = fs::path(folder) / "verdicts.md";
+    std::ofstream out(verdicts, std::ios::binary | std::ios::trunc);
+    out << BalanceVerdicts::Markdown({&plan, &rounds}, {&second, &secondRounds});
+    out.close();
+    if (!out) {
+        std::fprintf(stderr, "Balance: cannot write '%s'\n", verdicts.string().c_str());
+        return 1;
+    }
+    std::printf("Balance: verdicts of both pilots: %s\n", verdicts.string().c_str());
+    return 0;
 }
 
 int MergeBalance(const Options& options) {

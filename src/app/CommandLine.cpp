@@ -76,8 +76,18 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
             if (!next() || value.empty()) return fail("--balance-out needs a folder");
             r.options.balanceOut = std::string(value);
         } else if (arg == "--pilot") {
-            if (!next() || !game::Pilot::Find(value)) return fail("--pilot needs one of " + game::Pilot::Names());
+            // A balance run may name two, to see whether its verdicts hold for both.
+            std::string_view second;
+            if (next() && value.find(',') != std::string_view::npos) {
+                second = value.substr(value.find(',') + 1);
+                value = value.substr(0, value.find(','));
+                if (!game::Pilot::Find(second) || second == value)
+                    return fail("--pilot takes one pilot, or two different ones for --balance, of " +
+                                game::Pilot::Names());
+            }
+            if (!game::Pilot::Find(value)) return fail("--pilot needs one of " + game::Pilot::Names());
             r.options.pilot = std::string(value);
+            r.options.secondPilot = std::string(second);
             r.options.autopilot = true;
         } else if (arg == "--round-seconds") {
             int n = 0;
@@ -140,7 +150,9 @@ std::string Usage(const std::string& program) {
            "                       one autopilot round of two minutes of game time, then a summary\n"
            "  --autopilot          the game plays itself through the on-screen controls\n"
            "  --pilot NAME         which pilot the autopilot uses: basic (the default), rules, or\n"
-           "                       search (headless only: it tries plans on copies of the game)\n"
+           "                       search (headless only: it tries plans on copies of the game);\n"
+           "                       --balance takes two, such as search,rules, and says where\n"
+           "                       their verdicts disagree\n"
            "  --frames N           stop after N frames\n"
            "  --seed N             seed of the random numbers (default: from the clock, printed)\n"
            "  --data-dir DIR       folder of progress.db (default: the per-user data folder)\n"

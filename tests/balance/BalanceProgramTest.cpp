@@ -140,6 +140,10 @@ TEST(BalanceProgram, MistakesAreExplainedBeforeAnyRound) {
         {"--headless --round-seconds 5", "--round-seconds needs a whole number of seconds from 10 to 3600"},
         {"--headless --round-seconds 60 --frames 9", "leave out --frames and --replay"},
         {"--round-seconds 60", "give --headless or --balance"},
+        {"--pilot best", "--pilot needs one of basic, rules or search"},
+        {"--headless --pilot rules,basic", "--pilot takes two pilots only for --balance"},
+        {"--balance 1 --pilot rules,rules", "two different ones"},
+        {"--pilot search", "only a headless run can"},
     };
     TempFolder t;
     for (const auto& c : cases) {

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tools/RoundReport.h"
+#include "tools/balance/BalanceComparison.h"
 #include "tools/balance/BalancePlot.h"
 #include "tools/balance/BalanceSignificance.h"
 #include "tools/balance/BalanceStats.h"
@@ -118,22 +119,11 @@ std::string BalanceReport::Table(int arena) const {
     double noneMedian = BalanceStats::Of(noneScores).median;
     std::optional<double> noneSurvival = SurvivalCurve::KaplanMeier(noneTimes).Median();
 
-    // Every loadout against none, in both columns; Holm's correction over
-    // each column's comparisons.
-    std::vector<const BalanceLoadout*> compared;
-    std::vector<double> scoreP, survivalP;
-    for (const auto* l : plan_.loadouts) {
-        auto played = Played(l, arena);
-        if (l == none || played.empty() || nonePlayed.empty()) continue;
-        compared.push_back(l);
-        scoreP.push_back(BalanceSignificance::RankSumP(Values(played, ScoreOf), noneScores));
-        survivalP.push_back(BalanceSignificance::LogRankP(SurvivalTimes(played), noneTimes));
-    }
-    scoreP = BalanceSignificance::Holm(scoreP);
-    survivalP = BalanceSignificance::Holm(survivalP);
-    auto pOf = [&](const BalanceLoadout* l, const std::vector<double>& p) -> std::string {
-        for (size_t i = 0; i < compared.size(); ++i)
-            if (compared[i] == l) return PText(p[i]);
+    // Every loadout against none, in both columns.
+    std::vector<BalanceComparison> compared = BalanceComparison::Of(rounds_, plan_.loadouts, arena);
+    auto pOf = [&](const BalanceLoadout* l, double BalanceComparison::*p) -> std::string {
+        for (const auto& c : compared)
+            if (c.loadout == l) return PText(c.*p);
         return "";
     };
 
@@ -191,8 +181,9 @@ std::string BalanceReport::Table(int arena) const {
             endings[int(r->line.ending)]++;
         }
         double n = double(played.size());
-        out += median + " | " + scoreVersus + " | " + pOf(l, scoreP) + " | " + SurvivalText(survival, times) + " | " +
-               survivalVersus + " | " + pOf(l, survivalP) + " | ";
+        out += median + " | " + scoreVersus + " | " + pOf(l, &BalanceComparison::scoreP) + " | " +
+               SurvivalText(survival, times) + " | " + survivalVersus + " | " + pOf(l, &BalanceComparison::survivalP) +
+               " | ";
         using Ending = BalanceRoundLine::Ending;
         out += Format("%.1f | %.1f | %.1f | %.1f | %.1f | %d | %d | %d | %d |\n", kills[0] / n, kills[1] / n,
                       kills[2] / n, kills[3] / n, seconds > 0 ? coins / seconds * 60 : 0.0, endings[int(Ending::Hit)],
