@@ -39,11 +39,11 @@ std::string BalanceConflicts(const Options& o) {
         return "--round-seconds sets how long an autopilot round lasts: leave out --frames and --replay";
     if (o.roundSeconds && !o.balance && !o.headless)
         return "--round-seconds sets how long a headless round lasts: give --headless or --balance";
+    if (!o.secondPilot.empty() && !o.balance) return "--pilot takes two pilots only for --balance";
     if (!o.balance) {
         if (!o.balancePlan.empty()) return "--balance-plan needs --balance N";
         return o.balanceOut.empty() ? "" : "--balance-out needs --balance or --balance-merge";
     }
-    if (!o.secondPilot.empty() && !o.balance) return "--pilot takes two pilots only for --balance";
     if (!o.secondPilot.empty() && !o.balancePlan.empty()) return "--balance-plan takes one pilot";
     if (!o.balancePlan.empty() && !o.balanceOut.empty())
         return "--balance-plan writes no report: give --balance-out to --balance-merge";
