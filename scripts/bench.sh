@@ -13,6 +13,10 @@
 # The browser build's figures (scripts/web-bench.sh: frame time, simulation
 # against the native build, download, start) join the table; SLOWMO_BENCH_WEB=0
 # leaves them out.
+# The pilot ladder: 100 rounds in each arena for each pilot (basic, rules,
+# search) without power-ups, and a 360-round balance run of every loadout
+# with the search pilot, timed whole; SLOWMO_BENCH_LADDER=0 leaves them out
+# (they take about ten minutes).
 # SLOWMO_BENCH_BUILD=DIR builds in another folder with the same settings.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -53,6 +57,19 @@ for i in 1 2 3 4 5; do
   end=$(date +%s%N)
   echo $(((end - start) / 1000)) >>"$out/start.us"
 done
+
+if [ "${SLOWMO_BENCH_LADDER:-1}" != 0 ]; then
+  for pilot in basic rules search; do
+    echo "Running the $pilot pilot's ladder rounds..." >&2
+    /usr/bin/time -f '{"wallSeconds": %e, "cpuSeconds": %U, "systemSeconds": %S}' -o "$out/ladder-$pilot.time" \
+      "$build/slowmo-arena" --balance 100 --loadout none --seed 1 --pilot "$pilot" \
+      --balance-out "$out/ladder-$pilot" >"$out/ladder-$pilot.txt"
+  done
+  echo "Running a 360-round balance run with the search pilot..." >&2
+  /usr/bin/time -f '{"wallSeconds": %e, "cpuSeconds": %U, "systemSeconds": %S}' -o "$out/balance-search.time" \
+    "$build/slowmo-arena" --balance 20 --seed 2 --pilot search --balance-out "$out/balance-search" \
+    >"$out/balance-search.txt"
+fi
 
 if [ "${SLOWMO_BENCH_WEB:-1}" != 0 ]; then
   echo "Running the browser benchmark..." >&2
@@ -158,6 +175,55 @@ if web:
     row("browser: navigation to the first drawn menu frame", f"{st['firstVisitMs']:.0f} ms ({st['cachedMs']:.0f} ms cached)",
         f"<= {st['goalMs']} ms", st["met"])
 
+ladder = []
+for pilot in ["basic", "rules", "search"]:
+    try:
+        summary = load(f"ladder-{pilot}/summary.json")
+        timing = load(f"ladder-{pilot}.time")
+    except FileNotFoundError:
+        continue
+    cpu = timing["cpuSeconds"] + timing["systemSeconds"]
+    frames = game_s = 0
+    for a in summary["arenas"]:
+        row_ = a["loadouts"][0]
+        if a["arena"] == 0:
+            continue
+        frames += row_["frames"]
+        game_s += row_["gameSeconds"]
+        n = row_["played"]
+        med, (lo, hi) = row_["medianSurvival"], row_["medianSurvivalInterval"]
+        shown = lambda v: "beyond" if v is None else f"{v:.0f}"
+        survival = f"{shown(med)} s ({shown(lo)}-{shown(hi)})"
+        arena = f"arena {a['arena']}"
+        ladder.append((pilot, arena, survival, f"{row_['fellOut']}/{n}", f"{row_['downByBlasts']}/{n}"))
+        if pilot == "search":
+            ok = med is None or med >= 110
+            row(f"search pilot, {arena}: median survival of {n} rounds (120 s cap)", survival, ">= 110 s", ok)
+            row(f"search pilot, {arena}: rounds fallen out", f"{row_['fellOut']} of {n}", "< 2%",
+                row_["fellOut"] < 0.02 * n)
+    if frames:
+        per_frame = cpu / frames * 1e3
+        info(f"{pilot} pilot: CPU per frame, whole rounds", f"{per_frame:.3f} ms ({game_s / cpu:.0f}x real time)")
+        if pilot == "rules":
+            row("rules pilot: game time / CPU time, one core", f"{game_s / cpu:.0f}x", ">= 200x", game_s / cpu >= 200)
+try:
+    big = load("balance-search/summary.json")
+    timing = load("balance-search.time")
+    blasts = played = 0
+    for a in big["arenas"]:
+        if a["arena"] == 0:
+            continue
+        for l in a["loadouts"]:
+            blasts += l.get("downByBlasts", 0)
+            played += l["played"]
+    minutes = timing["wallSeconds"] / 60
+    row(f"balance run of {big['rounds']} rounds with the search pilot: wall time", f"{minutes:.1f} min", "<= 10 min",
+        minutes <= 10)
+    row("search pilot, every loadout: rounds ended by a blast beside it", f"{blasts} of {played}", "< 2%",
+        blasts < 0.02 * played)
+except FileNotFoundError:
+    pass
+
 def table(header, lines):
     widths = [max(len(r[i]) for r in lines + [header]) for i in range(len(header))]
     line = lambda r: "  ".join(c.ljust(w) for c, w in zip(r, widths))
@@ -167,6 +233,9 @@ def table(header, lines):
         print(line(r))
 
 table(("what", "figure", "goal", "met"), rows)
+if ladder:
+    print("\nThe pilot ladder: 100 rounds a pilot and arena, no power-ups, median survival with its 95% interval:")
+    table(("pilot", "arena", "median survival", "fell out", "down by a blast"), ladder)
 
 # Where the time goes: the autopilot round per frame, and each crowd's
 # timed game seconds.

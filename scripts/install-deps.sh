@@ -8,7 +8,7 @@ packages=(
   libbox2d-dev libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev fonts-dejavu-core
   libsqlite3-dev libcurl4-openssl-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  python3-aiosmtpd openssl xvfb xauth time
+  python3-aiosmtpd openssl xvfb xauth time parallel
   chromium chromium-driver
 )
 

@@ -45,6 +45,7 @@ int App::Run() {
     seed_ = options_.seed ? *options_.seed : SeedFromClock();
     std::printf("Slowmo Arena %s, seed %llu\n", SLOWMO_VERSION, static_cast<unsigned long long>(seed_));
     std::fflush(stdout);
+    if (!options_.balanceMerge.empty()) return MergeBalance(options_);
     if (options_.balance) return RunBalance(options_, seed_);
 
     bool headless = options_.headless;

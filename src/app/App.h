@@ -13,6 +13,7 @@
 #include "tools/Replay.h"
 #include "tools/ReplayPlayer.h"
 #include "tools/ReplayRecorder.h"
+#include "tools/pilots/Pilot.h"
 #include "world/SceneLibrary.h"
 
 namespace app {
@@ -54,6 +55,8 @@ private:
     // The frame time for the next frame: the replay's, else `measured`.
     double NextFrameTime(double measured) const;
     // The replay has played every frame, or stopped on a fault.
+    // The pilot the command line chose.
+    game::PilotKind ChosenPilot() const;
     bool InputOver() const;
     // Closes the recording, writes the state dump; the run's exit code.
     int FinishRun();
@@ -76,6 +79,7 @@ private:
     std::unique_ptr<game::Replay> replay_;
     std::unique_ptr<game::ReplayPlayer> replayPlayer_;
     std::unique_ptr<game::ReplayRecorder> recorder_;
+    bool inForkedCopy_ = false;  // this process is a searching pilot's copy of the run
 };
 
 // Whether a window can be opened at all: a display to open it on.

@@ -4,12 +4,17 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <system_error>
 #include <thread>
 
 #include "tools/balance/BalancePlan.h"
+#include "tools/balance/BalancePlanFolder.h"
 #include "tools/balance/BalanceReport.h"
 #include "tools/balance/BalanceRunner.h"
+#include "tools/balance/BalanceVerdicts.h"
 #include "world/SceneLibrary.h"
 #include "world/WorldContract.h"
 
@@ -23,7 +28,25 @@ constexpr std::chrono::seconds kRoundTimeout{120};
 }  // namespace
 
 std::string BalanceConflicts(const Options& o) {
-    if (!o.balance) return o.balanceOut.empty() ? "" : "--balance-out needs --balance";
+    if (!o.balanceMerge.empty()) {
+        if (o.balance || o.scene || o.seed || !o.loadout.empty() || o.roundSeconds || !o.balancePlan.empty())
+            return "--balance-merge takes its rounds from the plan: give it no other option but --balance-out";
+        if (o.frames || !o.dataDir.empty() || !o.screenshot.empty() || !o.replay.empty() || o.autopilot)
+            return "--balance-merge plays nothing: give it no other option but --balance-out";
+        return "";
+    }
+    if (o.roundSeconds && (o.frames || !o.replay.empty()))
+        return "--round-seconds sets how long an autopilot round lasts: leave out --frames and --replay";
+    if (o.roundSeconds && !o.balance && !o.headless)
+        return "--round-seconds sets how long a headless round lasts: give --headless or --balance";
+    if (!o.secondPilot.empty() && !o.balance) return "--pilot takes two pilots only for --balance";
+    if (!o.balance) {
+        if (!o.balancePlan.empty()) return "--balance-plan needs --balance N";
+        return o.balanceOut.empty() ? "" : "--balance-out needs --balance or --balance-merge";
+    }
+    if (!o.secondPilot.empty() && !o.balancePlan.empty()) return "--balance-plan takes one pilot";
+    if (!o.balancePlan.empty() && !o.balanceOut.empty())
+        return "--balance-plan writes no report: give --balance-out to --balance-merge";
     if (o.frames) return "--balance plays whole rounds: it takes no --frames";
     if (!o.dataDir.empty()) return "--balance gives every round a data folder of its own: it takes no --data-dir";
     if (!o.screenshot.empty()) return "--balance takes no --screenshot";
@@ -31,10 +54,48 @@ std::string BalanceConflicts(const Options& o) {
     return "";
 }
 
+namespace {
+
+// Makes `folder` if need be; false, with the reason printed, when it cannot
+// take files. Checked before any round is played.
+bool ReportFolder(const std::string& folder) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec || !std::filesystem::is_directory(folder)) {
+        std::fprintf(stderr, "Balance: cannot use the report folder '%s'%s%s\n", folder.c_str(), ec ? ": " : "",
+                     ec ? ec.message().c_str() : "");
+        return false;
+    }
+    return true;
+}
+
+bool WriteReport(const BalancePlan& plan, const std::vector<BalanceRound>& rounds, const std::string& folder) {
+    std::string error;
+    if (!BalanceReport(plan, rounds).Write(folder, error)) {
+        std::fprintf(stderr, "Balance: %s\n", error.c_str());
+        return false;
+    }
+    size_t failed = std::count_if(rounds.begin(), rounds.end(), [](const BalanceRound& r) { return !r.played(); });
+    std::printf("Balance: %zu rounds played, %zu did not; report: %s\n", rounds.size() - failed, failed,
+                (std::filesystem::path(folder) / "report.md").string().c_str());
+    return true;
+}
+
+// A searching pilot plays many moments of each round on copies: ten times
+// the time, on a busy machine more.
+std::chrono::seconds RoundTimeout(const BalancePlan& plan) {
+    std::chrono::seconds timeout = std::max(kRoundTimeout, std::chrono::seconds(plan.roundSeconds));
+    return plan.pilot == "search" ? 10 * timeout : timeout;
+}
+
+}  // namespace
+
 int RunBalance(const Options& options, uint64_t baseSeed) {
     BalancePlan plan;
     plan.baseSeed = baseSeed;
     plan.roundsEach = *options.balance;
+    plan.roundSeconds = options.roundSeconds.value_or(0);
+    plan.pilot = options.pilot;
     std::error_code ec;
     plan.program = std::filesystem::read_symlink("/proc/self/exe", ec).string();
     if (ec) {
@@ -56,26 +117,41 @@ int RunBalance(const Options& options, uint64_t baseSeed) {
     } else {
         for (int a = core::contract::kFirstArena; a < sceneCount; ++a) plan.arenas.push_back(a);
     }
-    std::string folder = options.balanceOut.empty() ? std::string("balance-report") : options.balanceOut;
-    // A folder that cannot take the report is found before the rounds are played.
-    std::filesystem::create_directories(folder, ec);
-    if (ec || !std::filesystem::is_directory(folder)) {
-        std::fprintf(stderr, "Balance: cannot use the report folder '%s'%s%s\n", folder.c_str(), ec ? ": " : "",
-                     ec ? ec.message().c_str() : "");
-        return 1;
+    std::vector<BalanceRound> rounds = plan.Rounds();
+    // The second pilot plays the same rounds; its rounds follow the first's.
+    BalancePlan second = plan;
+    second.pilot = options.secondPilot;
+    const size_t firstRounds = rounds.size();
+    if (!options.secondPilot.empty())
+        for (auto& r : second.Rounds()) rounds.push_back(std::move(r));
+
+    if (!options.balancePlan.empty()) {
+        std::string error;
+        if (!BalancePlanFolder{options.balancePlan}.Write(plan, RoundTimeout(plan), error)) {
+            std::fprintf(stderr, "Balance: %s\n", error.c_str());
+            return 1;
+        }
+        std::printf(
+            "Balance: %zu rounds planned in %s/commands.txt, base seed %llu. Run each line, its output "
+            "into %s/output/ (any file names), then --balance-merge %s\n",
+            rounds.size(), options.balancePlan.c_str(), static_cast<unsigned long long>(baseSeed),
+            options.balancePlan.c_str(), options.balancePlan.c_str());
+        return 0;
     }
 
-    std::vector<BalanceRound> rounds = plan.Rounds();
-    BalanceRunner runner{plan.program, std::max(1u, std::thread::hardware_concurrency()), kRoundTimeout};
-    std::printf("Balance: %zu rounds (%d of each of %zu loadouts in %zu arenas) on %u workers, base seed %llu\n",
-                rounds.size(), plan.roundsEach, plan.loadouts.size(), plan.arenas.size(), runner.workers,
+    std::string folder = options.balanceOut.empty() ? std::string("balance-report") : options.balanceOut;
+    if (!ReportFolder(folder)) return 1;
+    BalanceRunner runner{plan.program, std::max(1u, std::thread::hardware_concurrency()),
+                         std::max(RoundTimeout(plan), RoundTimeout(second))};
+    std::printf("Balance: %zu rounds (%d of each of %zu loadouts in %zu arenas%s) on %u workers, base seed %llu\n",
+                rounds.size(), plan.roundsEach, plan.loadouts.size(), plan.arenas.size(),
+                options.secondPilot.empty() ? "" : ", by two pilots", runner.workers,
                 static_cast<unsigned long long>(baseSeed));
     std::fflush(stdout);
-    size_t finished = 0, failed = 0;
+    size_t finished = 0;
     runner.Play(rounds, [&](const BalanceRound& r) {
         ++finished;
         if (!r.played()) {
-            ++failed;
             std::printf("Balance: %s, arena %d, seed %llu: %s\n", std::string(r.loadout->name).c_str(), r.arena,
                         static_cast<unsigned long long>(r.seed), r.OutcomeText().c_str());
         } else if (finished % 50 == 0) {
@@ -83,15 +159,48 @@ int RunBalance(const Options& options, uint64_t baseSeed) {
         }
         std::fflush(stdout);
     });
+    if (options.secondPilot.empty()) return WriteReport(plan, rounds, folder) ? 0 : 1;
 
+    std::vector<BalanceRound> secondRounds(std::make_move_iterator(rounds.begin() + long(firstRounds)),
+                                           std::make_move_iterator(rounds.end()));
+    rounds.resize(firstRounds);
+    namespace fs = std::filesystem;
+    if (!WriteReport(plan, rounds, (fs::path(folder) / plan.pilot).string()) ||
+        !WriteReport(second, secondRounds, (fs::path(folder) / second.pilot).string()))
+        return 1;
+    fs::path verdicts = fs::path(folder) / "verdicts.md";
+    std::ofstream out(verdicts, std::ios::binary | std::ios::trunc);
+    out << BalanceVerdicts::Markdown({&plan, &rounds}, {&second, &secondRounds});
+    out.close();
+    if (!out) {
+        std::fprintf(stderr, "Balance: cannot write '%s'\n", verdicts.string().c_str());
+        return 1;
+    }
+    std::printf("Balance: verdicts of both pilots: %s\n", verdicts.string().c_str());
+    return 0;
+}
+
+int MergeBalance(const Options& options) {
+    BalancePlanFolder planned{options.balanceMerge};
     std::string error;
-    if (!BalanceReport(plan, rounds).Write(folder, error)) {
+    std::optional<BalancePlan> plan = planned.ReadPlan(error);
+    if (!plan) {
         std::fprintf(stderr, "Balance: %s\n", error.c_str());
         return 1;
     }
-    std::printf("Balance: %zu rounds played, %zu did not; report: %s\n", rounds.size() - failed, failed,
-                (std::filesystem::path(folder) / "report.md").string().c_str());
-    return 0;
+    std::string folder = options.balanceOut.empty() ? (std::filesystem::path(options.balanceMerge) / "report").string()
+                                                    : options.balanceOut;
+    if (!ReportFolder(folder)) return 1;
+    std::vector<BalanceRound> rounds = plan->Rounds();
+    if (!planned.ReadResults(rounds, error)) {
+        std::fprintf(stderr, "Balance: %s\n", error.c_str());
+        return 1;
+    }
+    for (const auto& r : rounds)
+        if (!r.played())
+            std::printf("Balance: %s, arena %d, seed %llu: %s\n", std::string(r.loadout->name).c_str(), r.arena,
+                        static_cast<unsigned long long>(r.seed), r.OutcomeText().c_str());
+    return WriteReport(*plan, rounds, folder) ? 0 : 1;
 }
 
 }  // namespace app

@@ -14,5 +14,7 @@ std::string BalanceConflicts(const Options& options);
 // Plays the rounds and writes the report; 0 unless no report could be made.
 // A round that crashes or hangs is reported, never fatal.
 int RunBalance(const Options& options, uint64_t baseSeed);
+// `--balance-merge DIR`: the report of a planned run from what its rounds printed.
+int MergeBalance(const Options& options);
 
 }  // namespace app

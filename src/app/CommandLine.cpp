@@ -5,6 +5,7 @@
 
 #include "app/Balance.h"
 #include "tools/balance/BalanceLoadout.h"
+#include "tools/pilots/Pilot.h"
 
 namespace app {
 
@@ -74,6 +75,31 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
         } else if (arg == "--balance-out") {
             if (!next() || value.empty()) return fail("--balance-out needs a folder");
             r.options.balanceOut = std::string(value);
+        } else if (arg == "--pilot") {
+            // A balance run may name two, to see whether its verdicts hold for both.
+            std::string_view second;
+            if (next() && value.find(',') != std::string_view::npos) {
+                second = value.substr(value.find(',') + 1);
+                value = value.substr(0, value.find(','));
+                if (!game::Pilot::Find(second) || second == value)
+                    return fail("--pilot takes one pilot, or two different ones for --balance, of " +
+                                game::Pilot::Names());
+            }
+            if (!game::Pilot::Find(value)) return fail("--pilot needs one of " + game::Pilot::Names());
+            r.options.pilot = std::string(value);
+            r.options.secondPilot = std::string(second);
+            r.options.autopilot = true;
+        } else if (arg == "--round-seconds") {
+            int n = 0;
+            if (!next() || !ParseNumber(value, n) || n < 10 || n > 3600)
+                return fail("--round-seconds needs a whole number of seconds from 10 to 3600");
+            r.options.roundSeconds = n;
+        } else if (arg == "--balance-plan") {
+            if (!next() || value.empty()) return fail("--balance-plan needs a folder");
+            r.options.balancePlan = std::string(value);
+        } else if (arg == "--balance-merge") {
+            if (!next() || value.empty()) return fail("--balance-merge needs a folder");
+            r.options.balanceMerge = std::string(value);
         } else if (arg == "--size") {
             std::string_view w, h;
             if (next()) {
@@ -111,6 +137,8 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
         if (!r.options.loadout.empty()) return fail("--replay takes the progress from the file; leave out --loadout");
         if (r.options.balance) return fail("--replay plays one run; leave out --balance");
     }
+    if (r.options.pilot == "search" && !r.options.headless && !r.options.balance)
+        return fail("--pilot search copies the running game, which only a headless run can: add --headless");
     if (auto why = BalanceConflicts(r.options); !why.empty()) return fail(why);
     return r;
 }
@@ -121,6 +149,10 @@ std::string Usage(const std::string& program) {
            "  --headless           no window and no sound device; without --frames or --replay,\n"
            "                       one autopilot round of two minutes of game time, then a summary\n"
            "  --autopilot          the game plays itself through the on-screen controls\n"
+           "  --pilot NAME         which pilot the autopilot uses: basic (the default), rules, or\n"
+           "                       search (headless only: it tries plans on copies of the game);\n"
+           "                       --balance takes two, such as search,rules, and says where\n"
+           "                       their verdicts disagree\n"
            "  --frames N           stop after N frames\n"
            "  --seed N             seed of the random numbers (default: from the clock, printed)\n"
            "  --data-dir DIR       folder of progress.db (default: the per-user data folder)\n"
@@ -131,6 +163,11 @@ std::string Usage(const std::string& program) {
            "                       (only --scene N, only --loadout NAME when given), each in a\n"
            "                       process of its own, seeds derived from --seed, and write a report\n"
            "  --balance-out DIR    folder of the balance report (default: ./balance-report)\n"
+           "  --balance-plan DIR   with --balance: write the rounds as one shell command each into\n"
+           "                       DIR/commands.txt for a job runner, instead of playing them\n"
+           "  --balance-merge DIR  read what the planned rounds printed (DIR/output/) and write\n"
+           "                       the report (into --balance-out, default DIR/report)\n"
+           "  --round-seconds N    game time of a headless autopilot round (default 120)\n"
            "  --screenshot FILE    write a PNG of the last frame (also headless)\n"
            "  --size WxH           the window's size (kept within the screen), or the\n"
            "                       headless screenshot's; default 1280x720\n"

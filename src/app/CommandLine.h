@@ -15,15 +15,20 @@ struct Options {
     std::string screenshot;        // PNG written after the last frame
     int windowWidth = 0;           // the window's (or headless picture's) size; 0: the default
     int windowHeight = 0;
-    std::string replay;      // a recording or script to play as the only input
-    std::string dumpState;   // JSON of the state the run ended in
-    std::string profile;     // JSON of where the frames' time went, by phase
-    bool autopilot = false;  // the game plays itself
+    std::string replay;       // a recording or script to play as the only input
+    std::string dumpState;    // JSON of the state the run ended in
+    std::string profile;      // JSON of where the frames' time went, by phase
+    bool autopilot = false;   // the game plays itself
+    std::string pilot;        // which pilot plays for the autopilot; empty: the default
+    std::string secondPilot;  // a balance run's second pilot, to check its verdicts against
     bool help = false;
     bool version = false;
-    std::string loadout;         // power-ups to choose before the run
-    std::optional<int> balance;  // rounds of each loadout in each arena
-    std::string balanceOut;      // folder of the balance report
+    std::string loadout;              // power-ups to choose before the run
+    std::optional<int> balance;       // rounds of each loadout in each arena
+    std::string balanceOut;           // folder of the balance report
+    std::optional<int> roundSeconds;  // game time of a headless autopilot round
+    std::string balancePlan;          // folder to write the balance run's commands into
+    std::string balanceMerge;         // folder of a planned run whose rounds have played
 };
 
 struct ParseResult {

@@ -5,22 +5,23 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/App.h"
 #include "app/InterruptGuard.h"
+#include "engine/core/Log.h"
 #include "targets/Target.h"
 #include "tools/Autopilot.h"
 #include "tools/RoundReport.h"
+#include "world/ProgressStore.h"
 
 namespace app {
 
 namespace {
 
-// A round ends at the results screen or after this much game time in the arena.
-constexpr double kRoundSeconds = 120.0;
-// Enough frames for a round in slow motion, and an end when the time scale
-// is 0 and game time stands still.
-constexpr uint64_t kFrameLimit = 60 * 60 * 10;
+// Frames per second of a round's time: enough for a round in slow motion, and
+// an end when the time scale is 0 and game time stands still.
+constexpr uint64_t kFramesPerRoundSecond = 300;
 
 }  // namespace
 
@@ -29,7 +30,18 @@ int App::RunHeadless() {
     engine::Engine& e = *engine_;
     bool autopilot = !replay_ && (options_.autopilot || !options_.frames);
     std::unique_ptr<game::Autopilot> pilot;
-    if (autopilot) pilot = std::make_unique<game::Autopilot>(seed_);
+    if (autopilot) {
+        // A copy of the run made by a searching pilot plays on a while, then
+        // ends by itself: it must leave the store's file, the recording and
+        // the log to this process.
+        auto forkedCopy = [this] {
+            static_cast<void>(recorder_.release());
+            core::ProgressStore::LeaveFileToParent();
+            engine::Log::SetQuiet(true);
+            inForkedCopy_ = true;
+        };
+        pilot = std::make_unique<game::Autopilot>(seed_, ChosenPilot(), forkedCopy);
+    }
     StartInput(pilot ? std::function<void(engine::Engine&)>([p = pilot.get()](engine::Engine& en) { p->Drive(en); })
                      : nullptr);
     InterruptGuard guard;
@@ -65,12 +77,16 @@ int App::RunHeadless() {
              ++i)
             runFrame();
     } else {
-        for (uint64_t n = 0; n < kFrameLimit && !InterruptGuard::Interrupted(); ++n) {
+        const int roundSeconds = options_.roundSeconds.value_or(game::kDefaultRoundSeconds);
+        const uint64_t frameLimit = uint64_t(roundSeconds) * kFramesPerRoundSecond;
+        for (uint64_t n = 0; n < frameLimit && !InterruptGuard::Interrupted(); ++n) {
             runFrame();
             const game::RoundSummary* r = report.current();
-            if (r && (r->ended || r->gameTime >= kRoundSeconds - 1e-6)) break;
+            if (r && (r->ended || r->gameTime >= roundSeconds - 1e-6)) break;
         }
     }
+    // A copy whose plan outlasted the round.
+    if (inForkedCopy_) std::_Exit(0);
     double runMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - runStart).count();
     if (InterruptGuard::Interrupted()) std::printf("Interrupted.\n");
     PrintSummary("Headless run");

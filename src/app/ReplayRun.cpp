@@ -76,6 +76,10 @@ double App::NextFrameTime(double measured) const {
     return replayPlayer_ ? replayPlayer_->frameTime() : measured;
 }
 
+game::PilotKind App::ChosenPilot() const {
+    return game::Pilot::Find(options_.pilot).value_or(game::PilotKind::Basic);
+}
+
 bool App::InputOver() const {
     return replayPlayer_ && replayPlayer_->finished();
 }

@@ -153,7 +153,7 @@ void App::RunWindowed() {
     s.interrupts = std::make_unique<InterruptGuard>();
     target.SetStateDump([this] { return StateDump::Of(*engine_).dump(); });
     s.router.SetPlayerScreenPosition([this, &window] { return PlayerOnScreen(*engine_, window); });
-    if (options_.autopilot) s.pilot = std::make_unique<game::Autopilot>(seed_);
+    if (options_.autopilot) s.pilot = std::make_unique<game::Autopilot>(seed_, ChosenPilot());
     s.devices = !s.pilot && !replay_;
     StartInput([&router = s.router, p = s.pilot.get()](engine::Engine& e) {
         if (p)

@@ -1,10 +1,6 @@
 #include "tools/Autopilot.h"
 
-#include <cmath>
-#include <limits>
-
 #include "engine/core/SceneObject.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Joystick.h"
 #include "sdk/simulated/AdOverlay.h"
@@ -13,12 +9,8 @@
 namespace game {
 
 namespace contract = core::contract;
-using engine::Vec2;
 
 namespace {
-
-constexpr std::string_view kEnemyTags[] = {contract::tag::Enemie, contract::tag::EnemieB, contract::tag::EnemieC,
-                                           contract::tag::EnemieD};
 
 engine::Joystick* StickOf(engine::Engine& e, std::string_view tag) {
     auto* o = e.FindWithTag(tag);
@@ -32,14 +24,12 @@ void CollectButtons(engine::SceneObject& root, std::vector<engine::Button*>& out
     for (auto* c : root.children()) CollectButtons(*c, out);
 }
 
-struct Seen {
-    Vec2 position;
-    float distance;
-};
-
 }  // namespace
 
-Autopilot::Autopilot(uint64_t seed) : random_(seed) {}
+Autopilot::Autopilot(uint64_t seed, PilotKind kind, std::function<void()> forkedCopy)
+    : pilot_(Pilot::Make(kind, seed, std::move(forkedCopy))) {}
+
+Autopilot::~Autopilot() = default;
 
 void Autopilot::Press(engine::Button& button) {
     pressed_.push_back(button.object().Path());
@@ -118,103 +108,9 @@ void Autopilot::DriveArena(engine::Engine& e) {
     reviveAttempts_ = 0;
     if (!player || !left || !right) return;
 
-    Vec2 p = player->Position().xy();
-    auto& physics = e.physics();
-    const engine::LayerMask walls = engine::LayerMask::Of(contract::layer::Environment);
-
-    auto visible = [&](Vec2 target) {
-        Vec2 d = target - p;
-        float dist = d.Length();
-        if (dist < 0.01f) return true;
-        engine::RayHit hit = physics.Raycast(p, d, dist, walls);
-        return !hit;
-    };
-
-    // Enemies on screen, nearest first in sight.
-    Seen nearest{{}, std::numeric_limits<float>::max()};
-    Seen nearestVisible{{}, std::numeric_limits<float>::max()};
-    int close = 0;
-    for (auto tag : kEnemyTags) {
-        for (auto* enemy : e.FindAllWithTag(tag)) {
-            Vec2 q = enemy->Position().xy();
-            float d = (q - p).Length();
-            if (d < 7) ++close;
-            if (d < nearest.distance) nearest = {q, d};
-            if (d < nearestVisible.distance && visible(q)) nearestVisible = {q, d};
-        }
-    }
-    bool haveEnemy = nearest.distance < std::numeric_limits<float>::max();
-    bool haveTarget = nearestVisible.distance < std::numeric_limits<float>::max();
-
-    // Pick-ups worth walking to.
-    Seen pickup{{}, std::numeric_limits<float>::max()};
-    for (auto tag : {contract::tag::Coin, contract::tag::GunBox}) {
-        for (auto* o : e.FindAllWithTag(tag)) {
-            Vec2 q = o->Position().xy();
-            float d = (q - p).Length();
-            if (d < pickup.distance && q.y > -9) pickup = {q, d};
-        }
-    }
-    bool havePickup = pickup.distance < 14;
-
-    // Enemy bullets coming close.
-    bool danger = false;
-    for (auto* o : e.AllObjects()) {
-        if (o->layer() != contract::layer::EnemyBullet || !o->IsActive()) continue;
-        if ((o->Position().xy() - p).Length() < 2.2f) {
-            danger = true;
-            break;
-        }
-    }
-
-    // Running: keep a fighting distance, otherwise collect, otherwise roam.
-    float h = 0;
-    if (haveEnemy && nearest.distance < 3.5f) {
-        h = nearest.position.x > p.x ? -1.f : 1.f;
-    } else if (havePickup && (!haveEnemy || nearest.distance > 5)) {
-        float dx = pickup.position.x - p.x;
-        h = std::fabs(dx) > 0.3f ? (dx > 0 ? 1.f : -1.f) : 0.f;
-    } else if (haveEnemy && nearest.distance > 9) {
-        h = nearest.position.x > p.x ? 0.7f : -0.7f;
-    } else {
-        if (--wanderFrames_ <= 0) {
-            wanderDir_ = random_.Range(0, 2) == 0 ? -1.f : 1.f;
-            wanderFrames_ = random_.Range(40, 120);
-        }
-        h = 0.4f * wanderDir_;
-    }
-    // Stay inside the arena's walls.
-    if (p.x > 12.5f && h > 0) h = -0.5f;
-    if (p.x < -12.5f && h < 0) h = 0.5f;
-
-    // Jumping: when stuck against something, when a pick-up is above, to
-    // dodge bullets, and over a gap in the floor ahead.
-    stuckFrames_ = (std::fabs(h) > 0.3f && std::fabs(p.x - lastX_) < 0.005f) ? stuckFrames_ + 1 : 0;
-    lastX_ = p.x;
-    bool gapAhead = false;
-    if (std::fabs(h) > 0.3f) {
-        Vec2 ahead{p.x + (h > 0 ? 1.5f : -1.5f), p.y};
-        gapAhead = !physics.Raycast(ahead, {0, -1}, 8, walls);
-    }
-    bool pickupAbove = havePickup && pickup.position.y > p.y + 1.5f && std::fabs(pickup.position.x - p.x) < 2.5f;
-    if (jumpHold_ == 0 && (stuckFrames_ > 10 || pickupAbove || danger || gapAhead)) jumpHold_ = 50;
-
-    float v = 0;
-    if (jumpHold_ > 0) {
-        --jumpHold_;
-        v = 1;
-    } else if (close >= 3) {
-        v = -1;  // a crowd: slow time
-    }
-    left->SetValue({h, v});
-
-    // Aim and fire at the nearest enemy in sight; otherwise rest the stick.
-    if (haveTarget) {
-        Vec2 d = (nearestVisible.position - p).Normalized();
-        right->SetValue(d);
-    } else {
-        right->SetValue({});
-    }
+    Sticks sticks = pilot_->Steer(e);
+    left->SetValue(sticks.left);
+    right->SetValue(sticks.right);
 }
 
 }  // namespace game

@@ -2,13 +2,15 @@
 // An input source that plays like a person: it looks at what is on screen
 // (where the player, enemies, bullets, coins and boxes are, which screens and
 // buttons show) and moves the two on-screen joysticks and presses buttons.
-// It never reads or writes game state behind the screen.
+// Its pilot (tools/pilots) steers in the arenas.
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/Engine.h"
-#include "engine/core/Random.h"
+#include "tools/pilots/Pilot.h"
 
 namespace engine {
 class Button;
@@ -19,7 +21,9 @@ namespace game {
 
 class Autopilot {
 public:
-    explicit Autopilot(uint64_t seed);
+    // `forkedCopy`: see Pilot::Make.
+    explicit Autopilot(uint64_t seed, PilotKind kind = PilotKind::Basic, std::function<void()> forkedCopy = {});
+    ~Autopilot();
 
     // One frame of input: sets both joysticks, may press one button.
     void Drive(engine::Engine& engine);
@@ -36,15 +40,10 @@ private:
     bool PressOnScreen(engine::Engine& engine, std::string_view screenTag, std::string_view operation);
     void Press(engine::Button& button);
 
-    engine::Random random_;
+    std::unique_ptr<Pilot> pilot_;
     std::vector<std::string> pressed_;
     int screenFrames_ = 0;  // frames the current screen has been showing
     int reviveAttempts_ = 0;
-    float lastX_ = 0;
-    int stuckFrames_ = 0;
-    int jumpHold_ = 0;
-    float wanderDir_ = 1;
-    int wanderFrames_ = 0;
 };
 
 }  // namespace game

@@ -15,6 +15,14 @@ constexpr std::string_view kEnemyTags[] = {contract::tag::Enemie, contract::tag:
                                            contract::tag::EnemieD};
 // Below this height the player has left the arena.
 constexpr float kFallOutHeight = -10;
+// An explosion's reach and the player's size: a blast this close did it.
+constexpr float kBlastReach = 2.2f;
+
+bool BlastBeside(engine::Engine& e, const engine::SceneObject& player) {
+    for (auto* blast : e.FindAllWithTag(contract::tag::Explosion))
+        if ((blast->Position().xy() - player.Position().xy()).Length() < kBlastReach) return true;
+    return false;
+}
 }  // namespace
 
 void RoundReport::Observe(engine::Engine& e) {
@@ -49,7 +57,9 @@ void RoundReport::Observe(engine::Engine& e) {
     r.state = r.ended ? "dead" : up ? "alive" : "down";
     if (wasUp_ && !up) {
         r.downs++;
-        r.lastDown = playerObject->Position().y < kFallOutHeight ? "fell out" : "hit";
+        r.lastDown = playerObject->Position().y < kFallOutHeight ? "fell out"
+                     : BlastBeside(e, *playerObject)             ? "blast"
+                                                                 : "hit";
     }
     wasUp_ = up;
 

@@ -11,6 +11,9 @@
 
 namespace game {
 
+// A headless autopilot round's game time in the arena, unless told otherwise.
+constexpr int kDefaultRoundSeconds = 120;
+
 struct RoundSummary {
     int arena = -1;
     int32_t score = 0;
@@ -23,7 +26,7 @@ struct RoundSummary {
     bool ended = false;             // the results screen showed
     std::string state = "alive";    // alive, down or dead
     int downs = 0;                  // times the player went down
-    std::string lastDown = "none";  // what put it down last: none, hit or fell out
+    std::string lastDown = "none";  // what put it down last: none, hit, blast (an explosion beside it) or fell out
 };
 
 class RoundReport {

@@ -58,6 +58,13 @@ std::string ProgressStore::Trouble() {
     return {};
 }
 
+void ProgressStore::LeaveFileToParent() {
+    ProgressStore& store = Instance();
+    // The database handle belongs to the parent's process: dropped unclosed.
+    static_cast<void>(store.backend_.release());
+    store.pending_.clear();
+}
+
 bool ProgressStore::ReadOnly() {
     const auto& backend = Instance().backend_;
     return backend && backend->file->ReadOnly();

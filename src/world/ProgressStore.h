@@ -46,6 +46,9 @@ public:
     static std::string Trouble();
     // The file was opened for reading only.
     static bool ReadOnly();
+    // In a forked copy of the process: the values stay in memory, and the
+    // parent's file is never touched again from here, not even to close it.
+    static void LeaveFileToParent();
 
     static int32_t ReadInt(std::string_view key);
     static void WriteInt(std::string_view key, int32_t value);

@@ -19,7 +19,8 @@ namespace {
 
 constexpr const char* kLoadouts[] =
     {"none", "doubleJump", "regen", "explosionBullet", "doubleJump+regen", "doubleJump+explosionBullet"};
-constexpr const char* kFiles[] = {"report.md", "rounds.csv", "scores.svg", "survival.svg", "kills.svg"};
+constexpr const char* kFiles[] = {"report.md",           "rounds.csv", "scores.svg",  "survival.svg",
+                                  "survival-curves.svg", "kills.svg",  "summary.json"};
 
 std::string Program() {
     return std::string("'") + SLOWMO_BINARY + "'";
@@ -48,7 +49,7 @@ TEST(BalanceProgram, SameSeedsGiveTheSameReportOfEveryLoadout) {
 
     std::string report = ReadFile(t.path() + "/first/named/report.md");
     EXPECT_TRUE(Has(report, "Every round played out.")) << report;
-    for (const char* picture : {"scores.svg", "survival.svg", "kills.svg"}) {
+    for (const char* picture : {"scores.svg", "survival.svg", "survival-curves.svg", "kills.svg"}) {
         EXPECT_TRUE(Has(report, std::string("](") + picture + ")")) << picture;
         std::string svg = ReadFile(t.path() + "/first/named/" + picture);
         EXPECT_EQ(svg.rfind("<svg xmlns=\"http://www.w3.org/2000/svg\"", 0), 0u) << picture;
@@ -132,6 +133,17 @@ TEST(BalanceProgram, MistakesAreExplainedBeforeAnyRound) {
         {"--balance 1 --data-dir /tmp", "takes no --data-dir"},
         {"--balance 1 --scene 0", "--scene must be 1 or more"},
         {"--balance-out here", "--balance-out needs --balance"},
+        {"--balance-plan here", "--balance-plan needs --balance N"},
+        {"--balance 1 --balance-plan here --balance-out there", "give --balance-out to --balance-merge"},
+        {"--balance-merge here --seed 3", "--balance-merge takes its rounds from the plan"},
+        {"--balance-merge here --frames 3", "--balance-merge plays nothing"},
+        {"--headless --round-seconds 5", "--round-seconds needs a whole number of seconds from 10 to 3600"},
+        {"--headless --round-seconds 60 --frames 9", "leave out --frames and --replay"},
+        {"--round-seconds 60", "give --headless or --balance"},
+        {"--pilot best", "--pilot needs one of basic, rules or search"},
+        {"--headless --pilot rules,basic", "--pilot takes two pilots only for --balance"},
+        {"--balance 1 --pilot rules,rules", "two different ones"},
+        {"--pilot search", "only a headless run can"},
     };
     TempFolder t;
     for (const auto& c : cases) {
@@ -144,4 +156,35 @@ TEST(BalanceProgram, MistakesAreExplainedBeforeAnyRound) {
     EXPECT_EQ(noArena.exitCode, 1) << noArena.output;
     EXPECT_TRUE(Has(noArena.output, "There is no arena 9")) << noArena.output;
     EXPECT_FALSE(fs::exists(t.path() + "/balance-report/report.md"));
+    Result noPlan = Shell("cd '" + t.path() + "' && " + Program() + " --balance-merge nowhere", t.path());
+    EXPECT_EQ(noPlan.exitCode, 1) << noPlan.output;
+    EXPECT_TRUE(Has(noPlan.output, "no plan at 'nowhere/plan.json'")) << noPlan.output;
+}
+
+// The rounds handed to GNU parallel, as on a farm of machines, come back as
+// the same report that one process makes of the same seeds.
+TEST(BalanceProgram, PlannedRoundsRunByParallelMergeIntoTheSameReport) {
+    if (Shell("command -v parallel", "/tmp").exitCode != 0) GTEST_SKIP() << "GNU parallel is not installed";
+    TempFolder t;
+    const std::string seeds = " --balance 2 --scene 1 --seed 5 --round-seconds 30";
+    Result one = Shell(Program() + seeds + " --balance-out '" + t.path() + "/one'", t.path());
+    ASSERT_EQ(one.exitCode, 0) << one.output;
+    Result plan = Shell(Program() + seeds + " --balance-plan '" + t.path() + "/plan'", t.path());
+    ASSERT_EQ(plan.exitCode, 0) << plan.output;
+    EXPECT_TRUE(Has(plan.output, "12 rounds planned in")) << plan.output;
+    // Over ssh to this machine's own name (":"), in two halves into two files.
+    std::string dir = "'" + t.path() + "/plan'";
+    Result ran = Shell("cd " + dir + " && head -n 7 commands.txt | parallel -S : > output/first.txt && tail -n +8 " +
+                           "commands.txt | parallel -j 3 > output/second.txt",
+                       t.path());
+    ASSERT_EQ(ran.exitCode, 0) << ran.output;
+    Result merged = Shell(Program() + " --balance-merge " + dir, t.path());
+    ASSERT_EQ(merged.exitCode, 0) << merged.output;
+    EXPECT_TRUE(Has(merged.output, "12 rounds played, 0 did not")) << merged.output;
+    for (const char* file : kFiles) {
+        std::string a = ReadFile(t.path() + "/one/" + file);
+        EXPECT_FALSE(a.empty()) << file;
+        EXPECT_EQ(a, ReadFile(t.path() + "/plan/report/" + file)) << file;
+    }
+    EXPECT_TRUE(Has(ReadFile(t.path() + "/one/report.md"), "30 s of game time")) << "round length";
 }

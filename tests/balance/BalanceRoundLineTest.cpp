@@ -16,9 +16,8 @@ TEST(BalanceRoundLine, ReadsBackEverySummaryTheRoundReportWrites) {
         const char* lastDown;
         Ending ending;
     } cases[] = {
-        {"dead", 2, "hit", Ending::Hit},
-        {"dead", 1, "fell out", Ending::FellOut},
-        {"alive", 0, "none", Ending::TimeUp},
+        {"dead", 2, "hit", Ending::Hit},     {"dead", 1, "fell out", Ending::FellOut},
+        {"dead", 1, "blast", Ending::Blast}, {"alive", 0, "none", Ending::TimeUp},
         {"down", 1, "hit", Ending::TimeUp},
     };
     for (const auto& c : cases) {

@@ -80,8 +80,9 @@ TEST(BalanceRunner, RoundsThatDoNotPlayOutAreReportedAndTheRestCount) {
 
     std::string report = BalanceReport(plan, rounds).Markdown();
     EXPECT_TRUE(Has(report, "2 played out; 10 did not (listed below).")) << report;
-    EXPECT_TRUE(
-        Has(report, "| none | 100 | 2 | 1200 | **1200** | base | 40.0 s | 3.0 | 1.0 | 0.0 | 2.0 | 10.2 | 0 | 2 | 0 |"))
+    EXPECT_TRUE(Has(report,
+                    "| none | 100 | 2 | **1200** (1200–1200) | base |  | 40.0 s (40–40) | base |  | 3.0 | 1.0 | 0.0 | "
+                    "2.0 | 10.2 | 0 | 0 | 2 | 0 |"))
         << report;
     EXPECT_TRUE(Has(report, "| regen | 50 | 0 of 2 |")) << report;
     EXPECT_TRUE(Has(report, "- regen, arena 2, round 2: crashed (signal 11). `")) << report;

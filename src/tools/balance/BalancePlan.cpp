@@ -30,6 +30,8 @@ std::vector<BalanceRound> BalancePlan::Rounds() const {
                 r.arena = arena;
                 r.index = i;
                 r.seed = RoundSeed(baseSeed, arena, i);
+                r.roundSeconds = roundSeconds;
+                r.pilot = pilot;
                 rounds.push_back(std::move(r));
             }
     return rounds;

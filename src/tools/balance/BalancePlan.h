@@ -17,7 +17,9 @@ struct BalancePlan {
     int roundsEach = 1;
     std::vector<const BalanceLoadout*> loadouts;
     std::vector<int> arenas;
-    std::string program;  // the game binary each round runs
+    std::string program;   // the game binary each round runs
+    int roundSeconds = 0;  // game time of each round; 0: the game's default
+    std::string pilot;     // the autopilot's pilot in every round; empty: the game's default
 
     // Loadout by loadout, arena by arena, round by round.
     std::vector<BalanceRound> Rounds() const;

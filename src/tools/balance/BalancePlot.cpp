@@ -41,6 +41,13 @@ std::string Escape(const std::string& text) {
     return out;
 }
 
+template <class... A>
+std::string Format(const char* format, A... args) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, args...);
+    return text;
+}
+
 std::string Number(double v) {
     char text[32];
     std::snprintf(text, sizeof text, "%g", v);
@@ -98,6 +105,10 @@ public:
     void Rect(double x, double y, double w, double h, const char* fill, const char* stroke = "none") {
         Add("<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"%s\" stroke=\"%s\"/>", x, y, w, h, fill,
             stroke);
+    }
+    void Raw(const std::string& element) {
+        text_ += element;
+        text_ += '\n';
     }
     std::string Finish() { return text_ + "</svg>\n"; }
 
@@ -207,6 +218,59 @@ std::string BalancePlot::StackedBars(const std::string& title, const std::string
             std::snprintf(words, sizeof words, "%.1f", total);
             svg.Text(left + 5, middle + 4, words);
         });
+    }
+    return svg.Finish();
+}
+
+std::string BalancePlot::SurvivalCurves(const std::string& title, const std::vector<CurvePanel>& panels) {
+    constexpr double kCurveHeight = 220;
+    double longest = 0;
+    size_t labels = 0;
+    for (const auto& p : panels)
+        for (const auto& c : p.curves) {
+            longest = std::max(longest, c.curve.lastSeen);
+            labels = std::max(labels, p.curves.size());
+        }
+    Scale scale = Scale::Covering(longest);
+    double plotLeft = kLabelWidth + 24;  // room for the shares' labels beside the legend
+    auto X = [&](double t) { return plotLeft + kPlotWidth * std::clamp(t / scale.max(), 0.0, 1.0); };
+    double legendHeight = kRowHeight * double(labels);
+    double panelHeight = kPanelTitleHeight + kCurveHeight + kAxisHeight + kPanelGap;
+    Svg svg(kTitleHeight + double(panels.size()) * std::max(panelHeight, kPanelTitleHeight + legendHeight + kPanelGap));
+    svg.Text(8, 24, title, "start", " font-weight=\"bold\" font-size=\"16\"");
+    double top = kTitleHeight;
+    for (const auto& panel : panels) {
+        svg.Text(8, top + 18, panel.title, "start", " font-weight=\"bold\" font-size=\"14\"");
+        double plotTop = top + kPanelTitleHeight, plotBottom = plotTop + kCurveHeight;
+        auto Y = [&](double share) { return plotBottom - kCurveHeight * std::clamp(share, 0.0, 1.0); };
+        for (int t = 0; t <= scale.ticks; ++t) {
+            double x = plotLeft + kPlotWidth * t / scale.ticks;
+            svg.Line(x, plotTop, x, plotBottom, t == 0 ? "#888888" : "#e3e3e3");
+            svg.Text(x, plotBottom + 14, Number(scale.step * t), "middle", " fill=\"#555555\"");
+        }
+        for (double share : {0.0, 0.25, 0.5, 0.75, 1.0}) {
+            svg.Line(plotLeft, Y(share), plotLeft + kPlotWidth, Y(share), share == 0.5 ? "#bbbbbb" : "#eeeeee");
+            svg.Text(plotLeft - 4, Y(share) + 4, Number(share * 100) + "%", "end", " fill=\"#555555\"");
+        }
+        svg.Text(plotLeft + kPlotWidth / 2, plotBottom + 27, "seconds up", "middle", " fill=\"#555555\"");
+        for (size_t i = 0; i < panel.curves.size(); ++i) {
+            const Curve& c = panel.curves[i];
+            const char* colour = kRowColours[i % std::size(kRowColours)];
+            svg.Rect(8, plotTop + kRowHeight * double(i) + 4, 12, 12, colour);
+            svg.Text(26, plotTop + kRowHeight * double(i) + 14, c.label);
+            if (c.curve.steps.empty()) continue;
+            std::string path = Format("M%.1f,%.1f", X(0), Y(1));
+            for (const auto& step : c.curve.steps) path += Format(" H%.1f V%.1f", X(step.seconds), Y(step.surviving));
+            path += Format(" H%.1f", X(c.curve.lastSeen));
+            svg.Raw("<path d=\"" + path + "\" fill=\"none\" stroke=\"" + colour + "\" stroke-width=\"2\"/>");
+            for (double t : c.censored) {
+                double before = 1;
+                for (const auto& step : c.curve.steps)
+                    if (step.seconds <= t) before = step.surviving;
+                svg.Line(X(t), Y(before) - 4, X(t), Y(before) + 4, colour);
+            }
+        }
+        top += std::max(panelHeight, kPanelTitleHeight + legendHeight + kPanelGap);
     }
     return svg.Finish();
 }

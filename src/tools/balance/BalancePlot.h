@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/balance/BalanceSurvival.h"
+
 namespace app {
 
 class BalancePlot {
@@ -24,6 +26,18 @@ public:
     // series i. The bar's total is written at its end.
     static std::string StackedBars(const std::string& title, const std::string& unit,
                                    const std::vector<std::string>& series, const std::vector<Panel>& panels);
+    // Kaplan-Meier curves: the share of a panel's rounds still up against
+    // time, a step line per loadout, a cross where a round ran to its end.
+    struct Curve {
+        std::string label;
+        SurvivalCurve curve;
+        std::vector<double> censored;  // times of rounds still up at their end
+    };
+    struct CurvePanel {
+        std::string title;
+        std::vector<Curve> curves;
+    };
+    static std::string SurvivalCurves(const std::string& title, const std::vector<CurvePanel>& panels);
 };
 
 }  // namespace app

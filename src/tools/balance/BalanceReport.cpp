@@ -1,11 +1,19 @@
 #include "tools/balance/BalanceReport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
+#include <nlohmann/json.hpp>
+
+#include "tools/RoundReport.h"
+#include "tools/balance/BalanceComparison.h"
 #include "tools/balance/BalancePlot.h"
+#include "tools/balance/BalanceSignificance.h"
 #include "tools/balance/BalanceStats.h"
+#include "tools/balance/BalanceSurvival.h"
 
 namespace app {
 
@@ -29,6 +37,7 @@ std::string ArenaTitle(int arena) {
 const char* EndingText(BalanceRoundLine::Ending e) {
     switch (e) {
         case BalanceRoundLine::Ending::Hit: return "down by hits";
+        case BalanceRoundLine::Ending::Blast: return "down by a blast";
         case BalanceRoundLine::Ending::FellOut: return "fell out";
         case BalanceRoundLine::Ending::TimeUp: return "time up";
     }
@@ -48,6 +57,48 @@ double TimeAliveOf(const BalanceRound& r) {
     return r.line.timeAlive;
 }
 
+// A round that ran to its end survived at least as long as it was up.
+std::vector<SurvivalTime> SurvivalTimes(const std::vector<const BalanceRound*>& rounds) {
+    std::vector<SurvivalTime> out;
+    for (const auto* r : rounds) out.push_back({r->line.timeAlive, r->line.ending != BalanceRoundLine::Ending::TimeUp});
+    return out;
+}
+
+std::vector<double> SurvivalSeconds(const std::vector<SurvivalTime>& times) {
+    std::vector<double> out;
+    for (const auto& t : times) out.push_back(t.seconds);
+    return out;
+}
+
+// Marked when it holds at the 5% level after the correction.
+std::string PText(double p) {
+    std::string text = p < 0.001 ? std::string("<0.001") : Format("%.3f", p);
+    return p < 0.05 ? text + " ✱" : text;
+}
+
+std::string SurvivalText(const SurvivalMedian& m, const std::vector<SurvivalTime>& times) {
+    double longest = 0;
+    for (const auto& t : times) longest = std::max(longest, t.seconds);
+    auto end = [&](const std::optional<double>& v) { return v ? Format("%.0f", *v) : Format("≥%.0f", longest); };
+    return (m.median ? Format("%.1f s", *m.median) : Format("≥%.0f s", longest)) + " (" + end(m.low) + "–" +
+           end(m.high) + ")";
+}
+
+// How many rounds a designer needs before a difference of a given size shows,
+// from the spread of the base loadout's rounds.
+std::string RoundsNeededText(const std::vector<double>& noneValues, const char* what) {
+    BalanceStats s = BalanceStats::Of(noneValues);
+    if (s.count < 2 || !(s.median > 0) || !(s.standardDeviation > 0)) return "";
+    std::string out = Format("Rounds of each loadout needed to find a difference in median %s of ", what);
+    const double shares[] = {0.1, 0.2, 0.4};
+    for (size_t i = 0; i < 3; ++i) {
+        int n = BalanceSignificance::RoundsNeeded(shares[i] * s.median, s.standardDeviation);
+        out += Format("%s%.0f%%: about %d", i == 0 ? "" : (i == 2 ? " and " : ", "), shares[i] * 100, n);
+    }
+    return out + Format(" (80%% of the time at the 5%% level; none's spread, %.1f, against its median, %.1f).\n\n",
+                        s.standardDeviation, s.median);
+}
+
 }  // namespace
 
 BalanceReport::BalanceReport(const BalancePlan& plan, const std::vector<BalanceRound>& rounds)
@@ -62,7 +113,20 @@ std::vector<const BalanceRound*> BalanceReport::Played(const BalanceLoadout* loa
 
 std::string BalanceReport::Table(int arena) const {
     const BalanceLoadout* none = BalanceLoadout::Find("none");
-    double noneMedian = BalanceStats::Of(Values(Played(none, arena), ScoreOf)).median;
+    auto nonePlayed = Played(none, arena);
+    std::vector<double> noneScores = Values(nonePlayed, ScoreOf);
+    std::vector<SurvivalTime> noneTimes = SurvivalTimes(nonePlayed);
+    double noneMedian = BalanceStats::Of(noneScores).median;
+    std::optional<double> noneSurvival = SurvivalCurve::KaplanMeier(noneTimes).Median();
+
+    // Every loadout against none, in both columns.
+    std::vector<BalanceComparison> compared = BalanceComparison::Of(rounds_, plan_.loadouts, arena);
+    auto pOf = [&](const BalanceLoadout* l, double BalanceComparison::*p) -> std::string {
+        for (const auto& c : compared)
+            if (c.loadout == l) return PText(c.*p);
+        return "";
+    };
+
     const BalanceLoadout* best = nullptr;
     double bestMedian = 0;
     for (const auto* l : plan_.loadouts) {
@@ -76,10 +140,11 @@ std::string BalanceReport::Table(int arena) const {
 
     std::string out = "## " + ArenaTitle(arena) + "\n\n";
     out +=
-        "| Loadout | Health | Rounds | Mean score | Median score | vs none | Mean survival | Kills A | Kills B "
-        "| Kills C | Kills D | Coins/min | Down by hits | Fell out | Time up |\n";
-    out += "|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|\n";
-    for (const auto* l : plan_.loadouts) {
+        "| Loadout | Health | Rounds | Median score (95% CI) | vs none | p | Median survival (95% CI) | vs none | p "
+        "| Kills A | Kills B | Kills C | Kills D | Coins/min | Down by hits | Blasts | Fell out | Time up |\n";
+    out += "|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|\n";
+    for (size_t index = 0; index < plan_.loadouts.size(); ++index) {
+        const BalanceLoadout* l = plan_.loadouts[index];
         auto played = Played(l, arena);
         size_t planned = 0;
         for (const auto& r : rounds_) planned += r.loadout == l && (arena == 0 || r.arena == arena);
@@ -87,20 +152,28 @@ std::string BalanceReport::Table(int arena) const {
                                                       : Format("%zu of %zu", played.size(), planned);
         out += "| " + std::string(l->name) + " | " + std::to_string(100 - l->HealthCost()) + " | " + rounds + " | ";
         if (played.empty()) {
-            out += "| | | | | | | | | | | |\n";
+            out += "| | | | | | | | | | | | | | |\n";
             continue;
         }
-        BalanceStats score = BalanceStats::Of(Values(played, ScoreOf));
-        BalanceStats alive = BalanceStats::Of(Values(played, TimeAliveOf));
+        uint64_t seed = BootstrapSeed(arena, index);
+        std::vector<double> scores = Values(played, ScoreOf);
+        BalanceStats score = BalanceStats::Of(scores);
+        auto [low, high] = BalanceStats::MedianInterval(scores, seed);
         std::string median = Format("%.0f", score.median);
         if (l == best) median = "**" + median + "**";
-        std::string versus;
-        if (l == none)
-            versus = "base";
-        else if (noneMedian > 0)
-            versus = Format("%+.0f%%", (score.median / noneMedian - 1) * 100);
+        median += Format(" (%.0f–%.0f)", low, high);
+        std::vector<SurvivalTime> times = SurvivalTimes(played);
+        SurvivalMedian survival = SurvivalMedian::Of(times, seed + 1);
+        std::string scoreVersus, survivalVersus;
+        if (l == none) {
+            scoreVersus = survivalVersus = "base";
+        } else {
+            if (noneMedian > 0) scoreVersus = Format("%+.0f%%", (score.median / noneMedian - 1) * 100);
+            if (survival.median && noneSurvival && *noneSurvival > 0)
+                survivalVersus = Format("%+.0f%%", (*survival.median / *noneSurvival - 1) * 100);
+        }
         double kills[4] = {}, coins = 0, seconds = 0;
-        int endings[3] = {};
+        int endings[4] = {};
         for (const auto* r : played) {
             for (int k = 0; k < 4; ++k) kills[k] += r->line.kills[k];
             coins += r->line.coinsGained;
@@ -108,11 +181,21 @@ std::string BalanceReport::Table(int arena) const {
             endings[int(r->line.ending)]++;
         }
         double n = double(played.size());
-        out += Format("%.0f | %s | %s | %.1f s | %.1f | %.1f | %.1f | %.1f | %.1f | %d | %d | %d |\n", score.mean,
-                      median.c_str(), versus.c_str(), alive.mean, kills[0] / n, kills[1] / n, kills[2] / n,
-                      kills[3] / n, seconds > 0 ? coins / seconds * 60 : 0.0, endings[0], endings[1], endings[2]);
+        out += median + " | " + scoreVersus + " | " + pOf(l, &BalanceComparison::scoreP) + " | " +
+               SurvivalText(survival, times) + " | " + survivalVersus + " | " + pOf(l, &BalanceComparison::survivalP) +
+               " | ";
+        using Ending = BalanceRoundLine::Ending;
+        out += Format("%.1f | %.1f | %.1f | %.1f | %.1f | %d | %d | %d | %d |\n", kills[0] / n, kills[1] / n,
+                      kills[2] / n, kills[3] / n, seconds > 0 ? coins / seconds * 60 : 0.0, endings[int(Ending::Hit)],
+                      endings[int(Ending::Blast)], endings[int(Ending::FellOut)], endings[int(Ending::TimeUp)]);
     }
+    out += "\n" + RoundsNeededText(noneScores, "score") + RoundsNeededText(SurvivalSeconds(noneTimes), "survival");
     return out + "\n";
+}
+
+uint64_t BalanceReport::BootstrapSeed(int arena, size_t loadoutIndex) const {
+    // The report's own draws, apart from the rounds' seeds but fixed by them.
+    return plan_.baseSeed * 1000003u + uint64_t(arena) * 1009u + loadoutIndex * 2u + 0x5eed;
 }
 
 std::string BalanceReport::FailedRounds() const {
@@ -163,17 +246,29 @@ std::string BalanceReport::Markdown() const {
     out += played == rounds_.size()
                ? std::string("Every round played out.\n\n")
                : Format("%zu played out; %zu did not (listed below).\n\n", played, rounds_.size() - played);
+    out += Format(
+        "The autopilot's %s pilot plays each round headless, from the arena's start to the results screen or to the "
+        "end of its time, %d s of game time. ",
+        plan_.pilot.empty() ? "basic" : plan_.pilot.c_str(),
+        plan_.roundSeconds ? plan_.roundSeconds : game::kDefaultRoundSeconds);
     out +=
-        "The autopilot plays each round headless, from the arena's start to the results screen or to the end of "
-        "its time. Round *i* of an arena starts from the same seed for every loadout. Health is the starting "
-        "health the loadout leaves; *vs none* compares the median score with that of the loadout without "
-        "power-ups; the best median of a table is in bold. Survival is the time the player was up; kills are per "
-        "round; coins per minute of game time in the arena. The last three columns count how rounds ended.\n\n";
+        "Round *i* of an arena starts from the same seed for every loadout. Health is the starting "
+        "health the loadout leaves; *vs none* compares a median with that of the loadout without power-ups; the "
+        "best median score of a table is in bold. Each median has its bootstrap 95% interval in brackets.\n\n"
+        "Survival is the time the player was up. A round still going at its end is counted as survived at least "
+        "that long (censored), so the median survival is Kaplan-Meier's, and *≥ t* means more than half the "
+        "rounds were still up at their end. *p* says how likely a difference at least as large would be by luck "
+        "alone: the rank-sum test for scores, the log-rank test for survival, each corrected by Holm's method "
+        "for the number of loadouts compared with none in its column; ✱ marks p < 0.05 after that correction. "
+        "Kills are per round; coins per minute of game time in the arena. The last four columns count how "
+        "rounds ended: down by hits, down with an explosion beside the player (its own explosive shots, or a "
+        "duck bomb), fallen out of the arena, or still up when the time was up.\n\n";
     if (plan_.arenas.size() > 1) out += Table(0);
     for (int arena : plan_.arenas) out += Table(arena);
     out += "## Plots\n\n";
     out += "![Score by loadout and arena](scores.svg)\n\n";
     out += "![Survival time by loadout and arena](survival.svg)\n\n";
+    out += "![Rounds still up against time, by loadout and arena](survival-curves.svg)\n\n";
     out += "![Kills by enemy kind](kills.svg)\n\n";
     out += FailedRounds();
     out += EveryRound();
@@ -219,6 +314,23 @@ std::string BalanceReport::SurvivalSvg() const {
     return BalancePlot::Boxes("Survival time per round", "seconds up", panels);
 }
 
+std::string BalanceReport::SurvivalCurvesSvg() const {
+    std::vector<BalancePlot::CurvePanel> panels;
+    for (int arena : plan_.arenas) {
+        BalancePlot::CurvePanel p{ArenaTitle(arena), {}};
+        for (const auto* l : plan_.loadouts) {
+            std::vector<SurvivalTime> times = SurvivalTimes(Played(l, arena));
+            BalancePlot::Curve c{std::string(l->name), SurvivalCurve::KaplanMeier(times), {}};
+            if (times.empty()) c.curve.steps.clear();
+            for (const auto& t : times)
+                if (!t.ended) c.censored.push_back(t.seconds);
+            p.curves.push_back(std::move(c));
+        }
+        panels.push_back(std::move(p));
+    }
+    return BalancePlot::SurvivalCurves("Rounds still up (Kaplan-Meier)", panels);
+}
+
 std::string BalanceReport::KillsSvg() const {
     std::vector<BalancePlot::Panel> panels;
     for (int arena : plan_.arenas) {
@@ -240,6 +352,55 @@ std::string BalanceReport::KillsSvg() const {
     return BalancePlot::StackedBars("Kills per round by enemy kind", "kills", series, panels);
 }
 
+std::string BalanceReport::SummaryJson() const {
+    using json = nlohmann::ordered_json;
+    auto orNull = [](std::optional<double> v) { return v ? json(*v) : json(nullptr); };
+    json arenas = json::array();
+    std::vector<int> which = plan_.arenas;
+    if (which.size() > 1) which.insert(which.begin(), 0);
+    for (int arena : which) {
+        json loadouts = json::array();
+        for (size_t index = 0; index < plan_.loadouts.size(); ++index) {
+            const BalanceLoadout* l = plan_.loadouts[index];
+            auto played = Played(l, arena);
+            json row = {{"loadout", std::string(l->name)}, {"played", played.size()}};
+            if (!played.empty()) {
+                uint64_t seed = BootstrapSeed(arena, index);
+                std::vector<double> scores = Values(played, ScoreOf);
+                auto [low, high] = BalanceStats::MedianInterval(scores, seed);
+                SurvivalMedian survival = SurvivalMedian::Of(SurvivalTimes(played), seed + 1);
+                int endings[4] = {};
+                uint64_t frames = 0;
+                double gameTime = 0;
+                for (const auto* r : played) {
+                    endings[int(r->line.ending)]++;
+                    frames += r->line.frames;
+                    gameTime += r->line.gameTime;
+                }
+                using Ending = BalanceRoundLine::Ending;
+                row["medianScore"] = BalanceStats::Of(scores).median;
+                row["medianScoreInterval"] = {low, high};
+                row["medianSurvival"] = orNull(survival.median);
+                row["medianSurvivalInterval"] = {orNull(survival.low), orNull(survival.high)};
+                row["downByHits"] = endings[int(Ending::Hit)];
+                row["downByBlasts"] = endings[int(Ending::Blast)];
+                row["fellOut"] = endings[int(Ending::FellOut)];
+                row["timeUp"] = endings[int(Ending::TimeUp)];
+                row["frames"] = frames;
+                row["gameSeconds"] = gameTime;
+            }
+            loadouts.push_back(row);
+        }
+        arenas.push_back({{"arena", arena}, {"loadouts", loadouts}});
+    }
+    json out = {{"pilot", plan_.pilot.empty() ? std::string("basic") : plan_.pilot},
+                {"roundSeconds", plan_.roundSeconds ? plan_.roundSeconds : game::kDefaultRoundSeconds},
+                {"baseSeed", plan_.baseSeed},
+                {"rounds", rounds_.size()},
+                {"arenas", arenas}};
+    return out.dump(2) + "\n";
+}
+
 bool BalanceReport::Write(const std::string& folder, std::string& error) const {
     std::error_code ec;
     fs::create_directories(folder, ec);
@@ -248,8 +409,13 @@ bool BalanceReport::Write(const std::string& folder, std::string& error) const {
         return false;
     }
     const std::pair<const char*, std::string> files[] = {
-        {"report.md", Markdown()},       {"rounds.csv", Csv()},     {"scores.svg", ScoreSvg()},
-        {"survival.svg", SurvivalSvg()}, {"kills.svg", KillsSvg()},
+        {"report.md", Markdown()},
+        {"rounds.csv", Csv()},
+        {"scores.svg", ScoreSvg()},
+        {"survival.svg", SurvivalSvg()},
+        {"survival-curves.svg", SurvivalCurvesSvg()},
+        {"kills.svg", KillsSvg()},
+        {"summary.json", SummaryJson()},
     };
     for (const auto& [name, text] : files) {
         fs::path path = fs::path(folder) / name;

@@ -1,8 +1,10 @@
 #pragma once
 // The report of a balance run, for a designer: report.md with a table per
 // arena (a row per loadout) and SVG plots of scores, survival times and kills,
-// rounds.csv with every round, and the command line that replays each round.
+// rounds.csv with every round, summary.json with the tables' figures, and the
+// command line that replays each round.
 // The same rounds give the same files, byte for byte.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,7 +21,11 @@ public:
     std::string Csv() const;
     std::string ScoreSvg() const;
     std::string SurvivalSvg() const;
+    std::string SurvivalCurvesSvg() const;
     std::string KillsSvg() const;
+    // The tables' figures for scripts: per arena (0: all) and loadout, the
+    // medians with their intervals, how rounds ended, frames and game time.
+    std::string SummaryJson() const;
 
     // Writes every file into `folder` (made when missing); false with `error`.
     bool Write(const std::string& folder, std::string& error) const;
@@ -27,6 +33,7 @@ public:
 private:
     std::vector<const BalanceRound*> Played(const BalanceLoadout* loadout, int arena) const;  // arena 0: all
     std::string Table(int arena) const;
+    uint64_t BootstrapSeed(int arena, size_t loadoutIndex) const;
     std::string FailedRounds() const;
     std::string EveryRound() const;
 

@@ -25,7 +25,7 @@ constexpr std::string_view kFreshFolder = "\"$(mktemp -d)\"";
 std::string ShellWord(const std::string& word) {
     constexpr std::string_view kPlain = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+-_=./,:";
     bool plain = !word.empty() && word.find_first_not_of(kPlain) == std::string::npos;
-    if (plain || word == kFreshFolder) return word;
+    if (plain) return word;
     std::string out = "'";
     for (char c : word) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return out + "'";
@@ -34,21 +34,25 @@ std::string ShellWord(const std::string& word) {
 }  // namespace
 
 std::vector<std::string> BalanceRound::Arguments(const std::string& dataDir) const {
-    return {"--headless",
-            "--scene",
-            std::to_string(arena),
-            "--loadout",
-            std::string(loadout->name),
-            "--seed",
-            std::to_string(seed),
-            "--data-dir",
-            dataDir};
+    std::vector<std::string> out =
+        {"--headless", "--scene",           std::to_string(arena), "--loadout", std::string(loadout->name),
+         "--seed",     std::to_string(seed)};
+    if (roundSeconds) out.insert(out.end(), {"--round-seconds", std::to_string(roundSeconds)});
+    if (!pilot.empty()) out.insert(out.end(), {"--pilot", pilot});
+    out.insert(out.end(), {"--data-dir", dataDir});
+    return out;
 }
 
 std::string BalanceRound::CommandLine(const std::string& program) const {
+    return CommandLine(program, std::string(kFreshFolder));
+}
+
+std::string BalanceRound::CommandLine(const std::string& program, const std::string& dataDirWord) const {
+    std::vector<std::string> arguments = Arguments(dataDirWord);
+    arguments.pop_back();
     std::string out = ShellWord(program);
-    for (const auto& a : Arguments(std::string(kFreshFolder))) out += " " + ShellWord(a);
-    return out;
+    for (const auto& a : arguments) out += " " + ShellWord(a);
+    return out + " " + dataDirWord;
 }
 
 void BalanceRound::Take(const BalanceProcess& process) {

@@ -35,12 +35,15 @@ std::optional<BalanceRoundLine> BalanceRoundLine::Parse(std::string_view line) {
                           &r.arena, &r.score, &r.kills[0], &r.kills[1], &r.kills[2], &r.kills[3], &coins,
                           &r.coinsGained, &r.timeAlive, &r.gameTime, &frames, state, &r.downs, &rest);
     if (got != 13 || rest < 0) return std::nullopt;
+    r.frames = frames;
     std::string_view player = state, lastDown = std::string_view(text).substr(size_t(rest));
     if (player == "dead") {
         if (lastDown == "hit")
             r.ending = Ending::Hit;
         else if (lastDown == "fell out")
             r.ending = Ending::FellOut;
+        else if (lastDown == "blast")
+            r.ending = Ending::Blast;
         else
             return std::nullopt;
     } else if (player == "alive" || player == "down") {

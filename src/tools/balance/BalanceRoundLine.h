@@ -1,13 +1,14 @@
 #pragma once
 // One round as the headless summary line "Round: arena 1, score ..." tells it.
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
 namespace app {
 
 struct BalanceRoundLine {
-    enum class Ending { Hit, FellOut, TimeUp };
+    enum class Ending { Hit, FellOut, TimeUp, Blast };
 
     int arena = 0;
     int score = 0;
@@ -16,6 +17,7 @@ struct BalanceRoundLine {
     double timeAlive = 0;
     double gameTime = 0;
     int downs = 0;
+    uint64_t frames = 0;
     Ending ending = Ending::TimeUp;
 
     // The first summary line in a run's output, if there is a sound one.
