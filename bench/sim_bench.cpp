@@ -1,32 +1,34 @@
 // One game second (60 frames, 50 physics steps) of arena 1 crowded with
-// enemies and bullets, against bare Box2D doing for the same bodies what the
-// game asks of it in that second. The whole simulation (behaviours, sight
-// rays, contacts, frame updates) should stay within 1.3 times bare Box2D
-// casting the same sight rays and making the same walk, at every size.
+// enemies and bullets, against bare Box2D doing the same work for the same
+// bodies. The goal: the engine's physics-step phase (its sync with the scene
+// and Box2D's step) within 1.15 times bare Box2D making and ending the same
+// bodies, walking the same walkers and stepping; the whole simulation within
+// 1.3 times that plus each walker's sight ray, cast by layer as the engine's
+// are. A third bare side casts its rays through b2World::RayCast, which
+// tests every fixture along the ray, for comparison.
 //
 // The arena's director is switched off, so the crowd is the bench's alone:
-// each iteration tops it up to its size (enemies die, bullets end on walls)
-// and nothing joins it while it is timed. Then it copies the engine's Box2D
-// world into a fresh bare one and runs the engine's second (timed) and the
-// bare copy's 50 steps (timed apart, reported as counters): once stepping
-// only (ratio_steps), once with the enemies' walk (ratio_walk), once with
-// each enemy's sight ray toward the player and its walk (ratio: what the game
-// asks of Box2D, and the goal), the walk costing Box2D a broad-phase move per
-// walker per step. Both start from the same bodies in the same places, and each side has
-// one untimed step or frame first, so that neither starts on caches the
-// other filled. The engine's frame profile of the timed seconds is reported
-// too (ms_<phase>, per game second).
+// each timed second starts from the crowd topped up to its size. The bare
+// worlds start from copies of the engine's bodies at that moment, and make
+// and end bodies step by step as the engine's second did (bullets fired,
+// bullets ended on walls), read between the engine's frames outside the
+// timed part; the counts at both ends are reported. Every crowd gets the
+// same number of timed seconds. The engine's frame profile of the timed
+// seconds is reported too (ms_<phase>, per game second).
 //   bench_sim_bench --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <memory>
 #include <random>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -194,15 +196,129 @@ b2Filter LayerFilter(const engine::PhysicsWorld& physics, int layer) {
     return f;
 }
 
-// Enemies walk by code: each step they are put a little closer to the
-// player along x, which Box2D sees as a jump of the body.
-struct Walker {
-    b2Body* body;
-    float factor;
-    uint16_t sight;  // the layers its sight ray meets
+// Box2D 2.4 gives a fixture's user data only through a mutable fixture.
+const engine::Collider* ColliderOf(const b2Fixture& f) {
+    return reinterpret_cast<const engine::Collider*>(const_cast<b2Fixture&>(f).GetUserData().pointer);
+}
+
+// A body across both worlds: the scene object of its first collider.
+uint64_t KeyOf(const b2Body& b) {
+    const b2Fixture* f = b.GetFixtureList();
+    const engine::Collider* c = f ? ColliderOf(*f) : nullptr;
+    return c ? c->object().id() : 0;
+}
+
+// Everything Box2D needs to make a body again, kept by value: the engine's
+// own body may be gone by the time the bare world makes its copy.
+struct BodyCopy {
+    struct Fixture {
+        std::variant<b2CircleShape, b2PolygonShape> shape;
+        float friction, restitution, density;
+        bool sensor;
+        b2Filter filter;
+    };
+    uint64_t key = 0;
+    b2BodyDef def;
+    std::vector<Fixture> fixtures;
+    b2MassData mass{};
+    // What it does in the bare world's second: walks toward the player
+    // (factor > 0) looking along its sight layers, or is the player.
+    float walk = 0;
+    uint16_t sight = 0;
+    bool player = false;
 };
 
-// The nearest fixture on the ray's layers, as a game's sight ray wants it.
+BodyCopy CopyOf(const b2Body& b, const engine::PhysicsWorld& physics) {
+    namespace tag = core::contract::tag;
+    BodyCopy c;
+    c.key = KeyOf(b);
+    c.def.type = b.GetType();
+    c.def.position = b.GetPosition();
+    c.def.angle = b.GetAngle();
+    c.def.linearVelocity = b.GetLinearVelocity();
+    c.def.angularVelocity = b.GetAngularVelocity();
+    c.def.linearDamping = b.GetLinearDamping();
+    c.def.angularDamping = b.GetAngularDamping();
+    c.def.awake = b.IsAwake();
+    c.def.fixedRotation = b.IsFixedRotation();
+    c.def.bullet = b.IsBullet();
+    c.def.enabled = b.IsEnabled();
+    c.def.gravityScale = b.GetGravityScale();
+    for (const b2Fixture* f = b.GetFixtureList(); f; f = f->GetNext()) {
+        BodyCopy::Fixture fc{b2CircleShape(), f->GetFriction(), f->GetRestitution(),
+                             f->GetDensity(), f->IsSensor(),    {}};
+        if (f->GetType() == b2Shape::e_circle)
+            fc.shape = *static_cast<const b2CircleShape*>(f->GetShape());
+        else if (f->GetType() == b2Shape::e_polygon)
+            fc.shape = *static_cast<const b2PolygonShape*>(f->GetShape());
+        else
+            continue;  // the arena has only boxes and circles
+        const engine::Collider* collider = ColliderOf(*f);
+        fc.filter = LayerFilter(physics, collider ? collider->object().layer() : 0);
+        c.fixtures.push_back(fc);
+    }
+    b.GetMassData(&c.mass);
+    const b2Fixture* first = b.GetFixtureList();
+    const engine::Collider* collider = first ? ColliderOf(*first) : nullptr;
+    if (collider && b.GetType() == b2_dynamicBody) {
+        const engine::SceneObject& o = collider->object();
+        if (o.CompareTag(tag::Player))
+            c.player = true;
+        else if (o.CompareTag(tag::Enemie))
+            c.walk = 4;
+        else if (o.CompareTag(tag::EnemieB) || o.CompareTag(tag::EnemieC) || o.CompareTag(tag::EnemieD))
+            c.walk = 6;
+        if (c.walk > 0) c.sight = BareLayers(SightOf(o));
+    }
+    return c;
+}
+
+// The engine's bodies in the order it made them (Box2D lists the newest
+// first): the broad phase's tree depends on the order of insertion.
+std::vector<const b2Body*> BodiesInOrder(const engine::PhysicsWorld& physics) {
+    auto& world = *static_cast<b2World*>(physics.rawWorld());
+    std::vector<const b2Body*> made;
+    for (const b2Body* b = world.GetBodyList(); b; b = b->GetNext()) made.push_back(b);
+    std::reverse(made.begin(), made.end());
+    return made;
+}
+
+// What changed in the engine's world over one frame with a physics step:
+// bodies made (bullets fired) and bodies gone (bullets that ended).
+struct StepChanges {
+    std::vector<BodyCopy> made;
+    std::vector<uint64_t> gone;
+};
+
+// Watches the engine's bodies frame by frame, outside the timed frames.
+class BodyWatch {
+public:
+    explicit BodyWatch(const engine::PhysicsWorld& physics) : physics_(physics) {
+        for (const b2Body* b : BodiesInOrder(physics_)) known_.insert(KeyOf(*b));
+    }
+    // Since the last call.
+    StepChanges Changes() {
+        StepChanges c;
+        std::unordered_set<uint64_t> now;
+        for (const b2Body* b : BodiesInOrder(physics_)) {
+            uint64_t key = KeyOf(*b);
+            now.insert(key);
+            if (!known_.count(key)) c.made.push_back(CopyOf(*b, physics_));
+        }
+        for (uint64_t key : known_)
+            if (!now.count(key)) c.gone.push_back(key);
+        std::sort(c.gone.begin(), c.gone.end());
+        known_ = std::move(now);
+        return c;
+    }
+
+private:
+    const engine::PhysicsWorld& physics_;
+    std::unordered_set<uint64_t> known_;
+};
+
+// The nearest fixture on the ray's layers through the world's own ray cast,
+// which tests every fixture's shape along the ray before its layer.
 class NearestOnLayers : public b2RayCastCallback {
 public:
     explicit NearestOnLayers(uint16_t layers) : layers_(layers) {}
@@ -221,86 +337,157 @@ private:
     uint16_t layers_;
 };
 
-struct BareWorld {
-    std::unique_ptr<b2World> world;
-    std::vector<Walker> walkers;
-    b2Body* player = nullptr;
-
-    // Each enemy looks for the player along a ray, then walks toward it.
-    void Walk(bool look) {
-        if (!player) return;
-        for (const Walker& w : walkers) {
-            b2Vec2 toPlayer = player->GetPosition() - w.body->GetPosition();
-            toPlayer.Normalize();
-            if (look) {
-                NearestOnLayers sight(w.sight);
-                world->RayCast(&sight, w.body->GetPosition(), w.body->GetPosition() + kSightLength * toPlayer);
-                if (!sight.nearest) continue;
-            }
-            b2Vec2 p = w.body->GetPosition() + b2Vec2(toPlayer.x * kStep * w.factor, 0);
-            w.body->SetTransform(p, w.body->GetAngle());
-            w.body->SetAwake(true);
-        }
+// The same through the broad phase, passing over fixtures on other layers
+// before any shape test, as the engine's sight rays do.
+class LayerWalk {
+public:
+    LayerWalk(const b2BroadPhase& broadPhase, uint16_t layers) : broadPhase_(broadPhase), layers_(layers) {}
+    float RayCastCallback(const b2RayCastInput& input, int32 proxyId) {
+        auto* proxy = static_cast<b2FixtureProxy*>(broadPhase_.GetUserData(proxyId));
+        b2Fixture* f = proxy->fixture;
+        if (!(f->GetFilterData().categoryBits & layers_)) return input.maxFraction;
+        b2RayCastOutput out;
+        if (!f->RayCast(&out, input, proxy->childIndex)) return input.maxFraction;
+        nearest = f;
+        return out.fraction;
     }
+    b2Fixture* nearest = nullptr;
+
+private:
+    const b2BroadPhase& broadPhase_;
+    uint16_t layers_;
 };
 
-// A bare world holding copies of the engine's bodies: type, pose, velocity,
-// settings, shapes, fixture settings, layers and masses.
-BareWorld CopyWorld(const engine::PhysicsWorld& physics) {
-    namespace tag = core::contract::tag;
-    auto& source = *static_cast<b2World*>(physics.rawWorld());
-    BareWorld bare{std::make_unique<b2World>(source.GetGravity())};
-    b2World* copy = bare.world.get();
-    // In the order the engine made them (Box2D lists the newest first): the
-    // broad phase's tree depends on the order of insertion, and a copy built
-    // in another order can come out several times better or worse.
-    std::vector<b2Body*> made;
-    for (b2Body* b = source.GetBodyList(); b; b = b->GetNext()) made.push_back(b);
-    for (auto it = made.rbegin(); it != made.rend(); ++it) {
-        b2Body* b = *it;
-        b2BodyDef def;
-        def.type = b->GetType();
-        def.position = b->GetPosition();
-        def.angle = b->GetAngle();
-        def.linearVelocity = b->GetLinearVelocity();
-        def.angularVelocity = b->GetAngularVelocity();
-        def.linearDamping = b->GetLinearDamping();
-        def.angularDamping = b->GetAngularDamping();
-        def.awake = b->IsAwake();
-        def.fixedRotation = b->IsFixedRotation();
-        def.bullet = b->IsBullet();
-        def.enabled = b->IsEnabled();
-        def.gravityScale = b->GetGravityScale();
-        b2Body* to = copy->CreateBody(&def);
-        for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
-            b2FixtureDef fd;
-            fd.shape = f->GetShape();
-            fd.friction = f->GetFriction();
-            fd.restitution = f->GetRestitution();
-            fd.density = f->GetDensity();
-            fd.isSensor = f->IsSensor();
-            const auto* collider = reinterpret_cast<const engine::Collider*>(f->GetUserData().pointer);
-            fd.filter = LayerFilter(physics, collider ? collider->object().layer() : 0);
-            to->CreateFixture(&fd);
-            if (!collider || b->GetType() != b2_dynamicBody || f != b->GetFixtureList()) continue;
-            const engine::SceneObject& o = collider->object();
-            if (o.CompareTag(tag::Player))
-                bare.player = to;
-            else if (o.CompareTag(tag::Enemie))
-                bare.walkers.push_back({to, 4, BareLayers(SightOf(o))});
-            else if (o.CompareTag(tag::EnemieB) || o.CompareTag(tag::EnemieC) || o.CompareTag(tag::EnemieD))
-                bare.walkers.push_back({to, 6, BareLayers(SightOf(o))});
-        }
-        b2MassData md;
-        b->GetMassData(&md);
-        if (def.type == b2_dynamicBody) to->SetMassData(&md);
+enum class Rays { None, ByLayer, WholeWorld };
+// Up to this many fixtures on a ray's layers are tested one by one, as the
+// engine does.
+constexpr size_t kDirectRayLimit = 48;
+
+struct Walker {
+    b2Body* body;
+    float factor;
+    uint16_t sight;
+};
+
+// A bare world made from copies of the engine's bodies, that makes and ends
+// bodies as the engine's second did.
+class BareWorld {
+public:
+    BareWorld(const engine::PhysicsWorld& physics, const std::vector<BodyCopy>& start)
+        : world_(std::make_unique<b2World>(static_cast<b2World*>(physics.rawWorld())->GetGravity())) {
+        world_->SetContactListener(&queue_);
+        for (const BodyCopy& c : start) Make(c);
+        // Its contacts found without moving anything, as the engine's are.
+        world_->Step(0, 8, 3);
+        queue_.begun.clear();
     }
-    return bare;
-}
+
+    size_t BodyCount() const { return size_t(world_->GetBodyCount()); }
+
+    // One physics step: the bodies made and gone before it, each walker's
+    // sight ray toward the player (if asked), its walk, then Box2D's step.
+    void Step(const StepChanges& changes, Rays rays) {
+        for (uint64_t key : changes.gone) End(key);
+        for (const BodyCopy& c : changes.made) Make(c);
+        if (player_) {
+            for (const Walker& w : walkers_) {
+                b2Vec2 toPlayer = player_->GetPosition() - w.body->GetPosition();
+                toPlayer.Normalize();
+                if (rays != Rays::None && !Sees(w, toPlayer, rays)) continue;
+                b2Vec2 p = w.body->GetPosition() + b2Vec2(toPlayer.x * kStep * w.factor, 0);
+                w.body->SetTransform(p, w.body->GetAngle());
+                w.body->SetAwake(true);
+            }
+        }
+        world_->Step(kStep, 8, 3);
+        queue_.begun.clear();
+    }
+
+private:
+    bool Sees(const Walker& w, b2Vec2 toPlayer, Rays rays) const {
+        b2Vec2 from = w.body->GetPosition(), to = from + kSightLength * toPlayer;
+        if (rays == Rays::WholeWorld) {
+            NearestOnLayers sight(w.sight);
+            world_->RayCast(&sight, from, to);
+            return sight.nearest != nullptr;
+        }
+        // Few fixtures on its layers (the floors and the player): each is
+        // tested on its own; many: the broad phase's walk, by layer.
+        size_t onLayers = 0;
+        for (int layer = 0; layer < 16; ++layer)
+            if (w.sight & (1u << layer)) onLayers += byLayer_[layer].size();
+        if (onLayers <= kDirectRayLimit) {
+            b2RayCastInput input{from, to, 1};
+            bool hit = false;
+            for (int layer = 0; layer < 16 && !hit; ++layer) {
+                if (!(w.sight & (1u << layer))) continue;
+                for (b2Fixture* f : byLayer_[layer]) {
+                    b2RayCastOutput out;
+                    if (f->RayCast(&out, input, 0)) {
+                        hit = true;
+                        break;
+                    }
+                }
+            }
+            return hit;
+        }
+        const b2BroadPhase& broadPhase = world_->GetContactManager().m_broadPhase;
+        LayerWalk sight(broadPhase, w.sight);
+        b2RayCastInput input{from, to, 1};
+        broadPhase.RayCast(&sight, input);
+        return sight.nearest != nullptr;
+    }
+
+    void Make(const BodyCopy& c) {
+        b2Body* b = world_->CreateBody(&c.def);
+        for (const auto& f : c.fixtures) {
+            b2FixtureDef fd;
+            fd.shape = std::visit([](const auto& shape) -> const b2Shape* { return &shape; }, f.shape);
+            fd.friction = f.friction;
+            fd.restitution = f.restitution;
+            fd.density = f.density;
+            fd.isSensor = f.sensor;
+            fd.filter = f.filter;
+            b2Fixture* fixture = b->CreateFixture(&fd);
+            byLayer_[LayerOf(f.filter)].push_back(fixture);
+        }
+        if (c.def.type == b2_dynamicBody) b->SetMassData(&c.mass);
+        bodies_[c.key] = b;
+        if (c.player) player_ = b;
+        if (c.walk > 0) walkers_.push_back({b, c.walk, c.sight});
+    }
+
+    void End(uint64_t key) {
+        auto it = bodies_.find(key);
+        if (it == bodies_.end()) return;
+        b2Body* b = it->second;
+        if (b == player_) player_ = nullptr;
+        walkers_.erase(std::remove_if(walkers_.begin(), walkers_.end(), [b](const Walker& w) { return w.body == b; }),
+                       walkers_.end());
+        for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+            auto& list = byLayer_[LayerOf(f->GetFilterData())];
+            list.erase(std::find(list.begin(), list.end(), f));
+        }
+        world_->DestroyBody(b);
+        bodies_.erase(it);
+    }
+
+    static int LayerOf(const b2Filter& f) { return std::countr_zero(unsigned(f.categoryBits)) & 15; }
+
+    std::unique_ptr<b2World> world_;
+    QueueOnly queue_;
+    std::vector<b2Fixture*> byLayer_[16];
+    std::unordered_map<uint64_t, b2Body*> bodies_;
+    std::vector<Walker> walkers_;
+    b2Body* player_ = nullptr;
+};
 
 double Seconds(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
+
+// Each crowd gets the same number of timed seconds.
+constexpr int kSecondsTimed = 5;
 
 void BM_GameSecond(benchmark::State& state) {
     CrowdedArena arena(int(state.range(0)), int(state.range(1)));
@@ -308,62 +495,81 @@ void BM_GameSecond(benchmark::State& state) {
         state.SkipWithError("arena 1 did not load");
         return;
     }
+    engine::Engine& e = arena.engine();
+    const engine::PhysicsWorld& physics = e.physics();
     arena.TopUp();
-    arena.engine().RunFrames(kFramesPerSecond);  // the crowd lands and starts firing
+    e.RunFrames(kFramesPerSecond);  // the crowd lands and starts firing
 
-    double stepsSeconds = 0, walkSeconds = 0, bareSeconds = 0, engineSeconds = 0, enemiesAtEnd = 0;
-    // The bare steps alone, with the enemies' walk, and with their sight rays
-    // and walk, as the game asks of Box2D.
-    enum class Bare { Steps, Walk, LookAndWalk };
-    auto bareSecond = [&](Bare what) {
-        BareWorld bare = CopyWorld(arena.engine().physics());
-        QueueOnly queue;
-        bare.world->SetContactListener(&queue);
-        // The copy's first step finds every touching pair afresh; the engine
-        // found them long ago.
-        bare.world->Step(kStep, 8, 3);
-        auto t0 = std::chrono::steady_clock::now();
-        for (int i = 0; i < kStepsPerSecond; ++i) {
-            if (what != Bare::Steps) bare.Walk(what == Bare::LookAndWalk);
-            bare.world->Step(kStep, 8, 3);
-            queue.begun.clear();
-        }
-        return Seconds(std::chrono::steady_clock::now() - t0);
-    };
+    double engineSeconds = 0, matchedSeconds = 0, layerRaySeconds = 0, worldRaySeconds = 0;
+    double bodiesAtStart = 0, engineBodiesAtEnd = 0, bareBodiesAtStart = 0, bareBodiesAtEnd = 0;
     engine::FrameProfile profile;
+    // One engine second, a frame at a time; what it made and ended is read
+    // between its frames, outside the timed part.
+    auto engineSecond = [&](BodyWatch& watch, double* seconds) {
+        std::vector<StepChanges> steps;
+        for (int f = 0; f < kFramesPerSecond; ++f) {
+            uint64_t stepsBefore = e.profile().PhysicsSteps();
+            auto t0 = std::chrono::steady_clock::now();
+            if (seconds) state.ResumeTiming();
+            e.RunFrame(kFrame);
+            if (seconds) state.PauseTiming();
+            if (seconds) *seconds += Seconds(std::chrono::steady_clock::now() - t0);
+            StepChanges changes = watch.Changes();
+            for (uint64_t s = stepsBefore; s < e.profile().PhysicsSteps(); ++s) {
+                steps.push_back(std::move(changes));
+                changes = {};
+            }
+        }
+        return steps;
+    };
     for (auto _ : state) {
         state.PauseTiming();
         arena.TopUp();
-        stepsSeconds += bareSecond(Bare::Steps);
-        walkSeconds += bareSecond(Bare::Walk);
-        bareSeconds += bareSecond(Bare::LookAndWalk);
-        // The bare copies ran last and took the caches; one untimed frame
-        // gives the engine them back, as the copies' untimed first step does.
-        arena.engine().RunFrame(kFrame);
-        arena.engine().profile().Reset();
-        state.ResumeTiming();
+        // The bare worlds start from copies of these bodies and follow the
+        // engine through an untimed second first: a fresh copy has tighter
+        // broad-phase boxes and fewer contacts than a world in play.
+        std::vector<BodyCopy> start;
+        for (const b2Body* b : BodiesInOrder(physics)) start.push_back(CopyOf(*b, physics));
+        BodyWatch watch(physics);
+        std::vector<StepChanges> warm = engineSecond(watch, nullptr);
+        bodiesAtStart += double(physics.BodyCount());
+        e.profile().Reset();
+        std::vector<StepChanges> timed = engineSecond(watch, &engineSeconds);
+        engineBodiesAtEnd += double(physics.BodyCount());
+        profile.Merge(e.profile());
 
-        auto t1 = std::chrono::steady_clock::now();
-        arena.engine().RunFrames(kFramesPerSecond, kFrame);
-        engineSeconds += Seconds(std::chrono::steady_clock::now() - t1);
-
-        state.PauseTiming();
-        enemiesAtEnd += double(arena.LiveEnemies());
-        profile.Merge(arena.engine().profile());
+        // The same steps on bare Box2D: the same bodies made and ended, the
+        // walk, with no rays, rays by layer, and the world's own ray cast.
+        auto bare = [&](Rays rays, double& seconds) {
+            BareWorld world(physics, start);
+            for (const StepChanges& step : warm) world.Step(step, rays);
+            if (rays == Rays::None) bareBodiesAtStart += double(world.BodyCount());
+            auto t0 = std::chrono::steady_clock::now();
+            for (const StepChanges& step : timed) world.Step(step, rays);
+            seconds += Seconds(std::chrono::steady_clock::now() - t0);
+            return world.BodyCount();
+        };
+        bareBodiesAtEnd += double(bare(Rays::None, matchedSeconds));
+        bare(Rays::ByLayer, layerRaySeconds);
+        bare(Rays::WholeWorld, worldRaySeconds);
         state.ResumeTiming();
     }
     double n = double(state.iterations());
-    state.counters["box2d_steps_ms"] = 1e3 * stepsSeconds / n;
-    state.counters["box2d_walk_ms"] = 1e3 * walkSeconds / n;
-    state.counters["box2d_ms"] = 1e3 * bareSeconds / n;
+    double physicsSteps = profile.Phase(engine::FramePhase::PhysicsSteps).totalSeconds;
     state.counters["engine_ms"] = 1e3 * engineSeconds / n;
-    state.counters["ratio_steps"] = stepsSeconds > 0 ? engineSeconds / stepsSeconds : 0;
-    state.counters["ratio_walk"] = walkSeconds > 0 ? engineSeconds / walkSeconds : 0;
-    state.counters["ratio"] = bareSeconds > 0 ? engineSeconds / bareSeconds : 0;
-    state.counters["bodies"] = double(arena.engine().physics().BodyCount());
-    state.counters["objects"] = double(arena.engine().ObjectCount());
+    state.counters["engine_physics_ms"] = 1e3 * physicsSteps / n;
+    state.counters["box2d_ms"] = 1e3 * matchedSeconds / n;
+    state.counters["box2d_rays_ms"] = 1e3 * layerRaySeconds / n;
+    state.counters["box2d_world_rays_ms"] = 1e3 * worldRaySeconds / n;
+    state.counters["ratio_physics"] = matchedSeconds > 0 ? physicsSteps / matchedSeconds : 0;
+    state.counters["ratio"] = layerRaySeconds > 0 ? engineSeconds / layerRaySeconds : 0;
+    state.counters["ratio_world_rays"] = worldRaySeconds > 0 ? engineSeconds / worldRaySeconds : 0;
+    state.counters["bodies_start"] = bodiesAtStart / n;
+    state.counters["bodies_end"] = engineBodiesAtEnd / n;
+    state.counters["bare_bodies_start"] = bareBodiesAtStart / n;
+    state.counters["bare_bodies_end"] = bareBodiesAtEnd / n;
     state.counters["enemies"] = double(state.range(0));
-    state.counters["enemies_at_end"] = enemiesAtEnd / n;
+    state.counters["enemies_at_end"] = double(arena.LiveEnemies());
     // Per timed game second.
     for (size_t i = 0; i < engine::kFramePhaseCount; ++i) {
         const auto& phase = profile.Phase(engine::FramePhase(i));
@@ -381,6 +587,6 @@ BENCHMARK(BM_GameSecond)
     ->Args({100, 500})
     ->Args({1000, 5000})
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(2.0);
+    ->Iterations(kSecondsTimed);
 
 BENCHMARK_MAIN();

@@ -107,20 +107,23 @@ def ms(b):
     return b["real_time"] * scale
 
 sim = results("sim_bench")
-ratios = []
+growth = []
 for b in sim.values():
-    label = f"{b['enemies']:.0f} enemies, {b['bodies']:.0f} bodies"
-    ratios.append(b["ratio"])
-    row(f"game second, {label}: engine / bare Box2D with the sight rays and the walk",
-        f"{b['engine_ms']:.1f} / {b['box2d_ms']:.1f} ms = {b['ratio']:.2f}x", "<= 1.3x", b["ratio"] <= 1.3)
-    info(f"game second, {label}: engine / bare Box2D with the walk, no rays",
-         f"{b['engine_ms']:.1f} / {b['box2d_walk_ms']:.1f} ms = {b['ratio_walk']:.2f}x")
-    info(f"game second, {label}: engine / bare Box2D steps alone",
-         f"{b['engine_ms']:.1f} / {b['box2d_steps_ms']:.1f} ms = {b['ratio_steps']:.2f}x")
-if len(ratios) > 1:
-    growth = ratios[-1] / ratios[0]
-    row("ratio growth, largest crowd / smallest", f"{growth:.2f}", "<= 1.1 (grows no faster than Box2D)",
-        growth <= 1.1)
+    label = (f"{b['enemies']:.0f} enemies, bodies {b['bodies_start']:.0f} -> {b['bodies_end']:.0f} "
+             f"(bare {b['bare_bodies_start']:.0f} -> {b['bare_bodies_end']:.0f})")
+    growth.append((b["engine_physics_ms"], b["box2d_ms"]))
+    row(f"game second, {label}: engine's physics steps / bare Box2D, same bodies made, ended and walked",
+        f"{b['engine_physics_ms']:.1f} / {b['box2d_ms']:.1f} ms = {b['ratio_physics']:.2f}x", "<= 1.15x",
+        b["ratio_physics"] <= 1.15)
+    row(f"game second, {b['enemies']:.0f} enemies: whole engine / bare Box2D with sight rays by layer",
+        f"{b['engine_ms']:.1f} / {b['box2d_rays_ms']:.1f} ms = {b['ratio']:.2f}x", "<= 1.3x", b["ratio"] <= 1.3)
+    info(f"game second, {b['enemies']:.0f} enemies: whole engine / bare Box2D with b2World::RayCast",
+         f"{b['engine_ms']:.1f} / {b['box2d_world_rays_ms']:.1f} ms = {b['ratio_world_rays']:.2f}x")
+if len(growth) > 1:
+    (e0, b0), (e1, b1) = growth[0], growth[-1]
+    g = (e1 / e0) / (b1 / b0)
+    row("physics steps' growth, largest crowd / smallest: engine's over bare's",
+        f"{e1 / e0:.0f}x / {b1 / b0:.0f}x = {g:.2f}", "<= 1.15 (grows no faster than Box2D)", g <= 1.15)
 
 phys = results("physics_bench")
 bare = ms(phys["BM_BareBox2D/iterations:1000"])
