@@ -23,10 +23,15 @@ void Joystick::SetValue(Vec2 v) {
     value_ = clamped;
 }
 
+Vec2 Joystick::CenterOn(Vec2 screenHalfExtents) const {
+    return heldAt_ ? *heldAt_ : UiElement::CenterOn(screenHalfExtents);
+}
+
 void Joystick::Declare(Declaration<Joystick>& d) {
     DeclareElement(d);
     d.Field("radius", &Joystick::radius);
     d.Field("opacity", &Joystick::opacity);
+    d.Field("floating", &Joystick::floating);
 }
 
 }  // namespace engine
