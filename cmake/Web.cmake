@@ -83,7 +83,7 @@ macro(slowmo_web_page)
     -lidbfs.js
     # SDL's sound calls these JavaScript helpers, which Emscripten 3.1.6 leaves out.
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${page}/library-funcs.json
-    "-sEXPORTED_FUNCTIONS=['_main','_slowmo_state_dump','_slowmo_frame_stats','_slowmo_frame_stats_reset','_slowmo_screen','_slowmo_commit_store','_free']"
+    "-sEXPORTED_FUNCTIONS=['_main','_slowmo_state_dump','_slowmo_frame_stats','_slowmo_frame_stats_reset','_slowmo_screen','_slowmo_commit_store','_slowmo_set_text','_free']"
     "-sEXPORTED_RUNTIME_METHODS=['FS','ccall','cwrap','UTF8ToString']"
     "SHELL:--pre-js ${page}/pre.js"
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"

@@ -103,8 +103,9 @@ void InputRouter::Install(Engine& engine) {
 
 void InputRouter::Sample(Engine& engine) {
     for (int side = 0; side < 2; ++side) sticks_[side].joystick = FindStick(engine, kStickTags[side]);
-    // A focused field whose scene ended takes the on-screen keyboard with it.
-    if (focusShown_ && !focused_) Focus(nullptr);
+    // A focused field whose scene ended, or that was hidden, takes the
+    // on-screen keyboard with it.
+    if (focusShown_ && (!focused_ || !focused_->IsActiveAndEnabled())) Focus(nullptr);
 
     std::vector<Event> events;
     events.swap(queue_);
