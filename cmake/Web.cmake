@@ -89,6 +89,9 @@ macro(slowmo_web_page)
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
     "SHELL:--exclude-file ${CMAKE_SOURCE_DIR}/assets/desktop")
   set_property(TARGET slowmo-arena APPEND PROPERTY LINK_DEPENDS ${page}/pre.js)
+  # The assets are packed at link time: a changed scene links again.
+  file(GLOB_RECURSE slowmo_web_assets CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
+  set_property(TARGET slowmo-arena APPEND PROPERTY LINK_DEPENDS ${slowmo_web_assets})
 
   set(page_files index.html page.js manifest.webmanifest)
   set(page_outputs)

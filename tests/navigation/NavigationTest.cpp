@@ -157,7 +157,7 @@ const ScreenCase kScreens[] = {
      "UI/ShopScreen/Back"},
     {"how to play", {"UI/MainMenuScreen/HowToPlay"}, "UI/HowToPlayScreen", 1, "UI/HowToPlayScreen/Back"},
     {"feedback", {"UI/MainMenuScreen/Feedback"}, "UI/BugScreen", 2, "UI/BugScreen/Back"},
-    {"settings", {"UI/MainMenuScreen/OpenSettings"}, "Settings/Screen", 12, "Settings/Screen/Close"},
+    {"settings", {"UI/MainMenuScreen/OpenSettings"}, "Settings/Screen", 13, "Settings/Screen/Close"},
 };
 
 // Half extents of a 16:9 window, a wide phone held sideways and a 4:3 one.
@@ -232,7 +232,11 @@ TEST_F(MenuNavigation, ArrowsGoToTheNearestButtonThatWay) {
         {{"UI/MainMenuScreen/OpenSettings"},
          {{"Settings/Screen/MasterVolume/Less", Direction::Left, ""},
           {"Settings/Screen/EffectsVolume/Less", Direction::Right, "Settings/Screen/EffectsVolume/More"},
-          {"Settings/Screen/JoystickOpacity/More", Direction::Left, "Settings/Screen/JoystickOpacity/Less"}}},
+          {"Settings/Screen/JoystickOpacity/More", Direction::Left, "Settings/Screen/JoystickOpacity/Less"},
+          // Two columns: along a row to the other one, and down each.
+          {"Settings/Screen/MasterVolume/More", Direction::Right, "Settings/Screen/JoystickSize/Less"},
+          {"Settings/Screen/JoystickOpacity/Less", Direction::Down, "Settings/Screen/StickLayout/Switch"},
+          {"Settings/Screen/StickLayout/Switch", Direction::Left, "Settings/Screen/Fullscreen/Switch"}}},
     };
     for (const Screen& screen : screens) {
         StartMenu();

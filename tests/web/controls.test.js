@@ -36,7 +36,7 @@ const stick = async (page, name) => (await h.onScreen(page)).sticks.find((s) => 
 async function fingerSized(page, where) {
   const { width, height } = page.viewport();
   const targets = (await h.onScreen(page)).buttons.filter((b) => b.width < width && b.height < height);
-  assert.ok(targets.length > 1, `${where}: buttons to tap`);
+  assert.ok(targets.length > 0, `${where}: buttons to tap`);
   for (const b of targets)
     assert.ok(b.width >= 44 && b.height >= 44, `${where}: ${b.path} is ${b.width.toFixed(1)} x ${b.height.toFixed(1)} px`);
   for (const [i, a] of targets.entries())
@@ -81,9 +81,22 @@ describe('the controls on a phone', () => {
     assert.deepEqual(page.log.filter((l) => l.startsWith('page error')), []);
   }));
 
-  test('tap targets are at least 44 x 44 px and 8 px apart on the settings screen and the arena\'s HUD', () => withBrowser(async (browser) => {
+  test('tap targets are at least 44 x 44 px and 8 px apart on every screen', () => withBrowser(async (browser) => {
     const page = await h.open(browser, server.url);
     const fingers = await h.Fingers.of(page);
+    await fingerSized(page, 'the main menu');
+    const visit = async (where, operation, argument, back = 'Back') => {
+      await h.tapButton(page, fingers, operation, argument);
+      await h.sleep(100);
+      await fingerSized(page, where);
+      if (back) await h.tapButton(page, fingers, back);
+    };
+    await visit('the shop', 'Shop', undefined, null);
+    for (const tab of ['BulletsTab', 'PowerupsTab', 'SkinsTab', 'GunsTab'])
+      await visit(`the shop's ${tab}`, tab, undefined, null);
+    await h.tapButton(page, fingers, 'Back');
+    await visit('how to play', 'HowToPlay');
+    await visit('feedback', 'Bug');
     await h.tapButton(page, fingers, 'Open');
     const settings = await fingerSized(page, 'settings');
     for (const operation of ['MasterVolume', 'JoystickSize', 'StickLayout', 'Close'])
@@ -93,6 +106,7 @@ describe('the controls on a phone', () => {
     const hud = await fingerSized(page, 'the arena');
     for (const operation of ['Pause', 'Mute'])
       assert.ok(hud.some((b) => b.operation === operation), `the HUD has ${operation}`);
+    await visit('the pause screen', 'Pause', undefined, null);
   }));
 
   test('with a notch and rounded corners the game keeps inside the safe area', () => withBrowser(async (browser) => {
