@@ -97,6 +97,7 @@ describe('the controls on a phone', () => {
     await h.tapButton(page, fingers, 'Back');
     await visit('how to play', 'HowToPlay');
     await visit('feedback', 'Bug');
+    await visit('the leaderboard', 'ShowLeaderboard', undefined, 'Close');
     await h.tapButton(page, fingers, 'Open');
     const settings = await fingerSized(page, 'settings');
     for (const operation of ['MasterVolume', 'JoystickSize', 'StickLayout', 'Close'])

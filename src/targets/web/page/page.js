@@ -81,12 +81,8 @@ var Module = (function () {
         if (document.activeElement === typing) canvas.focus();
         return;
       }
-      var f = (m.slowmoScreen().fields || []).filter(function (x) { return x.focused; })[0];
+      var f = placeTyping();
       if (!f) return;
-      typing.style.left = (f.x - f.width / 2) + 'px';
-      typing.style.top = (f.y - f.height / 2) + 'px';
-      typing.style.width = f.width + 'px';
-      typing.style.height = f.height + 'px';
       typing.value = f.text;
       typing.style.display = 'block';
       typing.focus();
@@ -109,6 +105,20 @@ var Module = (function () {
   // focus again when the tap that focused the field ends: a phone shows its
   // keyboard only for a focus given while handling the touch.
   var wantsText = false;
+  // Over the focused field, which it returns; null when none has the focus.
+  var placeTyping = function () {
+    var f = (m.slowmoScreen().fields || []).filter(function (x) { return x.focused; })[0];
+    if (!f) return null;
+    typing.style.left = (f.x - f.width / 2) + 'px';
+    typing.style.top = (f.y - f.height / 2) + 'px';
+    typing.style.width = f.width + 'px';
+    typing.style.height = f.height + 'px';
+    return f;
+  };
+  // Turned or resized, the field moves: the box follows once the game has drawn it there.
+  addEventListener('resize', function () {
+    if (wantsText) requestAnimationFrame(function () { requestAnimationFrame(placeTyping); });
+  });
   typing.addEventListener('input', function () { m.ccall('slowmo_set_text', null, ['string'], [typing.value]); });
   var refocus = function () {
     if (!wantsText || typing.style.display !== 'block') return;
