@@ -217,14 +217,15 @@ TEST_F(InputScene, AFloatingStickTakesAThumbAnywhereInItsHalf) {
         bool floating;
         float x, y;  // where the thumb lands, in window pixels
         char taken;  // 'L', 'R', or '-' for neither stick
+        Vec2 value;  // the taken stick's, after the thumb moves 30 px right and 40 up
     };
     const Case cases[] = {
-        {"fixed, 20 px beside the left stick", false, kLeftX + 150, kSticksY, '-'},
-        {"fixed, on the left stick", false, kLeftX + 50, kSticksY, 'L'},
-        {"floating, high in the left half", true, 420, 200, 'L'},
-        {"floating, just left of the middle", true, 639, 600, 'L'},
-        {"floating, in the right half", true, 900, 300, 'R'},
-        {"floating, on the button", true, kButtonX, kButtonY, '-'},
+        {"fixed, 20 px beside the left stick", false, kLeftX + 150, kSticksY, '-', {}},
+        {"fixed, on the left stick", false, kLeftX + 50, kSticksY, 'L', {0.8f, 0.4f}},
+        {"floating, high in the left half", true, 420, 200, 'L', {0.3f, 0.4f}},
+        {"floating, just left of the middle", true, 639, 600, 'L', {0.3f, 0.4f}},
+        {"floating, in the right half", true, 900, 300, 'R', {0.3f, 0.4f}},
+        {"floating, on the button", true, kButtonX, kButtonY, '-', {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -232,15 +233,11 @@ TEST_F(InputScene, AFloatingStickTakesAThumbAnywhereInItsHalf) {
         left->floating = right->floating = c.floating;
         Vec2 leftHome = left->CenterOn({640, 360}), rightHome = right->CenterOn({640, 360});
         Finger(SDL_FINGERDOWN, 1, c.x, c.y);
-        Finger(SDL_FINGERMOTION, 1, c.x + 30, c.y - 40);  // right and up
+        Finger(SDL_FINGERMOTION, 1, c.x + 30, c.y - 40);
         Frame();
         for (Joystick* stick : {left, right}) {
-            bool taken = stick == owner;
-            Vec2 expected = taken ? (c.floating ? Vec2{0.3f, 0.4f}
-                                                : Vec2{(c.x + 30 - kLeftX) / 100, (kSticksY - c.y + 40) / 100})
-                                  : Vec2{};
-            ExpectValue(*stick, expected, stick == left ? "left stick" : "right stick");
-            EXPECT_EQ(stick->held(), taken && c.floating);
+            ExpectValue(*stick, stick == owner ? c.value : Vec2{}, stick == left ? "left stick" : "right stick");
+            EXPECT_EQ(stick->held(), stick == owner && c.floating);
         }
         if (owner && c.floating) {
             Vec2 centre = owner->CenterOn({640, 360});

@@ -120,6 +120,8 @@ var Module = (function () {
     if (wantsText) requestAnimationFrame(function () { requestAnimationFrame(placeTyping); });
   });
   typing.addEventListener('input', function () { m.ccall('slowmo_set_text', null, ['string'], [typing.value]); });
+  // Escape hands the keys back to the game, where the next one goes back.
+  typing.addEventListener('keydown', function (e) { if (e.key === 'Escape') canvas.focus(); });
   var refocus = function () {
     if (!wantsText || typing.style.display !== 'block') return;
     if (document.activeElement === typing) typing.blur();
