@@ -242,7 +242,10 @@ describe('the page on a phone', () => {
       t.dispatchEvent(new InputEvent('input', { inputType: 'insertFromPaste' }));
     });
     await h.until(page, () => Module.slowmoScreen().fields[0].text, (t) => t === 'the game ✓ pasted', { what: 'the corrected text' });
-    await h.tapButton(page, fingers, 'Back');
+    // Escape hands the keys back to the game; the next one leaves the screen.
+    await page.keyboard.press('Escape');
+    await page.keyboard.press('Escape');
+    await h.until(page, () => Module.slowmoScreen().fields.length, (n) => n === 0, { what: 'the feedback screen left' });
     await h.until(page, typing, (b) => !b.shown && !b.focused, { what: 'the text box gone with the field' });
 
     // The build's own recipient; the link opens in a frame of its own and
