@@ -1,8 +1,9 @@
 #pragma once
 // On every arena: the on-screen joysticks take the size, opacity and layout
-// (fixed or floating) of the settings when the arena starts, and again in the frame after either
-// changes. A joystick's gap to the screen edge it is anchored to grows and
-// shrinks with it, so that a large stick stays whole on the screen.
+// (fixed or floating) of the settings when the arena starts, and again in the
+// frame after any of them changes. A joystick's gap to the screen edge it is
+// anchored to grows and shrinks with it, so that a large stick stays whole on
+// the screen.
 #include <vector>
 
 #include "engine/core/Behaviour.h"
