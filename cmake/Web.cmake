@@ -83,12 +83,15 @@ macro(slowmo_web_page)
     -lidbfs.js
     # SDL's sound calls these JavaScript helpers, which Emscripten 3.1.6 leaves out.
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${page}/library-funcs.json
-    "-sEXPORTED_FUNCTIONS=['_main','_slowmo_state_dump','_slowmo_frame_stats','_slowmo_frame_stats_reset','_slowmo_screen','_slowmo_commit_store','_free']"
+    "-sEXPORTED_FUNCTIONS=['_main','_slowmo_state_dump','_slowmo_frame_stats','_slowmo_frame_stats_reset','_slowmo_screen','_slowmo_commit_store','_slowmo_set_text','_free']"
     "-sEXPORTED_RUNTIME_METHODS=['FS','ccall','cwrap','UTF8ToString']"
     "SHELL:--pre-js ${page}/pre.js"
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
     "SHELL:--exclude-file ${CMAKE_SOURCE_DIR}/assets/desktop")
   set_property(TARGET slowmo-arena APPEND PROPERTY LINK_DEPENDS ${page}/pre.js)
+  # The assets are packed at link time: a changed scene links again.
+  file(GLOB_RECURSE slowmo_web_assets CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
+  set_property(TARGET slowmo-arena APPEND PROPERTY LINK_DEPENDS ${slowmo_web_assets})
 
   set(page_files index.html page.js manifest.webmanifest)
   set(page_outputs)

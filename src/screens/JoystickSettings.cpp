@@ -7,6 +7,7 @@
 namespace game {
 
 using Number = core::Settings::Number;
+using Flag = core::Settings::Flag;
 
 void JoystickSettings::StartUp() {
     for (engine::SceneObject* o : engine().AllObjects())
@@ -16,13 +17,16 @@ void JoystickSettings::StartUp() {
 }
 
 void JoystickSettings::FrameUpdate() {
-    if (core::Settings::Get(Number::JoystickSize) != size_ || core::Settings::Get(Number::JoystickOpacity) != opacity_)
+    if (core::Settings::Get(Number::JoystickSize) != size_ ||
+        core::Settings::Get(Number::JoystickOpacity) != opacity_ ||
+        core::Settings::Get(Flag::FloatingSticks) != floating_)
         Apply();
 }
 
 void JoystickSettings::Apply() {
     size_ = core::Settings::Get(Number::JoystickSize);
     opacity_ = core::Settings::Get(Number::JoystickOpacity);
+    floating_ = core::Settings::Get(Flag::FloatingSticks);
     float k = float(size_);
     for (const Stick& s : sticks_) {
         engine::Joystick* j = s.joystick.get();
@@ -30,6 +34,7 @@ void JoystickSettings::Apply() {
         j->size = s.size * k;
         j->radius = s.radius * k;
         j->opacity = float(opacity_);
+        j->floating = floating_;
         j->object().SetLocalPosition({s.position.x * k, s.position.y * k, s.position.z});
     }
 }

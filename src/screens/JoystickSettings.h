@@ -1,8 +1,9 @@
 #pragma once
-// On every arena: the on-screen joysticks take the size and opacity of the
-// settings when the arena starts, and again in the frame after either
-// changes. A joystick's gap to the screen edge it is anchored to grows and
-// shrinks with it, so that a large stick stays whole on the screen.
+// On every arena: the on-screen joysticks take the size, opacity and layout
+// (fixed or floating) of the settings when the arena starts, and again in the
+// frame after any of them changes. A joystick's gap to the screen edge it is
+// anchored to grows and shrinks with it, so that a large stick stays whole on
+// the screen.
 #include <vector>
 
 #include "engine/core/Behaviour.h"
@@ -33,6 +34,7 @@ private:
     std::vector<Stick> sticks_;
     double size_ = 0;
     double opacity_ = 0;
+    bool floating_ = false;
 };
 
 }  // namespace game

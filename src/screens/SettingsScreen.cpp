@@ -70,6 +70,8 @@ void SettingsScreen::ShowValues() {
     Show(fullscreenButton, Flag::Fullscreen);
     Show(screenShakeButton, Flag::ScreenShake);
     Show(frameRateButton, Flag::ShowFrameRate);
+    if (engine::Button* b = stickLayoutButton.get())
+        b->caption = core::Settings::Get(Flag::FloatingSticks) ? "FLOATING" : "FIXED";
 }
 
 void SettingsScreen::Open() {
@@ -125,6 +127,12 @@ void SettingsScreen::FrameRate() {
     Saved();
 }
 
+void SettingsScreen::StickLayout() {
+    Click();
+    Flip(Flag::FloatingSticks);
+    Saved();
+}
+
 void SettingsScreen::Declare(engine::Declaration<SettingsScreen>& d) {
     d.Field("screen", &SettingsScreen::screen);
     d.Field("masterVolumeText", &SettingsScreen::masterVolumeText);
@@ -134,6 +142,7 @@ void SettingsScreen::Declare(engine::Declaration<SettingsScreen>& d) {
     d.Field("fullscreenButton", &SettingsScreen::fullscreenButton);
     d.Field("screenShakeButton", &SettingsScreen::screenShakeButton);
     d.Field("frameRateButton", &SettingsScreen::frameRateButton);
+    d.Field("stickLayoutButton", &SettingsScreen::stickLayoutButton);
     d.Operation("Open", &SettingsScreen::Open);
     d.Operation("Close", &SettingsScreen::Close);
     d.Operation("MasterVolume", &SettingsScreen::MasterVolume);
@@ -143,6 +152,7 @@ void SettingsScreen::Declare(engine::Declaration<SettingsScreen>& d) {
     d.Operation("Fullscreen", &SettingsScreen::Fullscreen);
     d.Operation("ScreenShake", &SettingsScreen::ScreenShake);
     d.Operation("FrameRate", &SettingsScreen::FrameRate);
+    d.Operation("StickLayout", &SettingsScreen::StickLayout);
 }
 
 }  // namespace game

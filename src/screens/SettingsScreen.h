@@ -1,9 +1,10 @@
 #pragma once
 // The menu's settings screen: master and effects volume, fullscreen, screen
-// shake, the on-screen joysticks' size and opacity, and the frame-rate
-// counter. Every change is saved to the settings file at once; the window,
-// the sound and the renderer pick it up before the next picture is drawn,
-// and the arenas' joysticks when they start (JoystickSettings).
+// shake, the on-screen joysticks' size, opacity and layout (fixed where the
+// scene puts them, or floating under the thumb), and the frame-rate counter.
+// Every change is saved to the settings file at once; the window, the sound
+// and the renderer pick it up before the next picture is drawn, and the
+// arenas' joysticks when they start (JoystickSettings).
 //
 // The screen is its own panel, opened by the menu's settings button and
 // closed by its own close button.
@@ -29,6 +30,7 @@ public:
     engine::Ref<engine::Button> fullscreenButton;
     engine::Ref<engine::Button> screenShakeButton;
     engine::Ref<engine::Button> frameRateButton;
+    engine::Ref<engine::Button> stickLayoutButton;  // "FIXED" or "FLOATING"
 
     void StartUp() override;
     // Fullscreen can also change by its key while the screen is open.
@@ -45,6 +47,7 @@ public:
     void Fullscreen();
     void ScreenShake();
     void FrameRate();
+    void StickLayout();
 
     static void Declare(engine::Declaration<SettingsScreen>& d);
 

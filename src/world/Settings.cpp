@@ -64,6 +64,7 @@ constexpr FlagInfo kFlags[] = {
     {"fullscreen", false},
     {"screenShake", true},
     {"showFrameRate", false},
+    {"floatingSticks", false},
 };
 
 double Clamp(Settings::Number key, double value) {
@@ -131,7 +132,7 @@ void Say(const std::string& line) {
 
 static_assert(std::size(kTexts) == size_t(Settings::Text::PlayerName) + 1);
 static_assert(std::size(kNumbers) == size_t(Settings::Number::JoystickOpacity) + 1);
-static_assert(std::size(kFlags) == size_t(Settings::Flag::ShowFrameRate) + 1);
+static_assert(std::size(kFlags) == size_t(Settings::Flag::FloatingSticks) + 1);
 
 Settings::Settings() {
     ApplyDefaults();
@@ -218,7 +219,9 @@ bool Settings::Save() {
 std::string Settings::Get(Text key) {
     const Settings& s = Instance();
     int i = int(key);
-    return s.overridden_[i] ? s.overrides_[i] : s.texts_[i];
+    if (s.overridden_[i]) return s.overrides_[i];
+    if (s.texts_[i].empty() && key == Text::MailRecipient) return SLOWMO_DEFAULT_MAIL_RECIPIENT;
+    return s.texts_[i];
 }
 
 double Settings::Get(Number key) {

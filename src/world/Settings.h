@@ -39,7 +39,9 @@ public:
         PlayerName,
     };
     enum class Number { MasterVolume, EffectsVolume, JoystickSize, JoystickOpacity };
-    enum class Flag { Fullscreen, ScreenShake, ShowFrameRate };
+    // FloatingSticks: a stick centres where a thumb lands in its half of the
+    // screen instead of staying where the scene put it.
+    enum class Flag { Fullscreen, ScreenShake, ShowFrameRate, FloatingSticks };
 
     // Reads "settings.json" in `dataDir`, creating it when missing. Returns
     // false when no file could be used (the values then are the defaults
@@ -52,7 +54,8 @@ public:
     // The defaults, no file, no overrides (tests).
     static void Reset();
 
-    // The override when one is set, else the stored value.
+    // The override when one is set, else the stored value, else the build's
+    // own (the feedback recipient has one: SLOWMO_DEFAULT_MAIL_RECIPIENT).
     static std::string Get(Text key);
     static double Get(Number key);
     static bool Get(Flag key);
@@ -77,7 +80,7 @@ private:
 
     static constexpr int kTextCount = int(Text::PlayerName) + 1;
     static constexpr int kNumberCount = int(Number::JoystickOpacity) + 1;
-    static constexpr int kFlagCount = int(Flag::ShowFrameRate) + 1;
+    static constexpr int kFlagCount = int(Flag::FloatingSticks) + 1;
 
     std::string texts_[kTextCount];
     bool overridden_[kTextCount] = {};

@@ -70,4 +70,15 @@ TEST_F(InputScene, TypingGoesToTheFocusedField) {
     EXPECT_FALSE(field->focused);
     EXPECT_FALSE(SDL_IsTextInputActive());
     EXPECT_EQ(field->text, "Bug in\nmenu");
+
+    // A field hidden while it has the focus (its screen closed by a key)
+    // takes the keyboard with it.
+    Finger(SDL_FINGERDOWN, 3, kFieldX, kFieldY);
+    Finger(SDL_FINGERUP, 3, kFieldX, kFieldY);
+    Frame();
+    ASSERT_TRUE(SDL_IsTextInputActive());
+    field->object().SetActive(false);
+    Frame();
+    EXPECT_FALSE(field->focused);
+    EXPECT_FALSE(SDL_IsTextInputActive());
 }

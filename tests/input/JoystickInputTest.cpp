@@ -208,3 +208,78 @@ TEST_F(InputScene, TheWindowShapeMapsTouchesLikeTheDrawing) {
     Frame();
     ExpectValue(*left, {0.4f, 0.3f}, "wide window");
 }
+
+// Floating sticks come to the thumb anywhere in their half, off the buttons;
+// fixed ones take only a thumb that lands on them.
+TEST_F(InputScene, AFloatingStickTakesAThumbAnywhereInItsHalf) {
+    struct Case {
+        const char* name;
+        bool floating;
+        float x, y;  // where the thumb lands, in window pixels
+        char taken;  // 'L', 'R', or '-' for neither stick
+        Vec2 value;  // the taken stick's, after the thumb moves 30 px right and 40 up
+    };
+    const Case cases[] = {
+        {"fixed, 20 px beside the left stick", false, kLeftX + 150, kSticksY, '-', {}},
+        {"fixed, on the left stick", false, kLeftX + 50, kSticksY, 'L', {0.8f, 0.4f}},
+        {"floating, high in the left half", true, 420, 200, 'L', {0.3f, 0.4f}},
+        {"floating, just left of the middle", true, 639, 600, 'L', {0.3f, 0.4f}},
+        {"floating, in the right half", true, 900, 300, 'R', {0.3f, 0.4f}},
+        {"floating, on the button", true, kButtonX, kButtonY, '-', {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Joystick* owner = c.taken == 'L' ? left : c.taken == 'R' ? right : nullptr;
+        left->floating = right->floating = c.floating;
+        Vec2 leftHome = left->CenterOn({640, 360}), rightHome = right->CenterOn({640, 360});
+        Finger(SDL_FINGERDOWN, 1, c.x, c.y);
+        Finger(SDL_FINGERMOTION, 1, c.x + 30, c.y - 40);
+        Frame();
+        for (Joystick* stick : {left, right}) {
+            ExpectValue(*stick, stick == owner ? c.value : Vec2{}, stick == left ? "left stick" : "right stick");
+            EXPECT_EQ(stick->held(), stick == owner && c.floating);
+        }
+        if (owner && c.floating) {
+            Vec2 centre = owner->CenterOn({640, 360});
+            EXPECT_NEAR(centre.x, c.x - 640, 1e-3f);
+            EXPECT_NEAR(centre.y, 360 - c.y, 1e-3f);
+        }
+        Finger(SDL_FINGERUP, 1, c.x + 30, c.y - 40);
+        Frame();
+        EXPECT_EQ(presses->calls.size(), c.floating && !owner ? 1u : 0u) << "a button still takes its press";
+        presses->calls.clear();
+        for (Joystick* stick : {left, right}) {
+            EXPECT_FALSE(stick->held()) << "back home when the thumb lifts";
+            ExpectValue(*stick, {0, 0}, "released");
+        }
+        EXPECT_EQ(left->CenterOn({640, 360}), leftHome);
+        EXPECT_EQ(right->CenterOn({640, 360}), rightHome);
+    }
+}
+
+TEST_F(InputScene, AHeldFloatingStickKeepsItsThumb) {
+    left->floating = true;
+    Finger(SDL_FINGERDOWN, 1, 400, 300);
+    Frame();
+    // A second thumb in the same half neither moves the stick nor takes it.
+    Finger(SDL_FINGERDOWN, 2, 100, 600);
+    Finger(SDL_FINGERMOTION, 1, 450, 300);
+    Frame();
+    ExpectValue(*left, {0.5f, 0}, "the first thumb drives it from where it landed");
+    EXPECT_NEAR(left->CenterOn({640, 360}).x, 400 - 640, 1e-3f);
+    Finger(SDL_FINGERUP, 1, 450, 300);
+    Frame();
+    ExpectValue(*left, {0, 0}, "the second thumb, already down, does not take it over");
+    EXPECT_FALSE(left->held());
+
+    // Hidden while held (a death screen), the stick is back home when it shows again.
+    Finger(SDL_FINGERDOWN, 3, 300, 300);
+    Frame();
+    ASSERT_TRUE(left->held());
+    left->object().SetActive(false);
+    Finger(SDL_FINGERUP, 3, 300, 300);
+    Frame();
+    left->object().SetActive(true);
+    Frame();
+    EXPECT_FALSE(left->held());
+}

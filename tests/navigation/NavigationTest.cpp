@@ -2,7 +2,8 @@
 // directions from the first focus reach every button a press can reach, on
 // every screen and shop page and on any window shape, and Back finds the
 // screen's way back; each arrow goes to the nearest button that way as a
-// player reads the rows; on a small screen, the focus follows what is shown.
+// player reads the rows; every screen's buttons are a finger's size on a
+// phone; on a small screen, the focus follows what is shown.
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -15,6 +16,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/input/ButtonFocus.h"
+#include "engine/render/UiScreen.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
 #include "game/GameComponents.h"
@@ -157,7 +159,7 @@ const ScreenCase kScreens[] = {
      "UI/ShopScreen/Back"},
     {"how to play", {"UI/MainMenuScreen/HowToPlay"}, "UI/HowToPlayScreen", 1, "UI/HowToPlayScreen/Back"},
     {"feedback", {"UI/MainMenuScreen/Feedback"}, "UI/BugScreen", 2, "UI/BugScreen/Back"},
-    {"settings", {"UI/MainMenuScreen/OpenSettings"}, "Settings/Screen", 12, "Settings/Screen/Close"},
+    {"settings", {"UI/MainMenuScreen/OpenSettings"}, "Settings/Screen", 13, "Settings/Screen/Close"},
 };
 
 // Half extents of a 16:9 window, a wide phone held sideways and a 4:3 one.
@@ -232,7 +234,11 @@ TEST_F(MenuNavigation, ArrowsGoToTheNearestButtonThatWay) {
         {{"UI/MainMenuScreen/OpenSettings"},
          {{"Settings/Screen/MasterVolume/Less", Direction::Left, ""},
           {"Settings/Screen/EffectsVolume/Less", Direction::Right, "Settings/Screen/EffectsVolume/More"},
-          {"Settings/Screen/JoystickOpacity/More", Direction::Left, "Settings/Screen/JoystickOpacity/Less"}}},
+          {"Settings/Screen/JoystickOpacity/More", Direction::Left, "Settings/Screen/JoystickOpacity/Less"},
+          // Two columns: along a row to the other one, and down each.
+          {"Settings/Screen/MasterVolume/More", Direction::Right, "Settings/Screen/JoystickSize/Less"},
+          {"Settings/Screen/JoystickOpacity/Less", Direction::Down, "Settings/Screen/StickLayout/Switch"},
+          {"Settings/Screen/StickLayout/Switch", Direction::Left, "Settings/Screen/Fullscreen/Switch"}}},
     };
     for (const Screen& screen : screens) {
         StartMenu();
@@ -338,6 +344,69 @@ TEST_F(MenuNavigation, ArenaScreensTakeTheFocusOverThePlay) {
     EXPECT_EQ(Paths(Walk(engine, focus)),
               (std::set<std::string>{"HUD/RestartScreen/Restart", "HUD/RestartScreen/MainMenu"}));
     EXPECT_EQ(FirstFocus(), "HUD/RestartScreen/Restart");
+}
+
+// Every button a tap reaches now is a finger's size on a phone held
+// sideways (844 x 390 page pixels): 44 x 44 at least, 8 from any other. The
+// see-through shields under a panel are left out.
+void ExpectFingerSized(const engine::Engine& e) {
+    engine::UiScreen phone = engine::UiScreen::ForWindow(844, 390);
+    ButtonFocus focus;
+    focus.SetScreenHalfExtents(phone.halfExtents);
+    struct Box {
+        std::string path;
+        engine::Vec2 centre, half;  // page pixels
+    };
+    std::vector<Box> boxes;
+    for (Button* b : focus.Reachable(e)) {
+        engine::Vec3 scale = b->object().WorldScale();
+        engine::Vec2 half{b->size.x * std::abs(scale.x) * 0.5f * phone.scale,
+                          b->size.y * std::abs(scale.y) * 0.5f * phone.scale};
+        if (half.x * 2 >= phone.pixelWidth) continue;
+        boxes.push_back({b->object().Path(), b->CenterOn(phone.halfExtents) * phone.scale, half});
+        EXPECT_GE(half.x * 2, 44.f) << boxes.back().path;
+        EXPECT_GE(half.y * 2, 44.f) << boxes.back().path;
+    }
+    EXPECT_FALSE(boxes.empty());
+    for (size_t i = 0; i < boxes.size(); ++i)
+        for (size_t j = i + 1; j < boxes.size(); ++j) {
+            const Box &a = boxes[i], &b = boxes[j];
+            float gap = std::max(std::abs(a.centre.x - b.centre.x) - a.half.x - b.half.x,
+                                 std::abs(a.centre.y - b.centre.y) - a.half.y - b.half.y);
+            EXPECT_GE(gap, 8.f) << a.path << " and " << b.path;
+        }
+}
+
+TEST_F(MenuNavigation, EveryScreenHasFingerSizedButtonsOnAPhone) {
+    for (const ScreenCase& c : kScreens) {
+        SCOPED_TRACE(c.name);
+        StartMenu();
+        for (const std::string& path : c.pressed) PressByKeys(path);
+        if (HasFatalFailure()) return;
+        ExpectFingerSized(engine);
+    }
+    ASSERT_TRUE(engine.LoadSceneNow(1));
+    game::PauseMenuGate gate(engine);
+    for (int i = 0; i < 200; ++i) gate.Frame(1.0 / 60);
+    {
+        SCOPED_TRACE("the arena");
+        ExpectFingerSized(engine);
+    }
+    engine.FindWithTag("Player")->Get<PlayerController>()->PlayerHit(1000);
+    gate.Frame(1.0 / 60);
+    {
+        SCOPED_TRACE("the offer to revive, over the arena");
+        ExpectFingerSized(engine);
+    }
+    gate.Toggle();
+    {
+        SCOPED_TRACE("paused");
+        ExpectFingerSized(engine);
+    }
+    gate.Toggle();
+    PressByKeys("HUD/RiseScreen/Decline");
+    SCOPED_TRACE("game over");
+    ExpectFingerSized(engine);
 }
 
 // A small screen: a row of three buttons, a world-space one, an unbound one,

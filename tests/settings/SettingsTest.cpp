@@ -98,7 +98,7 @@ TEST_F(SettingsTest, TheFirstRunCreatesAnOwnerOnlyFileWithTheDefaults) {
         {"reviveUnitId", ""},  {"leaderboardId", ""},  {"mailHost", ""},           {"mailSender", ""},
         {"mailPassword", ""},  {"mailRecipient", ""},  {"mailCaFile", ""},         {"playerName", ""},
         {"masterVolume", 1.0}, {"effectsVolume", 1.0}, {"joystickSize", 1.0},      {"joystickOpacity", 1.0},
-        {"fullscreen", false}, {"screenShake", true},  {"showFrameRate", false},
+        {"fullscreen", false}, {"screenShake", true},  {"showFrameRate", false},   {"floatingSticks", false},
     };
     EXPECT_EQ(OnDisk(), expected);
     EXPECT_EQ(Settings::Get(Text::MailHost), "");
@@ -208,6 +208,34 @@ TEST_F(SettingsTest, EachIdentifierAndSecretCanComeFromTheEnvironment) {
     ASSERT_TRUE(Settings::Load(folder));
     EXPECT_EQ(Settings::Ads().coinUnitId, "coins-from-env");
     ExpectLogWithout({"value-from", "coins-from-env"});
+}
+
+// The build names where feedback goes, so that a phone, which has no way to
+// set it, still sends; a file or the environment still choose another.
+TEST_F(SettingsTest, TheFeedbackRecipientFallsBackOnTheBuildsOwn) {
+    struct Case {
+        const char* name;
+        const char* inFile;       // null: the key is missing
+        const char* environment;  // null: unset
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"nothing set", nullptr, nullptr, SLOWMO_DEFAULT_MAIL_RECIPIENT},
+        {"empty in the file", "", nullptr, SLOWMO_DEFAULT_MAIL_RECIPIENT},
+        {"set in the file", "me@example.org", nullptr, "me@example.org"},
+        {"set in the environment", "me@example.org", "env@example.org", "env@example.org"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteSettings(c.inFile ? nlohmann::json{{"mailRecipient", c.inFile}}.dump() : "{}");
+        if (c.environment) ::setenv("SLOWMO_MAIL_RECIPIENT", c.environment, 1);
+        ASSERT_TRUE(Settings::Load(folder));
+        ::unsetenv("SLOWMO_MAIL_RECIPIENT");
+        EXPECT_EQ(Settings::Get(Text::MailRecipient), c.expected);
+        ASSERT_TRUE(Settings::Save());
+        EXPECT_EQ(OnDisk()["mailRecipient"], c.inFile ? c.inFile : "") << "the build's own is never written";
+    }
+    EXPECT_NE(std::string(SLOWMO_DEFAULT_MAIL_RECIPIENT).find('@'), std::string::npos);
 }
 
 TEST_F(SettingsTest, AMalformedFileIsMovedAsideAndTheDefaultsUsed) {

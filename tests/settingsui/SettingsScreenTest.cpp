@@ -113,6 +113,7 @@ const Change kChanges[] = {
     {"Fullscreen/Switch", 1, "Fullscreen", "ON"},
     {"ScreenShake/Switch", 1, "ScreenShake", "OFF"},
     {"FrameRate/Switch", 3, "FrameRate", "ON"},
+    {"StickLayout/Switch", 1, "StickLayout", "FLOATING"},
 };
 
 TEST_F(SettingsScreenTest, ChangesAreSavedAtOnceAndComeBackAtTheNextLaunch) {
@@ -141,7 +142,9 @@ TEST_F(SettingsScreenTest, ChangesAreSavedAtOnceAndComeBackAtTheNextLaunch) {
     EXPECT_TRUE(Settings::Get(Flag::Fullscreen));
     EXPECT_FALSE(Settings::Get(Flag::ScreenShake));
     EXPECT_TRUE(Settings::Get(Flag::ShowFrameRate));
+    EXPECT_TRUE(Settings::Get(Flag::FloatingSticks));
     Press("UI/MainMenuScreen/OpenSettings");
+    EXPECT_EQ(Shown("StickLayout"), "FLOATING");
     for (const char* row : {"MasterVolume", "EffectsVolume", "JoystickSize", "JoystickOpacity"}) {
         SCOPED_TRACE(row);
         std::string last;
@@ -189,9 +192,10 @@ TEST_F(SettingsScreenTest, ABrokenFileStartsFromWhatCanBeReadAndTheNextChangeIsK
 struct StickLook {
     double size;
     double opacity;
+    bool floating;
 };
 
-TEST_F(SettingsScreenTest, ArenaJoysticksTakeTheSizeAndOpacityWhenTheArenaStartsAndAtOnce) {
+TEST_F(SettingsScreenTest, ArenaJoysticksTakeTheSizeOpacityAndLayoutWhenTheArenaStartsAndAtOnce) {
     // The joysticks as the arena file makes them.
     engine::Vec2 size;
     float radius = 0;
@@ -205,6 +209,7 @@ TEST_F(SettingsScreenTest, ArenaJoysticksTakeTheSizeAndOpacityWhenTheArenaStarts
         radius = stick->radius;
         position = stick->object().LocalPosition();
         EXPECT_EQ(stick->opacity, 1.f);
+        EXPECT_FALSE(stick->floating) << "fixed unless the player chooses otherwise";
     }
     auto expectLook = [&](const StickLook& look) {
         for (const char* tag : {"JoyStick1", "JoyStick2"}) {
@@ -214,6 +219,7 @@ TEST_F(SettingsScreenTest, ArenaJoysticksTakeTheSizeAndOpacityWhenTheArenaStarts
             EXPECT_EQ(stick->size, size * k);
             EXPECT_EQ(stick->radius, radius * k);
             EXPECT_EQ(stick->opacity, float(look.opacity));
+            EXPECT_EQ(stick->floating, look.floating);
             engine::Vec3 at = stick->object().LocalPosition();
             if (std::string(tag) == "JoyStick1") {
                 EXPECT_EQ(at, engine::Vec3(position.x * k, position.y * k, position.z));
@@ -223,15 +229,18 @@ TEST_F(SettingsScreenTest, ArenaJoysticksTakeTheSizeAndOpacityWhenTheArenaStarts
 
     Settings::Set(Number::JoystickSize, 1.5);
     Settings::Set(Number::JoystickOpacity, 0.4);
+    Settings::Set(Flag::FloatingSticks, true);
     ASSERT_TRUE(engine_->LoadSceneNow(3));
     engine_->RunFrame(1.0 / 60);
-    expectLook({1.5, 0.4});
+    expectLook({1.5, 0.4, true});
 
-    const StickLook kLooks[] = {{0.5, 0.4}, {0.5, 1.0}, {1.0, 1.0}, {2.0, 0.2}};
+    const StickLook kLooks[] = {{0.5, 0.4, true}, {0.5, 1.0, false}, {1.0, 1.0, false}, {2.0, 0.2, true}};
     for (const StickLook& look : kLooks) {
-        SCOPED_TRACE(std::to_string(look.size) + " " + std::to_string(look.opacity));
+        SCOPED_TRACE(std::to_string(look.size) + " " + std::to_string(look.opacity) + " " +
+                     std::to_string(look.floating));
         Settings::Set(Number::JoystickSize, look.size);
         Settings::Set(Number::JoystickOpacity, look.opacity);
+        Settings::Set(Flag::FloatingSticks, look.floating);
         engine_->RunFrame(1.0 / 60);
         expectLook(look);
     }

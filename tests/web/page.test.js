@@ -179,51 +179,106 @@ describe('the page on a phone', () => {
     assert.equal(kept.DeathCount, deaths + 1, 'the round\'s start was kept too');
   }));
 
-  test('Send in the feedback screen opens a mailto: link to the configured recipient', () => withBrowser(async (browser) => {
+  test('feedback is typed in the page\'s text box over the field; Send opens a mailto: link and the game goes on', () => withBrowser(async (browser) => {
     let page = await h.open(browser, server.url);
     let fingers = await h.Fingers.of(page);
+    // The anchors the page clicks are noted, and still followed.
+    const noteLinks = () => page.evaluate(() => {
+      window.opened = [];
+      const click = HTMLAnchorElement.prototype.click;
+      HTMLAnchorElement.prototype.click = function () { window.opened.push([this.href, this.target]); click.call(this); };
+    });
+    const typing = () => page.evaluate(() => {
+      const t = document.getElementById('typing'), r = t.getBoundingClientRect();
+      return { focused: document.activeElement === t, shown: getComputedStyle(t).display !== 'none',
+        x: r.left + r.width / 2, y: r.top + r.height / 2, width: r.width, height: r.height };
+    });
     const send = async (text) => {
       await h.tapButton(page, fingers, 'Bug');
       const field = (await h.until(page, () => Module.slowmoScreen().fields, (f) => f.length > 0,
         { what: 'the message field' }))[0];
       await fingers.tap(field.x, field.y);
+      // The phone's keyboard types into a real text box laid over the drawn field.
+      const box = await h.until(page, () => document.activeElement?.id, (id) => id === 'typing',
+        { what: 'the text box focused' }).then(typing);
+      assert.ok(box.shown);
+      for (const k of ['x', 'y', 'width', 'height']) assert.ok(Math.abs(box[k] - field[k]) < 1, `${k}: ${JSON.stringify([box, field])}`);
+      await page.keyboard.down('Control');
+      await page.keyboard.press('KeyA');
+      await page.keyboard.up('Control');
+      await page.keyboard.press('Backspace');
       await page.keyboard.type(text, { delay: 5 });
-      await h.until(page, () => Module.slowmoScreen().fields[0].text, (t) => t.length >= text.length,
-        { what: 'the typed message' });
+      await h.until(page, () => Module.slowmoScreen().fields[0].text, (t) => t === text, { what: 'the typed message' });
       await h.tapButton(page, fingers, 'SendMail');
     };
+    const setRecipient = async (recipient) => {
+      const syncs = await page.evaluate(() => Module.slowmoSyncs);
+      await page.evaluate((to) => {
+        const file = '/persistent/settings.json';
+        const settings = JSON.parse(Module.FS.readFile(file, { encoding: 'utf8' }));
+        settings.mailRecipient = to;
+        Module.FS.writeFile(file, JSON.stringify(settings));
+        Module.slowmoFlush();
+      }, recipient);
+      await h.until(page, () => Module.slowmoSyncs, (n) => n > syncs, { what: 'the settings saved' });
+      await page.reload({ waitUntil: 'load' });
+      await h.running(page);
+      fingers = await h.Fingers.of(page);
+    };
+    const framesGoOn = async (what) => {
+      const before = await page.evaluate(() => Module.slowmoFrameStats().frames);
+      await h.until(page, () => Module.slowmoFrameStats().frames, (n) => n >= before + 20, { what, timeout: 5000 });
+    };
 
-    // No recipient yet: it says so, and no link opens.
+    // What autocorrect or a paste does: the box's whole text changes at once.
+    await h.tapButton(page, fingers, 'Bug');
+    const field = (await h.until(page, () => Module.slowmoScreen().fields, (f) => f.length > 0))[0];
+    await fingers.tap(field.x, field.y);
+    await h.until(page, () => document.activeElement?.id, (id) => id === 'typing', { what: 'the text box focused' });
+    await page.keyboard.type('teh gmae', { delay: 5 });
+    await page.evaluate(() => {
+      const t = document.getElementById('typing');
+      t.value = 'the game ✓ pasted';
+      t.dispatchEvent(new InputEvent('input', { inputType: 'insertFromPaste' }));
+    });
+    await h.until(page, () => Module.slowmoScreen().fields[0].text, (t) => t === 'the game ✓ pasted', { what: 'the corrected text' });
+    // Escape hands the keys back to the game; the next one leaves the screen.
+    await page.keyboard.press('Escape');
+    await page.keyboard.press('Escape');
+    await h.until(page, () => Module.slowmoScreen().fields.length, (n) => n === 0, { what: 'the feedback screen left' });
+    await h.until(page, typing, (b) => !b.shown && !b.focused, { what: 'the text box gone with the field' });
+
+    // The build's own recipient; the link opens in a frame of its own and
+    // the game goes on drawing.
+    await noteLinks();
+    await send('Loud & clear?\nYes');
+    await h.until(page, () => Module.slowmoScreen().labels, (l) => l.includes('Thank  you  for  feedback.'),
+      { what: 'the thanks' });
+    const body = 'subject=Feedback&body=Loud%20%26%20clear%3F%0D%0AYes';
+    assert.equal(await page.evaluate(() => Module.slowmoLastMailto), 'mailto:feedback@slowmo-arena.com?' + body);
+    assert.deepEqual(await page.evaluate(() => window.opened), [['mailto:feedback@slowmo-arena.com?' + body, 'mail-frame']]);
+    await framesGoOn('frames after Send');
+    // A beforeunload that no unload follows (a mail link followed elsewhere) ends nothing either.
+    await page.evaluate(() => dispatchEvent(new Event('beforeunload')));
+    await framesGoOn('frames after a beforeunload without an unload');
+    await h.tapButton(page, fingers, 'Back');
+
+    // A recipient in the settings file that is no address: it says so, and no link opens.
+    await setRecipient('not an address');
     await send('Hi');
     await h.until(page, () => Module.slowmoScreen().labels,
       (l) => l.includes('There is an error. We will fix it as soon as possible!'), { what: 'the error' });
     assert.equal(await page.evaluate(() => Module.slowmoLastMailto), undefined);
 
-    // The recipient from the settings file, as a player would set it.
-    const syncs = await page.evaluate(() => Module.slowmoSyncs);
-    await page.evaluate(() => {
-      const file = '/persistent/settings.json';
-      const settings = JSON.parse(Module.FS.readFile(file, { encoding: 'utf8' }));
-      settings.mailRecipient = 'feedback@example.org';
-      Module.FS.writeFile(file, JSON.stringify(settings));
-      Module.slowmoFlush();
-    });
-    await h.until(page, () => Module.slowmoSyncs, (n) => n > syncs, { what: 'the settings saved' });
-    await page.reload({ waitUntil: 'load' });
-    await h.running(page);
-    fingers = await h.Fingers.of(page);
-
-    // The anchor the page clicks is caught here, as a phone's mail app would be.
-    await page.evaluate(() => {
-      window.opened = [];
-      HTMLAnchorElement.prototype.click = function () { window.opened.push(this.href); };
-    });
+    // The recipient from the settings file, as a player would set it, wins over the build's.
+    await setRecipient('feedback@example.org');
+    await noteLinks();
     await send('Loud & clear?\nYes');
     await h.until(page, () => Module.slowmoScreen().labels, (l) => l.includes('Thank  you  for  feedback.'),
       { what: 'the thanks' });
-    const link = 'mailto:feedback@example.org?subject=Feedback&body=Loud%20%26%20clear%3F%0D%0AYes';
+    const link = 'mailto:feedback@example.org?' + body;
     assert.equal(await page.evaluate(() => Module.slowmoLastMailto), link);
-    assert.deepEqual(await page.evaluate(() => window.opened), [link]);
+    assert.deepEqual(await page.evaluate(() => window.opened), [[link, 'mail-frame']]);
   }));
 
   test('a second tab is refused and leaves the store whole', () => withBrowser(async (browser) => {

@@ -103,15 +103,21 @@ void InputRouter::Install(Engine& engine) {
 
 void InputRouter::Sample(Engine& engine) {
     for (int side = 0; side < 2; ++side) sticks_[side].joystick = FindStick(engine, kStickTags[side]);
-    // A focused field whose scene ended takes the on-screen keyboard with it.
-    if (focusShown_ && !focused_) Focus(nullptr);
+    // A focused field whose scene ended, or that was hidden, takes the
+    // on-screen keyboard with it.
+    if (focusShown_ && (!focused_ || !focused_->IsActiveAndEnabled())) Focus(nullptr);
 
     std::vector<Event> events;
     events.swap(queue_);
     for (const Event& e : events) Apply(engine, e);
 
-    for (int side = 0; side < 2; ++side)
-        if (Joystick* j = sticks_[side].joystick) j->SetValue(ValueOf(Side(side)));
+    for (int side = 0; side < 2; ++side) {
+        Joystick* j = sticks_[side].joystick;
+        if (!j) continue;
+        // A stick hidden while held never heard its finger lift.
+        if (!sticks_[side].owner && j->held()) j->Release();
+        j->SetValue(ValueOf(Side(side)));
+    }
 }
 
 void InputRouter::Apply(Engine& engine, const Event& e) {
@@ -165,16 +171,27 @@ void InputRouter::PointerDown(Engine& engine, PointerId id, Vec2 at) {
         return;
     }
     Pointer p{at};
+    auto take = [&](int side) {
+        sticks_[side].owner = id;
+        p.stick = Side(side);
+        pointers_[id] = p;
+    };
     for (int side = 0; side < 2; ++side) {
         Stick& s = sticks_[side];
-        if (s.joystick && !s.owner && s.joystick->Contains(at, halfExtents_)) {
-            s.owner = id;
-            p.stick = Side(side);
-            pointers_[id] = p;
-            return;
-        }
+        if (s.joystick && !s.joystick->floating && !s.owner && s.joystick->Contains(at, halfExtents_))
+            return take(side);
     }
     Button* button = PressedAt(engine, at, halfExtents_);
+    // A floating stick comes to the thumb anywhere in its half that is not
+    // a button, and starts there at rest.
+    if (!button) {
+        int side = at.x < 0 ? 0 : 1;
+        Stick& s = sticks_[side];
+        if (s.joystick && s.joystick->floating && !s.owner) {
+            s.joystick->HoldAt(at);
+            return take(side);
+        }
+    }
     if (button) p.pressing = button->RefTo(button);
     Focus(button ? nullptr : TopmostAt<TextField>(engine, at, halfExtents_, [](const TextField&) { return true; }));
     p.aiming = id == kMouse && !button && !focused_;
@@ -186,7 +203,11 @@ void InputRouter::PointerUp(Engine& engine, PointerId id, Vec2 at, bool canPress
     if (it == pointers_.end()) return;
     Pointer p = it->second;
     pointers_.erase(it);
-    if (p.stick != Side::None) sticks_[int(p.stick)].owner.reset();
+    if (p.stick != Side::None) {
+        Stick& s = sticks_[int(p.stick)];
+        s.owner.reset();
+        if (s.joystick) s.joystick->Release();
+    }
     if (!canPress || !p.pressing) return;
     Button* now = PressedAt(engine, at, halfExtents_);
     if (now && now == p.pressing.get()) now->Press();

@@ -7,6 +7,9 @@
 // engine's input hook, so a frame sees one fixed joystick state.
 //  - A finger or the mouse that goes down on a joystick owns it until it
 //    lifts: the value is its offset from the stick's centre over the radius.
+//    A floating joystick is taken by a finger landing anywhere in its half
+//    of the screen (the left or right of the centre) off the buttons, and
+//    centres there until the finger lifts.
 //  - A press that goes down and comes up on the same button presses it (the
 //    topmost interactable, active button under the point).
 //  - Keys: A/D run, W up (jump), S down (slow motion) on the left stick; the

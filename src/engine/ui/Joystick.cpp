@@ -25,10 +25,15 @@ void Joystick::SetValue(Vec2 v) {
     value_ = clamped;
 }
 
+Vec2 Joystick::CenterOn(Vec2 screenHalfExtents) const {
+    return heldAt_ ? *heldAt_ : UiElement::CenterOn(screenHalfExtents);
+}
+
 void Joystick::Declare(Declaration<Joystick>& d) {
     DeclareElement(d);
     d.Field("radius", &Joystick::radius).Size(limits::kLargestElement);
     d.Field("opacity", &Joystick::opacity).Within(0, 1);
+    d.Field("floating", &Joystick::floating);
 }
 
 }  // namespace engine

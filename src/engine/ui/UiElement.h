@@ -25,7 +25,7 @@ public:
     // object's scale (a scale of 0.01 makes 100 units one world unit).
     bool worldSpace = false;
     // Centre on a screen of the given size in reference units.
-    Vec2 CenterOn(Vec2 screenHalfExtents) const;
+    virtual Vec2 CenterOn(Vec2 screenHalfExtents) const;
     bool Contains(Vec2 point, Vec2 screenHalfExtents) const;
 
 protected:

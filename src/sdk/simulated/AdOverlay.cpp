@@ -28,7 +28,7 @@ AdOverlay& AdOverlay::Open(engine::Engine& engine, Kind kind, double countdownSe
     ad.countdown_ = &overlay::AddLabel(root, "Countdown", {.position = {0, 0}, .size = {900, 70}, .fontSize = 36},
                                        kOrder + 1);
     ad.close_ = &overlay::AddButton(root, "Close",
-                                    {.caption = "CLOSE", .anchor = {1, 1}, .position = {-120, -60}, .size = {200, 70}},
+                                    {.caption = "CLOSE", .anchor = {1, 1}, .position = {-120, -62}, .size = {200, 88}},
                                     kOrder + 2, ad, overlay::OperationOf<AdOverlay>("Close"));
     // An interstitial cannot be closed before its countdown ends.
     ad.close_->object().SetActive(kind == Kind::RewardedVideo);

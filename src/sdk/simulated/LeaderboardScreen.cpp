@@ -41,7 +41,7 @@ LeaderboardScreen& LeaderboardScreen::Open(engine::Engine& engine, std::vector<R
     }
     if (screen.rows_.empty())
         overlay::AddLabel(root, "Empty", {.text = "NO SCORES YET", .position = {0, y}, .fontSize = 30}, kOrder + 1);
-    overlay::AddButton(root, "Close", {.caption = "CLOSE", .anchor = {0, -1}, .position = {0, 70}, .size = {220, 70}},
+    overlay::AddButton(root, "Close", {.caption = "CLOSE", .anchor = {0, -1}, .position = {0, 62}, .size = {220, 88}},
                        kOrder + 2, screen, overlay::OperationOf<LeaderboardScreen>("Close"));
     return screen;
 }

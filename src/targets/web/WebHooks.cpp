@@ -108,6 +108,14 @@ void FrameMeasured(double milliseconds) {
     ++times.bins[std::min(bin, times.bins.size() - 1)];
 }
 
+void TextFocusChanged(bool focused) {
+    EM_ASM(
+        {
+            if (Module.slowmoTextFocus) Module.slowmoTextFocus(!!$0);
+        },
+        focused);
+}
+
 void PageReady() {
     EM_ASM({
         if (Module.slowmoReady) Module.slowmoReady();
@@ -152,6 +160,21 @@ EMSCRIPTEN_KEEPALIVE const char* slowmo_screen(int width, int height) {
                                        .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
                                  : "null";
     return web::lastText.c_str();
+}
+
+// The whole text of the page's text box, for the focused text field (line
+// ends dropped where the field holds one line). Nothing happens without a
+// focused field.
+EMSCRIPTEN_KEEPALIVE void slowmo_set_text(const char* utf8) {
+    if (!web::watched || !utf8) return;
+    for (engine::SceneObject* o : web::watched->AllObjects())
+        for (engine::TextField* f : o->GetAll<engine::TextField>()) {
+            if (!f->focused || !f->IsActiveAndEnabled()) continue;
+            std::string text = utf8;
+            if (!f->multiline) std::erase_if(text, [](char c) { return c == '\n' || c == '\r'; });
+            f->text = std::move(text);
+            return;
+        }
 }
 
 // Commits what the game has not committed yet (the page calls it before it

@@ -25,5 +25,9 @@ void SetStateDump(std::function<std::string()> dump);
 void FrameMeasured(double milliseconds);
 // The first frame is drawn: the page hides its loading bar.
 void PageReady();
+// A text field gained (true) or lost the focus: the page puts its own text
+// box over the field, so that a phone's keyboard, autocorrect and paste
+// work, and hands each change back through slowmo_set_text.
+void TextFocusChanged(bool focused);
 
 }  // namespace web

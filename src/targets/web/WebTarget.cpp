@@ -3,7 +3,8 @@
 // gamepad API), the progress store on the browser's persistent storage
 // (IndexedDB, mounted and loaded by the page before the program starts;
 // page/pre.js), the frame loop on the browser's animation frames, the
-// simulated advert network on the frames, and feedback as a mailto: link.
+// simulated advert network on the frames, feedback as a mailto: link and
+// typing through the page's own text box.
 #include <SDL.h>
 #include <emscripten.h>
 
@@ -94,7 +95,22 @@ public:
         SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
         SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
         web::Watch(&engine);
-        return engine::SdlTargetWindow::Open(title, assets, engine, router);
+        auto window = engine::SdlTargetWindow::Open(title, assets, engine, router);
+        if (!window) return nullptr;
+        // The page's text box takes the typing while a field has the focus.
+        router.SetTextFocusListener([](bool focused) {
+            if (focused)
+                SDL_StartTextInput();
+            else
+                SDL_StopTextInput();
+            web::TextFocusChanged(focused);
+        });
+        // SDL reports the page's beforeunload as the app ending. Opening a
+        // mail link fires one too and the page stays: the run goes on. A page
+        // that does go takes the run with it, and the page itself saves
+        // first (page/pre.js).
+        SDL_EventState(SDL_APP_TERMINATING, SDL_IGNORE);
+        return window;
     }
 
     bool SaveOffscreenScreenshot(const engine::Engine&, const std::string&, const std::string& path, int,

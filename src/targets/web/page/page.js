@@ -3,7 +3,8 @@
 // another tab keeps the progress, and the test hooks:
 //   Module.slowmoStateDump()  the game's state dump (tools/StateDump) as an object
 //   Module.slowmoScreen()     the buttons a tap reaches, the sticks, text fields and shown
-//                             labels, placed in the page's pixels
+//                             labels, placed in the page's pixels (the canvas keeps to the
+//                             safe area, so its offset is added)
 //   Module.slowmoFrameStats() {frames, totalMs, meanMs, p50Ms, p95Ms, p99Ms, worstMs, lastMs}:
 //                             main-thread time per frame; Module.slowmoResetFrameStats() restarts it
 //   Module.slowmoLastMailto   the last feedback link
@@ -16,6 +17,7 @@ var Module = (function () {
   var status = document.getElementById('status');
   var note = document.getElementById('note');
   var turn = document.getElementById('turn');
+  var typing = document.getElementById('typing');
 
   var show = function (text) { note.textContent = text; note.style.display = text ? 'block' : 'none'; };
 
@@ -54,21 +56,79 @@ var Module = (function () {
     slowmoReadOnly: function () {
       show('Slowmo Arena is open in another tab, which keeps the progress: what you play here is not saved.');
     },
+    // Through a hidden frame of its own: a mail link followed by the page
+    // itself would unload it, in the browser's eyes, and end the game.
     slowmoOpenMail: function (link) {
+      var frame = document.getElementById('mail-frame');
+      if (!frame) {
+        frame = document.createElement('iframe');
+        frame.id = frame.name = 'mail-frame';
+        frame.style.display = 'none';
+        document.body.appendChild(frame);
+      }
       var a = document.createElement('a');
       a.href = link;
+      a.target = frame.name;
       a.style.display = 'none';
       document.body.appendChild(a);
       a.click();
       a.remove();
     },
+    slowmoTextFocus: function (focused) {
+      wantsText = focused;
+      if (!focused) {
+        typing.style.display = 'none';
+        if (document.activeElement === typing) canvas.focus();
+        return;
+      }
+      var f = placeTyping();
+      if (!f) return;
+      typing.value = f.text;
+      typing.style.display = 'block';
+      typing.focus();
+      typing.setSelectionRange(typing.value.length, typing.value.length);
+    },
     slowmoStateDump: function () { return JSON.parse(m.UTF8ToString(m._slowmo_state_dump())); },
     slowmoFrameStats: function () { return JSON.parse(m.UTF8ToString(m._slowmo_frame_stats())); },
     slowmoResetFrameStats: function () { m._slowmo_frame_stats_reset(); },
     slowmoScreen: function () {
-      return JSON.parse(m.UTF8ToString(m._slowmo_screen(canvas.clientWidth, canvas.clientHeight)));
+      var screen = JSON.parse(m.UTF8ToString(m._slowmo_screen(canvas.clientWidth, canvas.clientHeight)));
+      var box = canvas.getBoundingClientRect();
+      if (screen) ['buttons', 'sticks', 'fields'].forEach(function (kind) {
+        screen[kind].forEach(function (u) { u.x += box.left; u.y += box.top; });
+      });
+      return screen;
     },
   };
+
+  // What is typed in the text box is the field's text. The box takes the
+  // focus again when the tap that focused the field ends: a phone shows its
+  // keyboard only for a focus given while handling the touch.
+  var wantsText = false;
+  // Over the focused field, which it returns; null when none has the focus.
+  var placeTyping = function () {
+    var f = (m.slowmoScreen().fields || []).filter(function (x) { return x.focused; })[0];
+    if (!f) return null;
+    typing.style.left = (f.x - f.width / 2) + 'px';
+    typing.style.top = (f.y - f.height / 2) + 'px';
+    typing.style.width = f.width + 'px';
+    typing.style.height = f.height + 'px';
+    return f;
+  };
+  // Turned or resized, the field moves: the box follows once the game has drawn it there.
+  addEventListener('resize', function () {
+    if (wantsText) requestAnimationFrame(function () { requestAnimationFrame(placeTyping); });
+  });
+  typing.addEventListener('input', function () { m.ccall('slowmo_set_text', null, ['string'], [typing.value]); });
+  // Escape hands the keys back to the game, where the next one goes back.
+  typing.addEventListener('keydown', function (e) { if (e.key === 'Escape') canvas.focus(); });
+  var refocus = function () {
+    if (!wantsText || typing.style.display !== 'block') return;
+    if (document.activeElement === typing) typing.blur();
+    typing.focus();
+  };
+  canvas.addEventListener('touchend', refocus);
+  canvas.addEventListener('mouseup', refocus);
   window.onerror = function (message) { status.textContent = 'The game stopped: ' + message; };
 
   // Full screen and landscape on the first tap, where the browser allows.
