@@ -3,6 +3,8 @@
 // fault names its line, and only the newest recordings stay.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <bit>
 #include <filesystem>
@@ -105,6 +107,10 @@ TEST(ReplayFile, FaultsNameTheirLine) {
         {"{\"format\":1,\"seed\":1,\"store\":{\"Coin\":3000000000}}",
          "line 1: store key \"Coin\" must hold a text or a 32-bit whole number"},
         {"{\"format\":1,\"seed\":1,\"speed\":2}", "line 1: unknown header key \"speed\""},
+        // JSON keeps the last of a key given twice: the run would quietly differ.
+        {"{\"format\":1,\"seed\":7,\"seed\":8}", "line 1: the key \"seed\" is given twice"},
+        {"{\"format\":1,\"seed\":1,\"store\":{\"Coin\":1,\"Coin\":900}}", "line 1: the key \"Coin\" is given twice"},
+        {h + "{\"f\":1,\"l\":[1,0],\"l\":[-1,0]}", "line 2: the key \"l\" is given twice"},
         // Blank lines count: the broken line is the file's third.
         {h + "\n{\"f\":1,\n", "line 3: not valid JSON at column"},
         {h + "{\"press\":[\"\xff\"]}", "line 2: not valid JSON at column"},
@@ -140,6 +146,38 @@ TEST(ReplayFile, FaultsNameTheirLine) {
     std::string error;
     EXPECT_FALSE(Replay::Load("/nonexistent/run.jsonl", error));
     EXPECT_NE(error.find("/nonexistent/run.jsonl: cannot be read"), std::string::npos) << error;
+}
+
+// Whatever stands at the name is refused by it without waiting: a FIFO no
+// one writes would hold the open, /dev/zero would never end.
+TEST(ReplayFile, WhatIsNotAFileIsRefusedWithoutWaiting) {
+    TempDir dir;
+    fs::path fifo = dir.path() / "fifo.jsonl";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_symlink(fifo, dir.path() / "to-fifo.jsonl");
+    fs::create_symlink("/dev/zero", dir.path() / "zero.jsonl");
+    fs::path huge = dir.path() / "huge.jsonl";
+    std::ofstream(huge) << kHeader;
+    // Sparse: as large as a file can look without filling the disk.
+    fs::resize_file(huge, uintmax_t(1) << 30);
+    const struct {
+        fs::path path;
+        const char* reason;
+    } cases[] = {
+        {fifo, "it is a FIFO, not a regular file"},
+        {dir.path() / "to-fifo.jsonl", "it is a FIFO, not a regular file"},
+        {dir.path() / "zero.jsonl", "it is a character device, not a regular file"},
+        {dir.path(), "it is a directory, not a regular file"},
+        {huge, "it is larger than 268435456 bytes"},
+    };
+    // Should an open wait after all, the test ends rather than hangs.
+    ::alarm(20);
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(Replay::Load(c.path.string(), error)) << c.path;
+        EXPECT_EQ(error, c.path.string() + ": cannot be read: " + c.reason);
+    }
+    ::alarm(0);
 }
 
 // A script's shorthands: "repeat" holds a line, presses happen once, a stick
