@@ -57,11 +57,19 @@ TEST_F(ProgramTest, CommandLineMistakesAreExplained) {
         const char* args;
         const char* message;
     } cases[] = {
-        {"--frames", "--frames needs a whole number"},      {"--frames 0", "--frames needs a whole number"},
-        {"--frames 12x", "--frames needs a whole number"},  {"--seed -3", "--seed needs a whole number"},
-        {"--scene", "--scene needs a scene number"},        {"--data-dir", "--data-dir needs a folder"},
-        {"--screenshot", "--screenshot needs a file name"}, {"--profile", "--profile needs a file name"},
+        {"--frames", "--frames needs a whole number"},
+        {"--frames 0", "--frames needs a whole number"},
+        {"--frames 12x", "--frames needs a whole number"},
+        {"--seed -3", "--seed needs a whole number"},
+        {"--scene", "--scene needs a scene number"},
+        {"--data-dir", "--data-dir needs a folder"},
+        {"--screenshot", "--screenshot needs a file name"},
+        {"--profile", "--profile needs a file name"},
         {"--fullscreen", "unknown option '--fullscreen'"},
+        // A switch given a value would be taken as on, whatever the value said.
+        {"--autopilot=false", "--autopilot is a switch and takes no value"},
+        {"--headless=1", "--headless is a switch and takes no value"},
+        {"--help=no", "--help is a switch and takes no value"},
     };
     for (const auto& c : cases) {
         Result r = Run(c.args);
@@ -69,6 +77,16 @@ TEST_F(ProgramTest, CommandLineMistakesAreExplained) {
         EXPECT_TRUE(Has(r, c.message)) << c.args << ": " << r.output;
         EXPECT_TRUE(Has(r, "Usage:")) << c.args;
     }
+    // A huge unknown option is echoed cut short, not whole, and a control
+    // character in it is not passed to the terminal.
+    std::string huge = "--" + std::string(100000, 'x');
+    Result cut = Run(huge);
+    EXPECT_EQ(cut.exitCode, 2);
+    EXPECT_TRUE(Has(cut, "unknown option '--" + std::string(78, 'x') + "... (100002 bytes)'"))
+        << cut.output.substr(0, 300);
+    EXPECT_LT(cut.output.size(), 4000u);
+    Result escape = Run("\"$(printf '%b' '--colour\\033[2J')\"");
+    EXPECT_TRUE(Has(escape, "unknown option '--colour?[2J'")) << escape.output.substr(0, 300);
     Result help = Run("--help");
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(Has(help, "--screenshot FILE")) << help.output;
