@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -118,6 +119,74 @@ TEST_F(ProgramTest, HeadlessRunSavesProgressAndAScreenshot) {
     EXPECT_GT(colours.size(), 20u);
     SDL_FreeSurface(rgba);
     SDL_FreeSurface(image);
+}
+
+namespace {
+
+// A small file system of its own, full or nearly: root may mount one.
+class SmallDisk {
+public:
+    SmallDisk(const std::string& at, const char* size) : at_(at) {
+        std::filesystem::create_directories(at);
+        mounted_ = std::system(
+                       ("mount -t tmpfs -o size=" + std::string(size) + " tmpfs '" + at + "' 2>/dev/null").c_str()) ==
+                   0;
+    }
+    ~SmallDisk() {
+        if (mounted_) std::system(("umount '" + at_ + "'").c_str());
+    }
+    bool mounted() const { return mounted_; }
+    // Leaves no byte free.
+    void Fill() {
+        std::ofstream filler(at_ + "/filler", std::ios::binary);
+        std::string block(4096, 'x');
+        while (filler.write(block.data(), std::streamsize(block.size())) && filler.flush()) {}
+    }
+
+private:
+    std::string at_;
+    bool mounted_ = false;
+};
+
+}  // namespace
+
+// A full disk is never reported as success: the picture that could not be
+// written is no "Screenshot saved", and the recording's line says how many
+// frames the file holds.
+TEST_F(ProgramTest, AFullDiskIsReportedAsItIs) {
+    const std::string run = "--headless --frames 3000 --seed 7 --data-dir '" + dir_ + "/data'";
+    Result device = Run(run + " --screenshot /dev/full");
+    EXPECT_EQ(device.exitCode, 1) << device.output;
+    EXPECT_TRUE(Has(device, "Screenshot '/dev/full' failed: No space left on device")) << device.output;
+    EXPECT_FALSE(Has(device, "Screenshot saved")) << device.output;
+
+    SmallDisk full(dir_ + "/full", "16k");
+    SmallDisk small(dir_ + "/small", "16k");
+    if (!full.mounted() || !small.mounted()) GTEST_SKIP() << "no small disk to fill (mounting needs root)";
+    full.Fill();
+    Result shot = Run(run + " --screenshot '" + dir_ + "/full/shot.png'");
+    EXPECT_EQ(shot.exitCode, 1) << shot.output;
+    EXPECT_FALSE(Has(shot, "Screenshot saved")) << shot.output;
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "/full/shot.png")) << "no empty picture is left";
+
+    // The recordings go to the small disk; 3000 frames need about twice its room.
+    struct Case {
+        const char* disk;
+        const char* line;
+    } cases[] = {
+        {"/full", "The run was not recorded (writing '"},
+        {"/small", "Recorded only the first "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.disk);
+        std::filesystem::remove_all(dir_ + "/data");
+        std::filesystem::create_directories(dir_ + "/data");
+        std::filesystem::create_directory_symlink(dir_ + c.disk, dir_ + "/data/replays");
+        Result r = Run(run);
+        EXPECT_TRUE(Has(r, c.line)) << r.output;
+        EXPECT_EQ(Has(r, " of 3000 frames (writing '"), std::string(c.disk) == "/small") << r.output;
+        EXPECT_FALSE(Has(r, "Recorded 3000 frames")) << r.output;
+    }
 }
 
 // Where the frames' time went, as data: every phase of every frame, adding

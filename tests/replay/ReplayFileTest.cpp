@@ -2,11 +2,14 @@
 // the input the run had, a script's shorthands mean what they say, every
 // fault names its line, and only the newest recordings stay.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <bit>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -370,6 +373,74 @@ TEST(ReplayFile, ClampedStickValueStaysWhenSetAgain) {
         stick.SetValue(once);
         ASSERT_TRUE(SameBits(stick.value(), once)) << i << ": " << once.x << ", " << once.y;
     }
+}
+
+// A disk that fills up mid-run, as a cap on the size of the files this
+// process writes: the recording keeps the whole lines that fit, still plays,
+// and says how many of the frames it holds.
+TEST(ReplayFile, AFullDiskKeepsTheFramesThatFitAndSaysSo) {
+    constexpr uint64_t kFrames = 20000;  // lines of about 40 bytes: many pieces written
+    const struct {
+        const char* name;
+        rlim_t limit;
+        bool header;  // the header line fits
+    } cases[] = {
+        {"not even the header fits", 40, false},
+        {"the disk fills mid-run", 300 * 1000, true},
+    };
+    struct sigaction ignore {
+    }, before{};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &before), 0);  // else going past the cap ends the process
+    rlimit unlimited{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        engine::Engine e;
+        Hud hud = BuildHud(e);
+        std::string path, error;
+        uint64_t kept = 0;
+        {
+            game::ReplayRecorder recorder(dir.path().string(), {"0.1.0", 5, 0, {}});
+            e.SetInputHook([&](engine::Engine& en) {
+                float a = float(en.FrameCount()) * 0.01f;
+                hud.left->SetValue({std::cos(a), std::sin(a)});
+                recorder.CaptureInput(en);
+            });
+            rlimit capped = unlimited;
+            capped.rlim_cur = c.limit;
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &capped), 0);
+            for (uint64_t i = 0; i < kFrames; ++i) {
+                e.RunFrame(1.0 / 60);
+                recorder.EndFrame(e);
+            }
+            bool whole = recorder.Finish();
+            ::setrlimit(RLIMIT_FSIZE, &unlimited);
+            e.SetInputHook({});
+            EXPECT_FALSE(whole);
+            EXPECT_EQ(recorder.frames(), kFrames) << "every frame played counts";
+            kept = recorder.keptFrames();
+            path = recorder.path();
+            error = recorder.error();
+        }
+        EXPECT_NE(error.find("stopped: File too large"), std::string::npos) << error;
+        if (!c.header) {
+            EXPECT_EQ(kept, 0u);
+            EXPECT_EQ(path, "");
+            EXPECT_TRUE(fs::is_empty(dir.path())) << "a file without a frame is removed";
+            continue;
+        }
+        EXPECT_GT(kept, 1000u);
+        EXPECT_LT(kept, kFrames);
+        ASSERT_TRUE(fs::is_regular_file(path)) << path;
+        EXPECT_LE(fs::file_size(path), c.limit);
+        std::string why;
+        auto replay = Replay::Load(path, why);
+        ASSERT_TRUE(replay) << why;
+        EXPECT_EQ(replay->FrameCount(), kept) << "the file ends on a whole line";
+    }
+    ::sigaction(SIGXFSZ, &before, nullptr);
 }
 
 TEST(ReplayFile, OnlyTheTenNewestRecordingsStay) {
