@@ -37,11 +37,12 @@ protected:
 
     // Runs the game without a display; the per-user folder is inside the
     // test's own folder.
-    Result Run(const std::string& args) {
+    // `wrapper` runs it, as "timeout 20" does.
+    Result Run(const std::string& args, const std::string& wrapper = "") {
         std::string command =
             "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "
             "XDG_DATA_HOME='" +
-            dir_ + "/xdg' '" SLOWMO_BINARY "' " + args;
+            dir_ + "/xdg' " + wrapper + " '" SLOWMO_BINARY "' " + args;
         return testsupport::RunCommand(command);
     }
     std::string dir_;
@@ -119,6 +120,37 @@ TEST_F(ProgramTest, HeadlessRunSavesProgressAndAScreenshot) {
     EXPECT_GT(colours.size(), 20u);
     SDL_FreeSurface(rgba);
     SDL_FreeSurface(image);
+}
+
+// Whatever stands at settings.json, the game starts, names it, plays on the
+// defaults and leaves it as it is; a run on a copy of the progress skips it.
+TEST_F(ProgramTest, AnOddSettingsFileNeitherHangsNorStopsTheGame) {
+    const std::string folder = dir_ + "/xdg/slowmo/slowmo-arena";
+    std::filesystem::create_directories(folder);
+    const struct {
+        const char* name;
+        std::string make;  // shell commands
+        const char* args;
+        const char* said;
+    } cases[] = {
+        {"a FIFO no one writes", "mkfifo settings.json", "--headless --frames 5",
+         "settings.json cannot be read (it is a FIFO, not a regular file); using the defaults and leaving the file as "
+         "it is."},
+        {"a FIFO, played on a copy", "mkfifo settings.json", "--headless --autopilot --frames 5",
+         "Not the player's own round: it plays on a copy"},
+        {"a link to /dev/zero", "ln -s /dev/zero settings.json", "--headless --frames 5",
+         "settings.json cannot be read (it is a character device, not a regular file)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(std::system(("cd '" + folder + "' && rm -f settings.json && " + c.make).c_str()), 0);
+        auto type = std::filesystem::symlink_status(folder + "/settings.json").type();
+        // Should the game wait after all, the test goes on.
+        Result r = Run(std::string("--seed 3 ") + c.args, "timeout 20");
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_TRUE(Has(r, c.said)) << r.output;
+        EXPECT_EQ(std::filesystem::symlink_status(folder + "/settings.json").type(), type) << "left as it is";
+    }
 }
 
 namespace {
