@@ -102,23 +102,23 @@ struct SmtpFeedbackMail::UnderWay {
         return abandoned;
     }
 
-    // The connection's socket, known to the send's own thread only.
+    // The sockets the send has open (two while both address families are
+    // tried), known to the send's own thread only.
     struct Connection {
-        curl_socket_t socket = CURL_SOCKET_BAD;
+        std::vector<curl_socket_t> sockets;
     };
     static curl_socket_t Open(void* user, curlsocktype, curl_sockaddr* address) {
-        auto* connection = static_cast<Connection*>(user);
-        connection->socket = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
-        return connection->socket;
+        curl_socket_t socket = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+        if (socket != CURL_SOCKET_BAD) static_cast<Connection*>(user)->sockets.push_back(socket);
+        return socket;
     }
     static int Close(void* user, curl_socket_t socket) {
-        auto* connection = static_cast<Connection*>(user);
-        if (connection->socket == socket) connection->socket = CURL_SOCKET_BAD;
+        std::erase(static_cast<Connection*>(user)->sockets, socket);
         return ::close(socket);
     }
 
-    CURLcode Perform(CURL* curl, CURLM* multi) {
-        Connection connection;
+    // `connection` outlives both handles: either may close a socket.
+    CURLcode Perform(CURL* curl, CURLM* multi, Connection& connection) {
         curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, &Open);
         curl_easy_setopt(curl, CURLOPT_OPENSOCKETDATA, &connection);
         curl_easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, &Close);
@@ -147,8 +147,8 @@ struct SmtpFeedbackMail::UnderWay {
         // Ending a connection half-way, the library says goodbye to the
         // server and waits for its answer, which a silent server never
         // gives: the connection is shut first, so that the goodbye fails.
-        if (code == CURLE_ABORTED_BY_CALLBACK && connection.socket != CURL_SOCKET_BAD)
-            ::shutdown(connection.socket, SHUT_RDWR);
+        if (code == CURLE_ABORTED_BY_CALLBACK)
+            for (curl_socket_t socket : connection.sockets) ::shutdown(socket, SHUT_RDWR);
         curl_multi_remove_handle(multi, curl);
         return code;
     }
@@ -185,6 +185,7 @@ bool SmtpFeedbackMail::Configured() const {
 
 MailOutcome SmtpFeedbackMail::Send(const std::string& body) {
     if (!Configured()) return {false, "mail is not configured"};
+    UnderWay::Connection connection;
     Easy curl(curl_easy_init(), curl_easy_cleanup);
     Multi multi(curl_multi_init(), curl_multi_cleanup);
     if (!curl || !multi) return {false, "Feedback mail not sent: the mail client cannot start"};
@@ -220,7 +221,7 @@ MailOutcome SmtpFeedbackMail::Send(const std::string& body) {
     set(CURLOPT_TIMEOUT_MS, kTotalTimeoutMs);
     if (setup != CURLE_OK || !to) return {false, Scrubbed(Describe(setup, 0, details))};
 
-    CURLcode code = underWay_->Perform(curl.get(), multi.get());
+    CURLcode code = underWay_->Perform(curl.get(), multi.get(), connection);
     if (code == CURLE_OK) return {true, ""};
     if (code == CURLE_ABORTED_BY_CALLBACK) return {false, kAbandoned};
     long reply = 0;
