@@ -100,9 +100,10 @@ bool BackgroundMail::StopAll(std::chrono::milliseconds wait) {
 }
 
 void BackgroundMail::StopAllBeforeExit(int exitCode, std::chrono::milliseconds wait) {
-    if (UnderWay() == 0) return;
+    bool underWay = UnderWay() > 0;
+    // Also joins the workers that are over.
     if (StopAll(wait)) {
-        std::fprintf(stderr, "The feedback mail was still being sent at exit; it is not sent.\n");
+        if (underWay) std::fprintf(stderr, "The feedback mail was still being sent at exit; it is not sent.\n");
         return;
     }
     // The exit's teardown would free what the send still uses.

@@ -5,6 +5,7 @@
 #include "mail/SilentServer.h"
 #include "mail/SmtpTestServer.h"
 #include "menu/MenuFixture.h"
+#include "sdk/BackgroundMail.h"
 #include "targets/desktop/SmtpFeedbackMail.h"
 
 using namespace mailtest;
@@ -13,7 +14,11 @@ namespace {
 
 class MenuMail : public menutest::MenuTest {
 protected:
-    ~MenuMail() override { FeedbackMail::Install(nullptr); }
+    ~MenuMail() override {
+        // As at exit: no worker is left unjoined.
+        BackgroundMail::StopAll(BackgroundMail::kExitWait);
+        FeedbackMail::Install(nullptr);
+    }
 };
 
 TEST_F(MenuMail, SendMailShowsTheOutcome) {
