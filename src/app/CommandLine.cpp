@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "app/Balance.h"
+#include "engine/core/ShortText.h"
 #include "tools/balance/BalanceLoadout.h"
 #include "tools/pilots/Pilot.h"
 
@@ -15,6 +16,15 @@ template <class T>
 bool ParseNumber(std::string_view text, T& out) {
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
     return ec == std::errc() && end == text.data() + text.size();
+}
+
+// What the player typed, cut so that a huge argument makes no huge line, and
+// without control characters that the terminal would act on.
+std::string Echoed(std::string_view arg) {
+    std::string shown = engine::ShortText(arg, 80);
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    return shown;
 }
 
 }  // namespace
@@ -41,6 +51,9 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
             value = argv[++i];
             return true;
         };
+        // A switch is on by being named: "--autopilot=false" would turn it on.
+        bool isSwitch = arg == "--headless" || arg == "--autopilot" || arg == "--help" || arg == "--version";
+        if (isSwitch && hasValue) return fail(std::string(arg) + " is a switch and takes no value");
         if (arg == "--headless") {
             r.options.headless = true;
         } else if (arg == "--autopilot") {
@@ -126,7 +139,7 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
             if (!next() || value.empty()) return fail("--profile needs a file name");
             r.options.profile = std::string(value);
         } else {
-            return fail("unknown option '" + std::string(argv[i]) + "'");
+            return fail("unknown option '" + Echoed(argv[i]) + "'");
         }
     }
     // A replay brings its own seed, start scene and input.

@@ -33,6 +33,12 @@ DataFolder CopyOfDataFolder(const std::string& from) {
     }
     for (const fs::directory_entry& entry : fs::directory_iterator(from, ec)) {
         if (entry.path().filename() == "replays") continue;
+        // A FIFO or a device holds no progress, and reading one may never end.
+        auto type = fs::status(entry.path(), ec).type();
+        if (type != fs::file_type::regular && type != fs::file_type::directory) {
+            ec.clear();
+            continue;
+        }
         fs::copy(entry.path(), fs::path(pattern) / entry.path().filename(), fs::copy_options::recursive, ec);
         if (ec) break;
     }

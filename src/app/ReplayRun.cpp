@@ -87,11 +87,17 @@ bool App::InputOver() const {
 int App::FinishRun() {
     int code = 0;
     if (recorder_) {
+        // The line says what the file holds, not what was played.
         bool whole = recorder_->Finish();
-        if (!recorder_->path().empty())
-            std::printf("Recorded %llu frames: %s\n", static_cast<unsigned long long>(recorder_->frames()),
-                        recorder_->path().c_str());
-        if (!whole) std::fprintf(stderr, "The run was not recorded whole: %s\n", recorder_->error().c_str());
+        auto kept = static_cast<unsigned long long>(recorder_->keptFrames());
+        auto played = static_cast<unsigned long long>(recorder_->frames());
+        if (whole && !recorder_->path().empty())
+            std::printf("Recorded %llu frames: %s\n", kept, recorder_->path().c_str());
+        else if (!whole && kept > 0)
+            std::fprintf(stderr, "Recorded only the first %llu of %llu frames (%s)\n", kept, played,
+                         recorder_->error().c_str());
+        else if (!whole)
+            std::fprintf(stderr, "The run was not recorded (%s)\n", recorder_->error().c_str());
     }
     if (replayPlayer_) {
         if (!replayPlayer_->error().empty()) {

@@ -182,13 +182,16 @@ void App::RunWindowed() {
     target.RunFrames([this] { return WindowedFrame(); },
                      [this] {
                          WindowedSession& s = *windowed_;
+                         bool shot = true;
                          if (!options_.screenshot.empty()) {
                              s.window->Draw(*engine_, s.menus->Focused(),
                                             Settings::Get(Settings::Flag::ShowFrameRate) ? s.meter.rate() : -1);
-                             s.window->SaveScreenshot(options_.screenshot);
+                             shot = s.window->SaveScreenshot(options_.screenshot);
                          }
                          PrintSummary("Window run");
                          int code = FinishRun();
+                         // As headless: a script must not take a missing picture for one.
+                         if (!shot && code == 0) code = 1;
                          engine_->SetInputHook({});
                          windowed_.reset();
                          Finish(code);

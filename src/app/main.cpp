@@ -5,6 +5,7 @@
 
 #include "app/App.h"
 #include "app/CommandLine.h"
+#include "sdk/BackgroundMail.h"
 
 int main(int argc, char** argv) {
     std::string program = argc > 0 ? argv[0] : "slowmo-arena";
@@ -25,6 +26,11 @@ int main(int argc, char** argv) {
     int code = game->Run();
     // A target that drives the frames itself (the browser) goes on calling
     // the program after main has returned.
-    if (game->Running()) game.release();
+    if (game->Running()) {
+        game.release();
+        return code;
+    }
+    game.reset();
+    BackgroundMail::StopAllBeforeExit(code);
     return code;
 }

@@ -15,6 +15,10 @@ class FeedbackMail {
 public:
     virtual ~FeedbackMail() = default;
     virtual MailOutcome Send(const std::string& body) = 0;
+    // At exit: every send under way ends soon, unsent, and later ones fail
+    // at once. Called from another thread than the sends'. A sender that
+    // never waits needs nothing here.
+    virtual void Abandon() {}
 
     // The process-wide sender. Until the app installs one, every send fails
     // with "mail is not configured".

@@ -3,14 +3,17 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <limits>
+#include <sstream>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Engine.h"
 #include "engine/core/JsonDepth.h"
+#include "engine/core/JsonKeysOnce.h"
 #include "engine/core/ShortText.h"
+#include "world/RegularFile.h"
 #include "world/SceneLibrary.h"
 
 namespace game {
@@ -22,6 +25,9 @@ using nlohmann::json;
 // Past this a hand-written "repeat" is surely a slip; it also keeps frame
 // numbers far from overflowing.
 constexpr uint64_t kMaxRepeat = 100'000'000;
+
+// Far above a recording of a long round with a large store.
+constexpr size_t kMaxFileBytes = size_t(256) << 20;
 
 bool Blank(const std::string& line) {
     return line.find_first_not_of(" \t\r\n") == std::string::npos;
@@ -152,14 +158,17 @@ std::optional<Replay> Replay::Read(std::istream& in, const std::string& name, st
             return fail("a NUL byte at column " + std::to_string(nul + 1));
         if (engine::JsonNestsTooDeep(text)) return fail(engine::JsonTooDeepReason());
         json j;
+        std::vector<std::string> repeated;
         try {
-            j = json::parse(text);
+            j = engine::ParseJsonNotingRepeats<json>(text, repeated);
         } catch (const json::parse_error& e) {
             return fail("not valid JSON at column " + std::to_string(e.byte));
         } catch (const json::out_of_range&) {
             // A number beyond what a double holds, such as 1e999.
             return fail("a number is out of range");
         }
+        // The parser would keep the last of the two and play something else.
+        if (!repeated.empty()) return fail("the key \"" + engine::ShortText(repeated.front()) + "\" is given twice");
         if (!headerRead) {
             if (std::string why = ReadHeader(j, replay.header); !why.empty()) return fail(why);
             headerRead = true;
@@ -183,11 +192,13 @@ std::optional<Replay> Replay::Read(std::istream& in, const std::string& name, st
 }
 
 std::optional<Replay> Replay::Load(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot be read: " + std::strerror(errno);
+    std::string why;
+    std::optional<std::string> text = core::ReadRegularFile(path, kMaxFileBytes, why);
+    if (!text) {
+        error = path + ": cannot be read: " + why;
         return std::nullopt;
     }
+    std::istringstream in(std::move(*text));
     return Read(in, path, error);
 }
 

@@ -1,6 +1,12 @@
 #include "tools/ReplayRecorder.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include "engine/core/portable/Bits.h"
@@ -24,6 +30,9 @@ namespace contract = core::contract;
 // The tag of the pause overlay's object, whose buttons pause and resume the
 // frame loop.
 constexpr std::string_view kPauseMenuTag = "PauseMenu";
+
+// Lines are written to the file in pieces of about this size.
+constexpr size_t kWriteBytes = 64 * 1024;
 
 bool SameBits(engine::Vec2 a, engine::Vec2 b) {
     return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
@@ -88,9 +97,10 @@ bool ReplayRecorder::Open() {
         return false;
     }
     path_ = ReplayFolder::NewRecordingPath(folder_).string();
-    out_.open(path_, std::ios::binary | std::ios::trunc);
-    if (!out_) {
-        error_ = "the recording '" + path_ + "' cannot be made";
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd_ < 0) {
+        error_ = "the recording '" + path_ + "' cannot be made: " + std::strerror(errno);
+        path_.clear();
         return false;
     }
     nlohmann::ordered_json head;
@@ -102,7 +112,7 @@ bool ReplayRecorder::Open() {
     for (const auto& [key, value] : header_.store)
         std::visit([&, &key = key](const auto& v) { store[key] = v; }, value);
     head["store"] = std::move(store);
-    out_ << JsonText(head) << '\n';
+    Write(JsonText(head) + '\n');
     // The new file counts among the kept ones.
     if (std::string why = ReplayFolder::KeepNewest(folder_, kKept); !why.empty()) engine::Log::Write(why);
     return true;
@@ -123,10 +133,11 @@ void ReplayRecorder::CaptureInput(engine::Engine& engine) {
 void ReplayRecorder::EndFrame(const engine::Engine& engine) {
     if (!captured_ || finished_) return;
     captured_ = false;
+    ++frames_;
     if (!opened_ && !Open()) return;
-    if (!out_.is_open()) return;
+    if (fd_ < 0) return;
     sceneAtEnd_ = engine.ActiveSceneIndex();
-    std::string line = "{\"f\":" + std::to_string(++frames_);
+    std::string line = "{\"f\":" + std::to_string(frames_);
     if (loadedBetween_ >= 0) line += ",\"scene\":" + std::to_string(loadedBetween_);
     if (double dt = engine.RealFrameTime();
         std::bit_cast<uint64_t>(dt) != std::bit_cast<uint64_t>(Replay::kDefaultFrameTime))
@@ -137,17 +148,56 @@ void ReplayRecorder::EndFrame(const engine::Engine& engine) {
     writtenRight_ = right_;
     if (!framePresses_.empty()) line += ",\"press\":" + JsonText(nlohmann::ordered_json(framePresses_));
     framePresses_.clear();
-    out_ << line << "}\n";
+    line += "}\n";
+    Write(line);
+}
+
+void ReplayRecorder::Write(std::string_view text) {
+    buffer_ += text;
+    if (buffer_.size() >= kWriteBytes) Flush();
+}
+
+void ReplayRecorder::Flush() {
+    if (fd_ < 0 || buffer_.empty()) return;
+    size_t done = 0;
+    int failure = 0;
+    while (done < buffer_.size()) {
+        ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            failure = n < 0 ? errno : ENOSPC;
+            break;
+        }
+        done += size_t(n);
+    }
+    // Only whole lines count; the piece of a line after them is cut off.
+    size_t whole = done == 0 ? 0 : buffer_.rfind('\n', done - 1) + 1;
+    keptLines_ += uint64_t(std::count(buffer_.begin(), buffer_.begin() + long(whole), '\n'));
+    keptBytes_ += whole;
+    buffer_.clear();
+    if (failure == 0) return;
+    if (::ftruncate(fd_, off_t(keptBytes_)) != 0) keptLines_ = 0;
+    error_ = "writing '" + path_ + "' stopped: " + std::strerror(failure);
+    ::close(fd_);
+    fd_ = -1;
 }
 
 bool ReplayRecorder::Finish() {
     if (finished_) return error_.empty();
     finished_ = true;
     engine::Button::SetPressObserver({});
-    if (out_.is_open()) {
-        out_.flush();
-        if (!out_) error_ = "the recording '" + path_ + "' could not be written whole";
-        out_.close();
+    if (fd_ >= 0) {
+        Flush();
+        if (fd_ >= 0 && ::close(fd_) != 0) {
+            error_ = "the recording '" + path_ + "' could not be written whole: " + std::strerror(errno);
+            keptLines_ = 0;
+        }
+        fd_ = -1;
+    }
+    // A file without a frame to play is no recording.
+    if (!path_.empty() && keptFrames() == 0 && !error_.empty()) {
+        ::unlink(path_.c_str());
+        path_.clear();
     }
     return error_.empty();
 }

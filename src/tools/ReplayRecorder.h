@@ -6,13 +6,15 @@
 //
 // The file is made in the replay folder at the first recorded frame (a run
 // that never starts leaves none), and only the newest recordings are kept.
-// Lines are buffered; Finish() writes the rest.
+// Lines are buffered and written in large pieces; Finish() writes the rest.
+// When a write fails (a full disk), the file is cut back to its last whole
+// line, so that what was kept still plays, and nothing more is written; a
+// file that kept no frame is removed.
 //
 // The pause menu's buttons act on the frame loop, not on the game, and are
 // not recorded (a replay never pauses); a scene that the loop loads between
 // two frames is.
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -39,18 +41,27 @@ public:
     // could not be made or written whole (error() says why). Idempotent.
     bool Finish();
 
-    const std::string& path() const { return path_; }  // empty until the first frame
+    // Empty until the first frame, and again when the file kept no frame.
+    const std::string& path() const { return path_; }
     const std::string& error() const { return error_; }
-    uint64_t frames() const { return frames_; }
+    uint64_t frames() const { return frames_; }                                  // the frames played
+    uint64_t keptFrames() const { return keptLines_ > 0 ? keptLines_ - 1 : 0; }  // the frames the file holds
 
 private:
     bool Open();
+    void Write(std::string_view text);
+    // Writes what is buffered; on a failure keeps the whole lines that
+    // reached the file and stops recording.
+    void Flush();
 
     std::string folder_;
     Replay::Header header_;
     std::string path_;
     std::string error_;
-    std::ofstream out_;
+    int fd_ = -1;
+    std::string buffer_;
+    uint64_t keptBytes_ = 0;  // whole lines in the file
+    uint64_t keptLines_ = 0;  // the header's among them
     bool opened_ = false;
     bool finished_ = false;
 

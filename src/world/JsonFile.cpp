@@ -1,11 +1,11 @@
 #include "world/JsonFile.h"
 
 #include <fstream>
-#include <set>
 #include <sstream>
 #include <vector>
 
 #include "engine/core/JsonDepth.h"
+#include "engine/core/JsonKeysOnce.h"
 
 namespace core {
 
@@ -56,22 +56,9 @@ std::optional<json> ReadJsonFile(const std::filesystem::path& path, const std::s
         return std::nullopt;
     }
 
-    std::vector<std::set<std::string>> openObjects;
     std::vector<std::string> repeated;
-    json::parser_callback_t watchKeys = [&](int, json::parse_event_t event, json& parsed) {
-        if (event == json::parse_event_t::object_start) {
-            openObjects.emplace_back();
-        } else if (event == json::parse_event_t::object_end) {
-            if (!openObjects.empty()) openObjects.pop_back();
-        } else if (event == json::parse_event_t::key && !openObjects.empty()) {
-            auto key = parsed.get<std::string>();
-            if (!openObjects.back().insert(key).second) repeated.push_back(key);
-        }
-        return true;
-    };
-
     try {
-        json value = json::parse(text, watchKeys);
+        json value = engine::ParseJsonNotingRepeats<json>(text, repeated);
         for (auto& key : repeated) problems.At(shown, "key '" + key + "' is given twice in one object");
         if (!repeated.empty()) return std::nullopt;
         return value;

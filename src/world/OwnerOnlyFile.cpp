@@ -7,8 +7,6 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "engine/storage/AsideName.h"
@@ -43,21 +41,6 @@ void FlushFolder(const fs::path& folder) {
 
 }  // namespace
 
-std::optional<std::string> ReadWholeFile(const fs::path& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = Failed("cannot open", path);
-        return std::nullopt;
-    }
-    std::ostringstream contents;
-    contents << in.rdbuf();
-    if (in.bad()) {
-        error = Failed("cannot read", path);
-        return std::nullopt;
-    }
-    return contents.str();
-}
-
 bool NarrowToOwner(const fs::path& path, std::string& error) {
     // Through the open file, never by name: a link put in the file's place
     // must not get some other file's mode changed.
@@ -69,7 +52,17 @@ bool NarrowToOwner(const fs::path& path, std::string& error) {
     }
     struct stat info {};
     bool narrowed = ::fstat(fd, &info) == 0;
-    if (!narrowed) error = Failed("cannot inspect", path);
+    if (!narrowed) {
+        error = Failed("cannot inspect", path);
+    } else if (!S_ISREG(info.st_mode)) {
+        error = path.string() + " is not a regular file; its mode is left as it is";
+        narrowed = false;
+    } else if (info.st_nlink > 1 && (info.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+        // The mode belongs to the file, not the name: changing it would
+        // change every other name of the file too.
+        error = path.string() + " has other names (hard links); their mode is left as it is";
+        narrowed = false;
+    }
     if (narrowed && (info.st_mode & (S_IRWXG | S_IRWXO)) != 0 &&
         ::fchmod(fd, info.st_mode & (S_IRUSR | S_IWUSR)) != 0) {
         error = Failed("cannot make owner-only", path);

@@ -4,17 +4,14 @@
 // Errors are short texts naming the path and the system's reason, never the
 // contents.
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 
 namespace core {
 
-// The whole file, or nothing with `error` set.
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, std::string& error);
-
 // Leaves an existing file that its group or others may use readable and
-// writable by its owner only.
+// writable by its owner only. A file with other names (hard links) or one
+// that is no regular file is left alone, with `error` saying so.
 bool NarrowToOwner(const std::filesystem::path& path, std::string& error);
 
 // Replaces `path` with `contents`: a temporary file in the same folder,

@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <set>
 #include <vector>
 
 #include "engine/core/JsonDepth.h"
+#include "engine/core/JsonKeysOnce.h"
 #include "engine/core/Log.h"
 #include "engine/core/ShortText.h"
 #include "world/OwnerOnlyFile.h"
+#include "world/RegularFile.h"
 
 namespace core {
 
@@ -20,6 +21,8 @@ namespace {
 
 constexpr int kFormat = 1;
 constexpr const char* kFileName = "settings.json";
+// Far above any real settings file; what is larger is no settings file.
+constexpr size_t kMaxFileBytes = 1 << 20;
 
 struct TextInfo {
     const char* key;
@@ -91,25 +94,13 @@ std::optional<Json> Parse(const std::string& text, std::string& why) {
         why = engine::JsonTooDeepReason();
         return std::nullopt;
     }
-    std::vector<std::set<std::string>> openObjects;
-    std::string repeated;
-    Json::parser_callback_t watchKeys = [&](int, Json::parse_event_t event, Json& parsed) {
-        if (event == Json::parse_event_t::object_start) {
-            openObjects.emplace_back();
-        } else if (event == Json::parse_event_t::object_end) {
-            if (!openObjects.empty()) openObjects.pop_back();
-        } else if (event == Json::parse_event_t::key && !openObjects.empty()) {
-            auto key = parsed.get<std::string>();
-            if (!openObjects.back().insert(key).second && repeated.empty()) repeated = key;
-        }
-        return true;
-    };
+    std::vector<std::string> repeated;
     try {
-        Json parsed = Json::parse(text, watchKeys);
+        Json parsed = engine::ParseJsonNotingRepeats<Json>(text, repeated);
         if (!parsed.is_object()) {
             why = "not a JSON object";
         } else if (!repeated.empty()) {
-            why = "the key '" + engine::ShortText(repeated) + "' is given twice";
+            why = "the key '" + engine::ShortText(repeated.front()) + "' is given twice";
         } else if (auto format = parsed.find("format"); format != parsed.end() && *format != kFormat) {
             why = "not format " + std::to_string(kFormat) + ", the only one this build reads";
         } else {
@@ -179,7 +170,7 @@ bool Settings::Load(const fs::path& dataDir) {
     // Narrowed before anything else, so that a file moved aside stays private too.
     std::string narrowError;
     bool narrowed = NarrowToOwner(s.path_, narrowError);
-    std::optional<std::string> contents = ReadWholeFile(s.path_, error);
+    std::optional<std::string> contents = ReadRegularFile(s.path_, kMaxFileBytes, error);
     if (!contents) {
         Say(shown + " cannot be read (" + error + "); using the defaults and leaving the file as it is.");
         return false;
@@ -198,9 +189,16 @@ bool Settings::Load(const fs::path& dataDir) {
             (s.writable_ ? "." : ", but a new file cannot be written (" + error + ")."));
         return s.writable_;
     }
-    if (!narrowed) Say(narrowError + "; it may be readable by others.");
     s.ReadValues(*parsed);
     s.writable_ = true;
+    // A file with other names cannot be narrowed without them: this name
+    // gets a private file of its own and the others keep theirs.
+    if (!narrowed && !fs::is_symlink(fs::symlink_status(s.path_, ec)) && fs::hard_link_count(s.path_, ec) > 1 &&
+        WriteOwnerOnlyFile(s.path_, s.Serialized(), error)) {
+        Say(narrowError + "; " + shown + " is now a file of its own, readable by its owner only.");
+        return true;
+    }
+    if (!narrowed) Say(narrowError + "; it may be readable by others.");
     return true;
 }
 

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -36,11 +37,12 @@ protected:
 
     // Runs the game without a display; the per-user folder is inside the
     // test's own folder.
-    Result Run(const std::string& args) {
+    // `wrapper` runs it, as "timeout 20" does.
+    Result Run(const std::string& args, const std::string& wrapper = "") {
         std::string command =
             "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "
             "XDG_DATA_HOME='" +
-            dir_ + "/xdg' '" SLOWMO_BINARY "' " + args;
+            dir_ + "/xdg' " + wrapper + " '" SLOWMO_BINARY "' " + args;
         return testsupport::RunCommand(command);
     }
     std::string dir_;
@@ -57,11 +59,19 @@ TEST_F(ProgramTest, CommandLineMistakesAreExplained) {
         const char* args;
         const char* message;
     } cases[] = {
-        {"--frames", "--frames needs a whole number"},      {"--frames 0", "--frames needs a whole number"},
-        {"--frames 12x", "--frames needs a whole number"},  {"--seed -3", "--seed needs a whole number"},
-        {"--scene", "--scene needs a scene number"},        {"--data-dir", "--data-dir needs a folder"},
-        {"--screenshot", "--screenshot needs a file name"}, {"--profile", "--profile needs a file name"},
+        {"--frames", "--frames needs a whole number"},
+        {"--frames 0", "--frames needs a whole number"},
+        {"--frames 12x", "--frames needs a whole number"},
+        {"--seed -3", "--seed needs a whole number"},
+        {"--scene", "--scene needs a scene number"},
+        {"--data-dir", "--data-dir needs a folder"},
+        {"--screenshot", "--screenshot needs a file name"},
+        {"--profile", "--profile needs a file name"},
         {"--fullscreen", "unknown option '--fullscreen'"},
+        // A switch given a value would be taken as on, whatever the value said.
+        {"--autopilot=false", "--autopilot is a switch and takes no value"},
+        {"--headless=1", "--headless is a switch and takes no value"},
+        {"--help=no", "--help is a switch and takes no value"},
     };
     for (const auto& c : cases) {
         Result r = Run(c.args);
@@ -69,6 +79,16 @@ TEST_F(ProgramTest, CommandLineMistakesAreExplained) {
         EXPECT_TRUE(Has(r, c.message)) << c.args << ": " << r.output;
         EXPECT_TRUE(Has(r, "Usage:")) << c.args;
     }
+    // A huge unknown option is echoed cut short, not whole, and a control
+    // character in it is not passed to the terminal.
+    std::string huge = "--" + std::string(100000, 'x');
+    Result cut = Run(huge);
+    EXPECT_EQ(cut.exitCode, 2);
+    EXPECT_TRUE(Has(cut, "unknown option '--" + std::string(78, 'x') + "... (100002 bytes)'"))
+        << cut.output.substr(0, 300);
+    EXPECT_LT(cut.output.size(), 4000u);
+    Result escape = Run("\"$(printf '%b' '--colour\\033[2J')\"");
+    EXPECT_TRUE(Has(escape, "unknown option '--colour?[2J'")) << escape.output.substr(0, 300);
     Result help = Run("--help");
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(Has(help, "--screenshot FILE")) << help.output;
@@ -100,6 +120,105 @@ TEST_F(ProgramTest, HeadlessRunSavesProgressAndAScreenshot) {
     EXPECT_GT(colours.size(), 20u);
     SDL_FreeSurface(rgba);
     SDL_FreeSurface(image);
+}
+
+// Whatever stands at settings.json, the game starts, names it, plays on the
+// defaults and leaves it as it is; a run on a copy of the progress skips it.
+TEST_F(ProgramTest, AnOddSettingsFileNeitherHangsNorStopsTheGame) {
+    const std::string folder = dir_ + "/xdg/slowmo/slowmo-arena";
+    std::filesystem::create_directories(folder);
+    const struct {
+        const char* name;
+        std::string make;  // shell commands
+        const char* args;
+        const char* said;
+    } cases[] = {
+        {"a FIFO no one writes", "mkfifo settings.json", "--headless --frames 5",
+         "settings.json cannot be read (it is a FIFO, not a regular file); using the defaults and leaving the file as "
+         "it is."},
+        {"a FIFO, played on a copy", "mkfifo settings.json", "--headless --autopilot --frames 5",
+         "Not the player's own round: it plays on a copy"},
+        {"a link to /dev/zero", "ln -s /dev/zero settings.json", "--headless --frames 5",
+         "settings.json cannot be read (it is a character device, not a regular file)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(std::system(("cd '" + folder + "' && rm -f settings.json && " + c.make).c_str()), 0);
+        auto type = std::filesystem::symlink_status(folder + "/settings.json").type();
+        // Should the game wait after all, the test goes on.
+        Result r = Run(std::string("--seed 3 ") + c.args, "timeout 20");
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_TRUE(Has(r, c.said)) << r.output;
+        EXPECT_EQ(std::filesystem::symlink_status(folder + "/settings.json").type(), type) << "left as it is";
+    }
+}
+
+namespace {
+
+// A small file system of its own, full or nearly: root may mount one.
+class SmallDisk {
+public:
+    SmallDisk(const std::string& at, const char* size) : at_(at) {
+        std::filesystem::create_directories(at);
+        mounted_ = std::system(
+                       ("mount -t tmpfs -o size=" + std::string(size) + " tmpfs '" + at + "' 2>/dev/null").c_str()) ==
+                   0;
+    }
+    ~SmallDisk() {
+        if (mounted_) std::system(("umount '" + at_ + "'").c_str());
+    }
+    bool mounted() const { return mounted_; }
+    // Leaves no byte free.
+    void Fill() {
+        std::ofstream filler(at_ + "/filler", std::ios::binary);
+        std::string block(4096, 'x');
+        while (filler.write(block.data(), std::streamsize(block.size())) && filler.flush()) {}
+    }
+
+private:
+    std::string at_;
+    bool mounted_ = false;
+};
+
+}  // namespace
+
+// A full disk is never reported as success: the picture that could not be
+// written is no "Screenshot saved", and the recording's line says how many
+// frames the file holds.
+TEST_F(ProgramTest, AFullDiskIsReportedAsItIs) {
+    const std::string run = "--headless --frames 3000 --seed 7 --data-dir '" + dir_ + "/data'";
+    Result device = Run(run + " --screenshot /dev/full");
+    EXPECT_EQ(device.exitCode, 1) << device.output;
+    EXPECT_TRUE(Has(device, "Screenshot '/dev/full' failed: No space left on device")) << device.output;
+    EXPECT_FALSE(Has(device, "Screenshot saved")) << device.output;
+
+    SmallDisk full(dir_ + "/full", "16k");
+    SmallDisk small(dir_ + "/small", "16k");
+    if (!full.mounted() || !small.mounted()) GTEST_SKIP() << "no small disk to fill (mounting needs root)";
+    full.Fill();
+    Result shot = Run(run + " --screenshot '" + dir_ + "/full/shot.png'");
+    EXPECT_EQ(shot.exitCode, 1) << shot.output;
+    EXPECT_FALSE(Has(shot, "Screenshot saved")) << shot.output;
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "/full/shot.png")) << "no empty picture is left";
+
+    // The recordings go to the small disk; 3000 frames need about twice its room.
+    struct Case {
+        const char* disk;
+        const char* line;
+    } cases[] = {
+        {"/full", "The run was not recorded (writing '"},
+        {"/small", "Recorded only the first "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.disk);
+        std::filesystem::remove_all(dir_ + "/data");
+        std::filesystem::create_directories(dir_ + "/data");
+        std::filesystem::create_directory_symlink(dir_ + c.disk, dir_ + "/data/replays");
+        Result r = Run(run);
+        EXPECT_TRUE(Has(r, c.line)) << r.output;
+        EXPECT_EQ(Has(r, " of 3000 frames (writing '"), std::string(c.disk) == "/small") << r.output;
+        EXPECT_FALSE(Has(r, "Recorded 3000 frames")) << r.output;
+    }
 }
 
 // Where the frames' time went, as data: every phase of every frame, adding

@@ -1,15 +1,11 @@
 // The feedback screen's send button over SMTP to a real server.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include "mail/MailAccount.h"
+#include "mail/SilentServer.h"
 #include "mail/SmtpTestServer.h"
 #include "menu/MenuFixture.h"
+#include "sdk/BackgroundMail.h"
 #include "targets/desktop/SmtpFeedbackMail.h"
 
 using namespace mailtest;
@@ -18,7 +14,11 @@ namespace {
 
 class MenuMail : public menutest::MenuTest {
 protected:
-    ~MenuMail() override { FeedbackMail::Install(nullptr); }
+    ~MenuMail() override {
+        // As at exit: no worker is left unjoined.
+        BackgroundMail::StopAll(BackgroundMail::kExitWait);
+        FeedbackMail::Install(nullptr);
+    }
 };
 
 TEST_F(MenuMail, SendMailShowsTheOutcome) {
@@ -68,46 +68,6 @@ TEST_F(MenuMail, SendMailShowsTheOutcome) {
         EXPECT_EQ(log.lines()[0].find(c.password), std::string::npos) << log.lines()[0];
     }
 }
-
-}  // namespace
-
-namespace {
-
-// A server that takes the connection and never says a word, as a stuck mail
-// host does; closing it ends the connection.
-class SilentServer {
-public:
-    SilentServer() {
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(listener_, 4);
-        socklen_t size = sizeof address;
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
-        port_ = ntohs(address.sin_port);
-    }
-    ~SilentServer() { Close(); }
-    int port() const { return port_; }
-    // Waits for the game's connection; false when none came.
-    bool Accepted() {
-        pollfd ready{listener_, POLLIN, 0};
-        if (::poll(&ready, 1, 10000) != 1) return false;
-        connection_ = ::accept(listener_, nullptr, nullptr);
-        return connection_ >= 0;
-    }
-    void Close() {
-        if (connection_ >= 0) ::close(connection_);
-        if (listener_ >= 0) ::close(listener_);
-        connection_ = listener_ = -1;
-    }
-
-private:
-    int listener_ = -1;
-    int connection_ = -1;
-    int port_ = 0;
-};
 
 }  // namespace
 

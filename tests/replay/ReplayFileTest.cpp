@@ -2,9 +2,14 @@
 // the input the run had, a script's shorthands mean what they say, every
 // fault names its line, and only the newest recordings stay.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <bit>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -105,6 +110,10 @@ TEST(ReplayFile, FaultsNameTheirLine) {
         {"{\"format\":1,\"seed\":1,\"store\":{\"Coin\":3000000000}}",
          "line 1: store key \"Coin\" must hold a text or a 32-bit whole number"},
         {"{\"format\":1,\"seed\":1,\"speed\":2}", "line 1: unknown header key \"speed\""},
+        // JSON keeps the last of a key given twice: the run would quietly differ.
+        {"{\"format\":1,\"seed\":7,\"seed\":8}", "line 1: the key \"seed\" is given twice"},
+        {"{\"format\":1,\"seed\":1,\"store\":{\"Coin\":1,\"Coin\":900}}", "line 1: the key \"Coin\" is given twice"},
+        {h + "{\"f\":1,\"l\":[1,0],\"l\":[-1,0]}", "line 2: the key \"l\" is given twice"},
         // Blank lines count: the broken line is the file's third.
         {h + "\n{\"f\":1,\n", "line 3: not valid JSON at column"},
         {h + "{\"press\":[\"\xff\"]}", "line 2: not valid JSON at column"},
@@ -140,6 +149,38 @@ TEST(ReplayFile, FaultsNameTheirLine) {
     std::string error;
     EXPECT_FALSE(Replay::Load("/nonexistent/run.jsonl", error));
     EXPECT_NE(error.find("/nonexistent/run.jsonl: cannot be read"), std::string::npos) << error;
+}
+
+// Whatever stands at the name is refused by it without waiting: a FIFO no
+// one writes would hold the open, /dev/zero would never end.
+TEST(ReplayFile, WhatIsNotAFileIsRefusedWithoutWaiting) {
+    TempDir dir;
+    fs::path fifo = dir.path() / "fifo.jsonl";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_symlink(fifo, dir.path() / "to-fifo.jsonl");
+    fs::create_symlink("/dev/zero", dir.path() / "zero.jsonl");
+    fs::path huge = dir.path() / "huge.jsonl";
+    std::ofstream(huge) << kHeader;
+    // Sparse: as large as a file can look without filling the disk.
+    fs::resize_file(huge, uintmax_t(1) << 30);
+    const struct {
+        fs::path path;
+        const char* reason;
+    } cases[] = {
+        {fifo, "it is a FIFO, not a regular file"},
+        {dir.path() / "to-fifo.jsonl", "it is a FIFO, not a regular file"},
+        {dir.path() / "zero.jsonl", "it is a character device, not a regular file"},
+        {dir.path(), "it is a directory, not a regular file"},
+        {huge, "it is larger than 268435456 bytes"},
+    };
+    // Should an open wait after all, the test ends rather than hangs.
+    ::alarm(20);
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(Replay::Load(c.path.string(), error)) << c.path;
+        EXPECT_EQ(error, c.path.string() + ": cannot be read: " + c.reason);
+    }
+    ::alarm(0);
 }
 
 // A script's shorthands: "repeat" holds a line, presses happen once, a stick
@@ -332,6 +373,74 @@ TEST(ReplayFile, ClampedStickValueStaysWhenSetAgain) {
         stick.SetValue(once);
         ASSERT_TRUE(SameBits(stick.value(), once)) << i << ": " << once.x << ", " << once.y;
     }
+}
+
+// A disk that fills up mid-run, as a cap on the size of the files this
+// process writes: the recording keeps the whole lines that fit, still plays,
+// and says how many of the frames it holds.
+TEST(ReplayFile, AFullDiskKeepsTheFramesThatFitAndSaysSo) {
+    constexpr uint64_t kFrames = 20000;  // lines of about 40 bytes: many pieces written
+    const struct {
+        const char* name;
+        rlim_t limit;
+        bool header;  // the header line fits
+    } cases[] = {
+        {"not even the header fits", 40, false},
+        {"the disk fills mid-run", 300 * 1000, true},
+    };
+    struct sigaction ignore {
+    }, before{};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &before), 0);  // else going past the cap ends the process
+    rlimit unlimited{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        engine::Engine e;
+        Hud hud = BuildHud(e);
+        std::string path, error;
+        uint64_t kept = 0;
+        {
+            game::ReplayRecorder recorder(dir.path().string(), {"0.1.0", 5, 0, {}});
+            e.SetInputHook([&](engine::Engine& en) {
+                float a = float(en.FrameCount()) * 0.01f;
+                hud.left->SetValue({std::cos(a), std::sin(a)});
+                recorder.CaptureInput(en);
+            });
+            rlimit capped = unlimited;
+            capped.rlim_cur = c.limit;
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &capped), 0);
+            for (uint64_t i = 0; i < kFrames; ++i) {
+                e.RunFrame(1.0 / 60);
+                recorder.EndFrame(e);
+            }
+            bool whole = recorder.Finish();
+            ::setrlimit(RLIMIT_FSIZE, &unlimited);
+            e.SetInputHook({});
+            EXPECT_FALSE(whole);
+            EXPECT_EQ(recorder.frames(), kFrames) << "every frame played counts";
+            kept = recorder.keptFrames();
+            path = recorder.path();
+            error = recorder.error();
+        }
+        EXPECT_NE(error.find("stopped: File too large"), std::string::npos) << error;
+        if (!c.header) {
+            EXPECT_EQ(kept, 0u);
+            EXPECT_EQ(path, "");
+            EXPECT_TRUE(fs::is_empty(dir.path())) << "a file without a frame is removed";
+            continue;
+        }
+        EXPECT_GT(kept, 1000u);
+        EXPECT_LT(kept, kFrames);
+        ASSERT_TRUE(fs::is_regular_file(path)) << path;
+        EXPECT_LE(fs::file_size(path), c.limit);
+        std::string why;
+        auto replay = Replay::Load(path, why);
+        ASSERT_TRUE(replay) << why;
+        EXPECT_EQ(replay->FrameCount(), kept) << "the file ends on a whole line";
+    }
+    ::sigaction(SIGXFSZ, &before, nullptr);
 }
 
 TEST(ReplayFile, OnlyTheTenNewestRecordingsStay) {

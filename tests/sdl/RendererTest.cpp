@@ -512,5 +512,11 @@ TEST(Renderer, ScreenshotIsAPngOfTheFrame) {
     SDL_FreeSurface(loaded);
     std::filesystem::remove_all(pattern);
 
-    EXPECT_FALSE(SaveScreenshot(f.target.renderer(), "/nonexistent/folder/frame.png"));
+    // Saved only when the file is written and closed whole: a device that
+    // is always full takes the open but not the bytes.
+    for (const char* nowhere : {"/nonexistent/folder/frame.png", "/dev/full"}) {
+        engine::Log::Capture log;
+        EXPECT_FALSE(SaveScreenshot(f.target.renderer(), nowhere)) << nowhere;
+        EXPECT_EQ(log.Count("Screenshot saved: " + std::string(nowhere)), 0u) << nowhere;
+    }
 }

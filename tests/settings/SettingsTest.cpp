@@ -2,10 +2,12 @@
 // environment, set aside when broken, and never a secret in the log.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 
@@ -167,6 +169,64 @@ TEST_F(SettingsTest, WhatIsNotAPlainFileIsNamedAndLeftAsItIs) {
     EXPECT_EQ(ModeOf(target), 0644u);
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_NE(log.lines()[0].find("symbolic link"), std::string::npos) << log.lines()[0];
+}
+
+// Whatever stands at the name, start-up neither waits nor reads without end:
+// a FIFO no one writes, a device, a link to either, a file far too large.
+// Each is named in the log, left as it is, and the defaults are used.
+TEST_F(SettingsTest, OddFilesAreRefusedByNameWithoutWaiting) {
+    fs::path fifo = folder / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        const char* reason;
+    } cases[] = {
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(file().c_str(), 0600), 0); }, "it is a FIFO, not a regular file"},
+        {"a link to a FIFO", [&] { fs::create_symlink(fifo, file()); }, "it is a FIFO, not a regular file"},
+        {"a link to /dev/zero", [&] { fs::create_symlink("/dev/zero", file()); },
+         "it is a character device, not a regular file"},
+        {"a huge file", [&] { WriteSettings("{\"playerName\": \"" + std::string(2 << 20, 'x') + "\"}"); },
+         "it is larger than 1048576 bytes"},
+    };
+    // Should the read wait after all, the test ends rather than hangs.
+    ::alarm(20);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        auto before = fs::symlink_status(file()).type();
+        log.Clear();
+        EXPECT_FALSE(Settings::Load(folder));
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_NE(log.lines()[0].find("settings.json cannot be read (" + std::string(c.reason) + ")"),
+                  std::string::npos)
+            << log.lines()[0];
+        EXPECT_EQ(fs::symlink_status(file()).type(), before) << "left as it is";
+        EXPECT_EQ(Settings::Get(Text::PlayerName), "");
+        EXPECT_FALSE(Settings::Save()) << "nothing is written in its place";
+        fs::remove(file());
+    }
+    ::alarm(0);
+}
+
+// The mode belongs to the file, not to one of its names: a settings file
+// with a second name gets a private file of its own, and the other name
+// keeps its mode and its contents.
+TEST_F(SettingsTest, AHardLinkedFileLeavesItsOtherNameAlone) {
+    fs::path other = folder / "backup.json";
+    std::string contents = R"({"mailHost": "smtp.example.org"})";
+    std::ofstream(other) << contents;
+    fs::permissions(other, fs::perms(0644));
+    fs::create_hard_link(other, file());
+
+    ASSERT_TRUE(Settings::Load(folder));
+    EXPECT_EQ(Settings::Get(Text::MailHost), "smtp.example.org");
+    EXPECT_EQ(ModeOf(other), 0644u);
+    EXPECT_EQ(ReadFile(other), contents);
+    EXPECT_EQ(ModeOf(file()), 0600u);
+    EXPECT_EQ(fs::hard_link_count(file()), 1u);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("other names"), std::string::npos) << log.lines()[0];
 }
 
 TEST_F(SettingsTest, EachIdentifierAndSecretCanComeFromTheEnvironment) {

@@ -1,6 +1,8 @@
 #include "targets/desktop/SmtpFeedbackMail.h"
 
 #include <curl/curl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -20,10 +22,15 @@ namespace {
 constexpr long kConnectTimeoutMs = 5000;
 constexpr long kTotalTimeoutMs = 15000;
 
+// The library's start-up is not safe beside other threads: it runs on the
+// thread that makes the sender, before any send's worker starts.
 void InitialiseCurlOnce() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
+
+// How long one wait for the connection may last before the loop looks again.
+constexpr int kPollMs = 1000;
 
 bool Control(char c) {
     return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
@@ -75,11 +82,90 @@ std::string Describe(CURLcode code, long reply, const char* details) {
 }
 
 using Easy = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
+using Multi = std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)>;
+constexpr const char* kAbandoned = "Feedback mail not sent: the game closed during the send";
+
 using Recipients = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
 
 }  // namespace
 
-SmtpFeedbackMail::SmtpFeedbackMail(Account account) : account_(std::move(account)) {}
+// Each send runs its transfer through a multi handle of its own, in a loop
+// that Abandon() can wake at once: a server that keeps silent would
+// otherwise hold the worker until the time-out.
+struct SmtpFeedbackMail::UnderWay {
+    std::mutex mutex;
+    bool abandoned = false;
+    std::vector<CURLM*> multis;
+
+    bool Abandoned() {
+        std::lock_guard lock(mutex);
+        return abandoned;
+    }
+
+    // The sockets the send has open (two while both address families are
+    // tried), known to the send's own thread only.
+    struct Connection {
+        std::vector<curl_socket_t> sockets;
+    };
+    static curl_socket_t Open(void* user, curlsocktype, curl_sockaddr* address) {
+        curl_socket_t socket = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+        if (socket != CURL_SOCKET_BAD) static_cast<Connection*>(user)->sockets.push_back(socket);
+        return socket;
+    }
+    static int Close(void* user, curl_socket_t socket) {
+        std::erase(static_cast<Connection*>(user)->sockets, socket);
+        return ::close(socket);
+    }
+
+    // `connection` outlives both handles: either may close a socket.
+    CURLcode Perform(CURL* curl, CURLM* multi, Connection& connection) {
+        curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, &Open);
+        curl_easy_setopt(curl, CURLOPT_OPENSOCKETDATA, &connection);
+        curl_easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, &Close);
+        curl_easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, &connection);
+        {
+            std::lock_guard lock(mutex);
+            if (abandoned) return CURLE_ABORTED_BY_CALLBACK;
+            if (curl_multi_add_handle(multi, curl) != CURLM_OK) return CURLE_FAILED_INIT;
+            multis.push_back(multi);
+        }
+        CURLcode code = CURLE_ABORTED_BY_CALLBACK;
+        for (int running = 1; running && !Abandoned();) {
+            if (curl_multi_perform(multi, &running) != CURLM_OK) break;
+            if (!running) {
+                int left = 0;
+                CURLMsg* done = curl_multi_info_read(multi, &left);
+                code = done && done->msg == CURLMSG_DONE ? done->data.result : CURLE_RECV_ERROR;
+            } else if (curl_multi_poll(multi, nullptr, 0, kPollMs, nullptr) != CURLM_OK) {
+                break;
+            }
+        }
+        {
+            std::lock_guard lock(mutex);
+            multis.erase(std::find(multis.begin(), multis.end(), multi));
+        }
+        // Ending a connection half-way, the library says goodbye to the
+        // server and waits for its answer, which a silent server never
+        // gives: the connection is shut first, so that the goodbye fails.
+        if (code == CURLE_ABORTED_BY_CALLBACK)
+            for (curl_socket_t socket : connection.sockets) ::shutdown(socket, SHUT_RDWR);
+        curl_multi_remove_handle(multi, curl);
+        return code;
+    }
+};
+
+SmtpFeedbackMail::SmtpFeedbackMail(Account account)
+    : account_(std::move(account)), underWay_(std::make_unique<UnderWay>()) {
+    InitialiseCurlOnce();
+}
+
+SmtpFeedbackMail::~SmtpFeedbackMail() = default;
+
+void SmtpFeedbackMail::Abandon() {
+    std::lock_guard lock(underWay_->mutex);
+    underWay_->abandoned = true;
+    for (CURLM* multi : underWay_->multis) curl_multi_wakeup(multi);
+}
 
 SmtpFeedbackMail::Account SmtpFeedbackMail::FromSettings() {
     using core::Settings;
@@ -99,9 +185,10 @@ bool SmtpFeedbackMail::Configured() const {
 
 MailOutcome SmtpFeedbackMail::Send(const std::string& body) {
     if (!Configured()) return {false, "mail is not configured"};
-    InitialiseCurlOnce();
+    UnderWay::Connection connection;
     Easy curl(curl_easy_init(), curl_easy_cleanup);
-    if (!curl) return {false, "Feedback mail not sent: the mail client cannot start"};
+    Multi multi(curl_multi_init(), curl_multi_cleanup);
+    if (!curl || !multi) return {false, "Feedback mail not sent: the mail client cannot start"};
 
     std::string message = ComposeFeedbackMessage(account_.sender, account_.recipient, body, std::time(nullptr));
     Upload upload{message};
@@ -134,8 +221,9 @@ MailOutcome SmtpFeedbackMail::Send(const std::string& body) {
     set(CURLOPT_TIMEOUT_MS, kTotalTimeoutMs);
     if (setup != CURLE_OK || !to) return {false, Scrubbed(Describe(setup, 0, details))};
 
-    CURLcode code = curl_easy_perform(curl.get());
+    CURLcode code = underWay_->Perform(curl.get(), multi.get(), connection);
     if (code == CURLE_OK) return {true, ""};
+    if (code == CURLE_ABORTED_BY_CALLBACK) return {false, kAbandoned};
     long reply = 0;
     curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &reply);
     return {false, Scrubbed(Describe(code, reply, details))};

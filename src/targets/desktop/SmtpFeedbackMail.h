@@ -8,6 +8,7 @@
 // A send blocks for at most about 15 seconds (5 to connect). A failure's
 // message names what went wrong and the server's last reply code; it never
 // holds the password, the host or the addresses.
+#include <memory>
 #include <string>
 
 #include "sdk/FeedbackMail.h"
@@ -23,7 +24,10 @@ public:
         int port = 587;
     };
 
+    // Starts the mail library, on the calling thread: make the sender on the
+    // main thread, before any send.
     explicit SmtpFeedbackMail(Account account);
+    ~SmtpFeedbackMail() override;
     // The account from the game's settings.
     static Account FromSettings();
 
@@ -31,11 +35,17 @@ public:
     // when the host, sender or recipient is missing or holds anything that
     // could break a command or a header (line ends, blanks, angle brackets).
     MailOutcome Send(const std::string& body) override;
+    // Wakes every send under way, which then ends at once, unsent.
+    void Abandon() override;
 
 private:
     bool Configured() const;
+
     // The text with every value of the account replaced by its name.
     std::string Scrubbed(std::string text) const;
 
     Account account_;
+    // The sends under way, which Abandon() wakes.
+    struct UnderWay;
+    std::unique_ptr<UnderWay> underWay_;
 };
