@@ -13,6 +13,7 @@
 #include "engine/render/UiScreen.h"
 #include "engine/render/WorldView.h"
 #include "engine/ui/Button.h"
+#include "game/player/PlayerController.h"
 #include "screens/PauseMenuGate.h"
 #include "targets/Target.h"
 #include "tools/Autopilot.h"
@@ -27,6 +28,10 @@ namespace {
 
 using Settings = core::Settings;
 
+// The longest a paused loop sleeps for an event: one frame at 60 Hz, so the
+// overlay still draws and a press on it acts at once, and no core spins.
+constexpr int kPausedWaitMs = 16;
+
 // Where the player stands on the reference screen of the controls, for the
 // mouse's aim.
 std::optional<engine::Vec2> PlayerOnScreen(const engine::Engine& e, const targets::Window& window) {
@@ -36,6 +41,13 @@ std::optional<engine::Vec2> PlayerOnScreen(const engine::Engine& e, const target
     auto [w, h] = window.OutputSize();
     engine::WorldView view = camera->ViewOn(w, h);
     return engine::UiScreen::ForWindow(w, h).ToReference(view.ToPixels(player->Position().xy()));
+}
+
+// A page may be hidden, frozen or closed without the run's end: the coins
+// the round holds go to the store first, as the round's end would store them.
+void BankRoundCoins(engine::Engine& e) {
+    engine::SceneObject* object = e.FindWithTag(core::contract::tag::Player);
+    if (auto* player = object ? object->Get<PlayerController>() : nullptr) player->BankCoins();
 }
 
 class FrameClock {
@@ -147,6 +159,7 @@ void App::RunWindowed() {
     }
     targets::Window& window = *s.window;
     target.SetStateDump([this] { return StateDump::Of(*engine_).dump(); });
+    target.SetKeepProgress([this] { BankRoundCoins(*engine_); });
     s.router.SetPlayerScreenPosition([this, &window] { return PlayerOnScreen(*engine_, window); });
     if (options_.autopilot) s.pilot = std::make_unique<game::Autopilot>(seed_);
     s.devices = !s.pilot && !replay_;
@@ -230,7 +243,9 @@ bool App::WindowedFrame() {
     menus.SetScreen(s.screen);
     targets::Event ev;
     // Paused, the loop sleeps until something happens, and still draws.
-    if (gate.paused() && window.WaitEvent(100, ev)) handle(ev);
+    // Frames the target paces (the browser's) never wait: nothing can
+    // arrive during the wait, and the display's pace is the pause's.
+    if (gate.paused() && !targets::Target::Instance().PacesFrames() && window.WaitEvent(kPausedWaitMs, ev)) handle(ev);
     while (window.PollEvent(ev)) handle(ev);
     if (!s.running || menus.quit()) return false;
     s.settings.Apply(window);

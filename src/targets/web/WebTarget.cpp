@@ -6,6 +6,7 @@
 // simulated advert network on the frames, and feedback as a mailto: link.
 #include <SDL.h>
 #include <emscripten.h>
+#include <emscripten/html5.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -70,12 +71,10 @@ public:
             out.error = "No persistent storage in this browser: progress will not be kept.";
             return out;
         }
-        if (!web::WritesStore()) {
-            // Another tab holds the store: this one plays on a copy in memory.
-            out.error = "The game is open in another tab, which keeps the progress.";
-            return out;
-        }
         out.path = kDataFolder;
+        // Another tab holds the store: this one shows the progress and plays
+        // on a copy (the page says that nothing is kept).
+        out.keptByAnother = !web::WritesStore();
         return out;
     }
 
@@ -94,7 +93,12 @@ public:
         SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
         SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
         web::Watch(&engine);
-        return engine::SdlTargetWindow::Open(title, assets, engine, router);
+        auto window = engine::SdlTargetWindow::Open(title, assets, engine, router);
+        // SDL ends the run on beforeunload, but a page may stay or come back
+        // after it (a mailto: link, the back-forward cache). The page stores
+        // the progress on that event and on pagehide itself (page/pre.js).
+        emscripten_set_beforeunload_callback(nullptr, nullptr);
+        return window;
     }
 
     bool SaveOffscreenScreenshot(const engine::Engine&, const std::string&, const std::string& path, int,
@@ -110,13 +114,18 @@ public:
         return false;
     }
 
+    bool PacesFrames() const override { return true; }
+
     void StoreChanged() override { web::StoreChanged(); }
 
     void SetStateDump(std::function<std::string()> dump) override { web::SetStateDump(std::move(dump)); }
 
+    void SetKeepProgress(std::function<void()> keep) override { web::SetKeepProgress(std::move(keep)); }
+
     void Quit() override {
         web::Watch(nullptr);
         web::SetStateDump({});
+        web::SetKeepProgress({});
         SDL_Quit();
     }
 };
