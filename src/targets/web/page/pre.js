@@ -104,6 +104,9 @@ Module.preRun.push(function () {
       gone.forEach(function (path) { files.delete(path); delete held[path]; });
       tx.oncomplete = function () { Module.slowmoSyncs++; };
       tx.onabort = function () { failed(tx.error); };
+      // Committed now, not when this task ends: a page being unloaded
+      // never gets back to its event loop, and its open writes are dropped.
+      if (tx.commit) tx.commit();
     } catch (e) {
       failed(e);
     }
