@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "app/App.h"
 #include "app/MenuInput.h"
@@ -136,6 +137,7 @@ struct App::WindowedSession {
     engine::UiScreen screen;
     bool running = true;
     int frames = 0;
+    std::string notice;  // the last one drawn
 };
 
 // Here, where the session is whole.
@@ -206,7 +208,9 @@ bool App::WindowedFrame() {
     if (!(s.running && !menus.quit() && !InputOver() && !(options_.frames && s.frames >= *options_.frames)))
         return false;
 
+    bool happened = false;
     auto handle = [&](const targets::Event& ev) {
+        happened = true;
         using Action = targets::WindowAction;
         switch (ev.action) {
             case Action::Quit: s.running = false; break;
@@ -242,10 +246,11 @@ bool App::WindowedFrame() {
     s.screen = window.Screen();
     menus.SetScreen(s.screen);
     targets::Event ev;
-    // Paused, the loop sleeps until something happens, and still draws.
+    // Paused, the loop sleeps until something happens, at most a frame.
     // Frames the target paces (the browser's) never wait: nothing can
     // arrive during the wait, and the display's pace is the pause's.
-    if (gate.paused() && !targets::Target::Instance().PacesFrames() && window.WaitEvent(kPausedWaitMs, ev)) handle(ev);
+    bool waits = !targets::Target::Instance().PacesFrames();
+    if (gate.paused() && waits && window.WaitEvent(kPausedWaitMs, ev)) handle(ev);
     while (window.PollEvent(ev)) handle(ev);
     if (!s.running || menus.quit()) return false;
     s.settings.Apply(window);
@@ -256,7 +261,14 @@ bool App::WindowedFrame() {
         s.clock.Restart();
         s.meter.Restart();
     }
-    window.SetNotice(core::ProgressStore::Trouble());
+    std::string notice = core::ProgressStore::Trouble();
+    // While the game stands still its picture changes only with what
+    // happens (a press, a key, the window): a loop that waits draws it
+    // again only then, and the pause costs next to nothing.
+    bool still = gate.paused() && !ran && !happened && notice == s.notice;
+    s.notice = notice;
+    if (still && waits) return true;
+    window.SetNotice(notice);
     {
         auto drawing = engine_->profile().Time(engine::FramePhase::Drawing);
         window.Draw(*engine_, menus.Focused(), Settings::Get(Settings::Flag::ShowFrameRate) ? s.meter.rate() : -1);
