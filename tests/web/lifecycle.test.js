@@ -150,6 +150,33 @@ describe('the page going away', () => {
     });
   }
 
+  // A beforeunload may unload nothing (a mailto: link), a pagehide may put
+  // the page in the back-forward cache and a freeze may thaw: each stores
+  // the coins held and ends nothing.
+  test('beforeunload, pagehide and freeze store the round\'s coins and the round goes on', async () => {
+    const browser = await h.launch();
+    try {
+      const page = await h.open(browser, round());
+      for (const [target, type] of [['document', 'freeze'], ['window', 'pagehide'], ['window', 'beforeunload']]) {
+        const stored = (await store(page)).Coin ?? 0;
+        await coinsPicked(page, stored);
+        const after = await page.evaluate((target, type) => {
+          const event = type === 'pagehide' ? new PageTransitionEvent(type, { persisted: true }) : new Event(type);
+          (target === 'document' ? document : window).dispatchEvent(event);
+          const d = Module.slowmoStateDump();
+          return { held: d.player.coin, stored: d.store.Coin, frames: d.frames, scene: d.scene };
+        }, target, type);
+        assert.equal(after.stored, after.held, `${type}: the coins held are stored`);
+        const later = await h.until(page, () => Module.slowmoStateDump(), (d) => d.frames > after.frames + 10,
+          { what: `the frames after ${type}` });
+        assert.equal(later.scene, after.scene, `${type}: the round goes on`);
+        assert.equal(later.player.state, 'alive');
+      }
+    } finally {
+      await browser.close();
+    }
+  });
+
   test('a round hidden and shown again goes on where it was and stores each coin once at its end', async () => {
     const browser = await h.launch();
     try {
