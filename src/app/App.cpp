@@ -125,10 +125,12 @@ void App::StartServices(const std::string& dataFolder) {
 bool App::OpenStore() {
     if (replay_) return OpenReplayStore();
     DataFolder folder = ChooseDataFolder(options_.dataDir);
-    if (folder.error.empty() && playsOnACopy_) {
+    // Progress another keeps is shown as it is, and played on a copy.
+    if (folder.error.empty() && (playsOnACopy_ || folder.keptByAnother)) {
         DataFolder copy = CopyOfDataFolder(folder.path);
         if (copy.error.empty()) {
-            std::printf("Not the player's own round: it plays on a copy of the progress, which is left as it was.\n");
+            std::printf("%s: it plays on a copy of the progress, which is left as it was.\n",
+                        folder.keptByAnother ? "The progress is kept by another run" : "Not the player's own round");
             copy_ = copy.path;
         }
         folder = copy;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "app/App.h"
 #include "app/InterruptGuard.h"
@@ -14,6 +15,7 @@
 #include "engine/render/UiScreen.h"
 #include "engine/render/WorldView.h"
 #include "engine/ui/Button.h"
+#include "game/player/PlayerController.h"
 #include "screens/PauseMenuGate.h"
 #include "targets/Target.h"
 #include "tools/Autopilot.h"
@@ -28,6 +30,10 @@ namespace {
 
 using Settings = core::Settings;
 
+// The longest a paused loop sleeps for an event: one frame at 60 Hz, so the
+// overlay still draws and a press on it acts at once, and no core spins.
+constexpr int kPausedWaitMs = 16;
+
 // Where the player stands on the reference screen of the controls, for the
 // mouse's aim.
 std::optional<engine::Vec2> PlayerOnScreen(const engine::Engine& e, const targets::Window& window) {
@@ -37,6 +43,13 @@ std::optional<engine::Vec2> PlayerOnScreen(const engine::Engine& e, const target
     auto [w, h] = window.OutputSize();
     engine::WorldView view = camera->ViewOn(w, h);
     return engine::UiScreen::ForWindow(w, h).ToReference(view.ToPixels(player->Position().xy()));
+}
+
+// A page may be hidden, frozen or closed without the run's end: the coins
+// the round holds go to the store first, as the round's end would store them.
+void BankRoundCoins(engine::Engine& e) {
+    engine::SceneObject* object = e.FindWithTag(core::contract::tag::Player);
+    if (auto* player = object ? object->Get<PlayerController>() : nullptr) player->BankCoins();
 }
 
 class FrameClock {
@@ -128,6 +141,7 @@ struct App::WindowedSession {
     engine::UiScreen screen;
     bool running = true;
     int frames = 0;
+    std::string notice;  // the last one drawn
 };
 
 // Here, where the session is whole.
@@ -152,6 +166,7 @@ void App::RunWindowed() {
     targets::Window& window = *s.window;
     s.interrupts = std::make_unique<InterruptGuard>();
     target.SetStateDump([this] { return StateDump::Of(*engine_).dump(); });
+    target.SetKeepProgress([this] { BankRoundCoins(*engine_); });
     s.router.SetPlayerScreenPosition([this, &window] { return PlayerOnScreen(*engine_, window); });
     if (options_.autopilot) s.pilot = std::make_unique<game::Autopilot>(seed_, ChosenPilot());
     s.devices = !s.pilot && !replay_;
@@ -207,7 +222,9 @@ bool App::WindowedFrame() {
     if (!(s.running && !menus.quit() && !InputOver() && !(options_.frames && s.frames >= *options_.frames)))
         return false;
 
+    bool happened = false;
     auto handle = [&](const targets::Event& ev) {
+        happened = true;
         using Action = targets::WindowAction;
         switch (ev.action) {
             case Action::Quit: s.running = false; break;
@@ -243,8 +260,11 @@ bool App::WindowedFrame() {
     s.screen = window.Screen();
     menus.SetScreen(s.screen);
     targets::Event ev;
-    // Paused, the loop sleeps until something happens, and still draws.
-    if (gate.paused() && window.WaitEvent(100, ev)) handle(ev);
+    // Paused, the loop sleeps until something happens, at most a frame.
+    // Frames the target paces (the browser's) never wait: nothing can
+    // arrive during the wait, and the display's pace is the pause's.
+    bool waits = !targets::Target::Instance().PacesFrames();
+    if (gate.paused() && waits && window.WaitEvent(kPausedWaitMs, ev)) handle(ev);
     while (window.PollEvent(ev)) handle(ev);
     if (!s.running || menus.quit()) return false;
     s.settings.Apply(window);
@@ -259,7 +279,14 @@ bool App::WindowedFrame() {
         s.clock.Restart();
         s.meter.Restart();
     }
-    window.SetNotice(core::ProgressStore::Trouble());
+    std::string notice = core::ProgressStore::Trouble();
+    // While the game stands still its picture changes only with what
+    // happens (a press, a key, the window): a loop that waits draws it
+    // again only then, and the pause costs next to nothing.
+    bool still = gate.paused() && !ran && !happened && notice == s.notice;
+    s.notice = notice;
+    if (still && waits) return true;
+    window.SetNotice(notice);
     {
         auto drawing = engine_->profile().Time(engine::FramePhase::Drawing);
         window.Draw(*engine_, menus.Focused(), Settings::Get(Settings::Flag::ShowFrameRate) ? s.meter.rate() : -1);

@@ -63,6 +63,9 @@ struct Event {
 struct DataFolder {
     std::string path;
     std::string error;  // empty when `path` is usable
+    // Another (a second tab of the browser) keeps the progress there: the
+    // program shows it but plays on a copy.
+    bool keptByAnother = false;
 };
 
 // The window, its renderer and sound, and the devices that feed the controls.
@@ -124,6 +127,10 @@ public:
     // after `ended`; the browser returns at once and calls `frame` on each
     // animation frame. Returns whether the frames are over.
     virtual bool RunFrames(std::function<bool()> frame, std::function<void()> ended) = 0;
+    // Whether the target calls the frames at the display's pace itself (the
+    // browser's animation frames): a frame must then never wait for events,
+    // none can arrive during the wait.
+    virtual bool PacesFrames() const { return false; }
     // The progress store committed a change: the target makes it durable
     // where the file system does not (the browser's storage).
     virtual void StoreChanged() {}
@@ -135,6 +142,11 @@ public:
     // first; 0 seconds calls the end off. For a run interrupted inside a long
     // frame; safe to call from a signal handler. The browser has no signals.
     virtual void SetExitDeadline(unsigned /*seconds*/, int /*status*/) {}
+    // What the program does to store what play holds and the store does
+    // not yet (the round's coins), for a target that may be ended without
+    // the run's end (a page hidden, frozen or closed): the target calls it
+    // and then makes the store durable. An empty function when there is none.
+    virtual void SetKeepProgress(std::function<void()>) {}
     // Last of all: the target's libraries shut down.
     virtual void Quit() = 0;
 };

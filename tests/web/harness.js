@@ -59,10 +59,12 @@ export function findChromium() {
   throw new Error('No chromium on PATH (install Debian\'s chromium, or set SLOWMO_CHROMIUM)');
 }
 
-// Headless Chromium on a profile of its own, deleted at close. WebGL comes
-// from SwiftShader; the sandbox is left out only for root, which it refuses.
-export async function launch() {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'slowmo-web-profile-'));
+// Headless Chromium on a profile of its own, deleted at close; or on
+// `profile`, a folder the caller keeps (a browser started again on it).
+// WebGL comes from SwiftShader; the sandbox is left out only for root, which
+// it refuses.
+export async function launch({ profile: kept } = {}) {
+  const profile = kept || fs.mkdtempSync(path.join(os.tmpdir(), 'slowmo-web-profile-'));
   const args = [
     '--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
@@ -76,7 +78,7 @@ export async function launch() {
   const close = browser.close.bind(browser);
   browser.close = async () => {
     await close().catch(() => {});
-    fs.rmSync(profile, { recursive: true, force: true });
+    if (!kept) fs.rmSync(profile, { recursive: true, force: true });
   };
   return browser;
 }

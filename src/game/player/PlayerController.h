@@ -135,6 +135,11 @@ public:
     // Revive controls on the revive screen.
     void RiseWithAd();
     void RiseWithCoin();
+    // The program may be ended without warning (a page hidden, frozen or
+    // closed): the coins held go to the store now. The store keeps the
+    // balance, not what was added, so the round's end writing it again
+    // counts no coin twice.
+    void BankCoins();
 
     void StartUp() override;
     void FrameUpdate() override;

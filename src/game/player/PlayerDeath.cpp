@@ -117,6 +117,10 @@ void PlayerController::Death() {
     restartScreen->SetActive(true);
 }
 
+void PlayerController::BankCoins() {
+    if (coinsUnstored_ && ProgressStore::ReadInt(key::Coin) != coin) ProgressStore::WriteInt(key::Coin, coin);
+}
+
 // Leaving by the pause menu, closing the window or the end of the program:
 // the coins picked up are kept as the death operation keeps them.
 void PlayerController::Removed() {

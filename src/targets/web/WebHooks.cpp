@@ -19,6 +19,7 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/TextField.h"
 #include "world/ProgressStore.h"
+#include "world/WorldContract.h"
 
 namespace web {
 
@@ -26,6 +27,8 @@ namespace {
 
 engine::Engine* watched = nullptr;
 std::function<std::string()> stateDump;
+std::function<void()> keepProgress;
+bool storageAsked = false;
 std::string lastText;
 
 // Frame times since the last reset, with a histogram of 0.05 ms bins (the
@@ -79,6 +82,21 @@ nlohmann::json OnScreen(const engine::Engine& e, int width, int height) {
     return {{"buttons", buttons}, {"sticks", sticks}, {"fields", fields}, {"labels", labels}};
 }
 
+// A round played or something bought: what a player would miss if the
+// browser cleared the site's storage to make room.
+bool HoldsProgress() {
+    using core::ProgressStore;
+    namespace key = core::contract::key;
+    if (ProgressStore::ReadInt(key::DeathCount) > 0 || ProgressStore::ReadInt(key::HighScore) > 0 ||
+        ProgressStore::ReadInt(key::Coin) > 0 || ProgressStore::ReadInt(key::shop) != 0)
+        return true;
+    for (int i = 1; i < ProgressStore::ReadInt(key::WeaponCount); ++i)
+        if (ProgressStore::ReadInt(key::Weapon(i)) == 1) return true;
+    for (int i = 1; i < ProgressStore::ReadInt(key::SkinCount); ++i)
+        if (ProgressStore::ReadInt(key::Skin(i)) == 1) return true;
+    return false;
+}
+
 }  // namespace
 
 bool WritesStore() {
@@ -89,6 +107,15 @@ void StoreChanged() {
     EM_ASM({
         if (Module.slowmoStoreChanged) Module.slowmoStoreChanged();
     });
+    if (storageAsked || !WritesStore() || !HoldsProgress()) return;
+    storageAsked = true;
+    EM_ASM({
+        if (Module.slowmoAskToKeepStorage) Module.slowmoAskToKeepStorage();
+    });
+}
+
+void SetKeepProgress(std::function<void()> keep) {
+    keepProgress = std::move(keep);
 }
 
 void Watch(engine::Engine* engine) {
@@ -177,9 +204,11 @@ EMSCRIPTEN_KEEPALIVE void slowmo_set_text(const char* utf8) {
         }
 }
 
-// Commits what the game has not committed yet (the page calls it before it
-// syncs on hide or unload). 1 when something was written.
+// Stores what play still holds (the round's coins) and commits what the
+// game has not committed yet: the page calls it before it syncs on hide,
+// freeze or unload. 1 when something was written.
 EMSCRIPTEN_KEEPALIVE int slowmo_commit_store() {
+    if (web::keepProgress) web::keepProgress();
     return core::ProgressStore::Commit() ? 1 : 0;
 }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The program's side of the page (page/pre.js, page/page.js): whether this
-// tab writes the store, the store's durable sync, the frame-time counter
+// tab writes the store, the store's durable sync and what is kept before it
+// when the page may end, the frame-time counter
 // and the test hooks the page exposes (Module.slowmoStateDump(),
 // Module.slowmoFrameStats()).
 #include <functional>
@@ -16,7 +17,12 @@ namespace web {
 bool WritesStore();
 // A commit changed the store: the page writes the files that changed to
 // IndexedDB at once (page/pre.js), and again when it is hidden or closed.
+// Once the store holds a round or a purchase, the page asks the browser to
+// keep its storage (navigator.storage.persist()), once a visit.
 void StoreChanged();
+// What the page calls before its last sync on hide, freeze or close: the
+// program stores what play still holds.
+void SetKeepProgress(std::function<void()> keep);
 // The engine the test hooks read; null when the run is over.
 void Watch(engine::Engine* engine);
 // What Module.slowmoStateDump() reads (the program hands it over).

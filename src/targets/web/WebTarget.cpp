@@ -7,6 +7,7 @@
 // typing through the page's own text box.
 #include <SDL.h>
 #include <emscripten.h>
+#include <emscripten/html5.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -71,12 +72,10 @@ public:
             out.error = "No persistent storage in this browser: progress will not be kept.";
             return out;
         }
-        if (!web::WritesStore()) {
-            // Another tab holds the store: this one plays on a copy in memory.
-            out.error = "The game is open in another tab, which keeps the progress.";
-            return out;
-        }
         out.path = kDataFolder;
+        // Another tab holds the store: this one shows the progress and plays
+        // on a copy (the page says that nothing is kept).
+        out.keptByAnother = !web::WritesStore();
         return out;
     }
 
@@ -105,10 +104,11 @@ public:
                 SDL_StopTextInput();
             web::TextFocusChanged(focused);
         });
-        // SDL reports the page's beforeunload as the app ending. Opening a
-        // mail link fires one too and the page stays: the run goes on. A page
-        // that does go takes the run with it, and the page itself saves
-        // first (page/pre.js).
+        // SDL ends the run on beforeunload, but a page may stay or come back
+        // after it (a mailto: link, the back-forward cache). The page stores
+        // the progress on that event and on pagehide itself (page/pre.js); a
+        // page that does go takes the run with it.
+        emscripten_set_beforeunload_callback(nullptr, nullptr);
         SDL_EventState(SDL_APP_TERMINATING, SDL_IGNORE);
         return window;
     }
@@ -126,13 +126,18 @@ public:
         return false;
     }
 
+    bool PacesFrames() const override { return true; }
+
     void StoreChanged() override { web::StoreChanged(); }
 
     void SetStateDump(std::function<std::string()> dump) override { web::SetStateDump(std::move(dump)); }
 
+    void SetKeepProgress(std::function<void()> keep) override { web::SetKeepProgress(std::move(keep)); }
+
     void Quit() override {
         web::Watch(nullptr);
         web::SetStateDump({});
+        web::SetKeepProgress({});
         SDL_Quit();
     }
 };

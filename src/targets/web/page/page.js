@@ -9,6 +9,7 @@
 //                             main-thread time per frame; Module.slowmoResetFrameStats() restarts it
 //   Module.slowmoLastMailto   the last feedback link
 //   Module.slowmoSyncs        durable syncs of the store so far
+//   Module.slowmoStorage      {asked, persisted, error}: whether the browser keeps the storage
 //   Module.slowmoStarted      navigation to the first drawn frame, in ms
 var Module = (function () {
   var canvas = document.getElementById('canvas');
@@ -24,11 +25,13 @@ var Module = (function () {
   // A few of the program's options from the address, for benchmarks and
   // demonstrations: ?autopilot=1&seed=N&scene=N (and headless=1, frames=N:
   // a run without drawing, its figures in the console; dump=1: its state
-  // dump at the end in the file /state-dump.json).
+  // dump at the end in the file /state-dump.json; keep=1: the autopilot's
+  // round keeps its progress, as the player's own does).
   var args = [], refused = [];
   new URLSearchParams(location.search).forEach(function (value, key) {
     var flag = { autopilot: 1, headless: 1 }[key], number = { seed: 1, scene: 1, frames: 1 }[key];
     if (key === 'dump' && value === '1') args.push('--dump-state=/state-dump.json');
+    else if (key === 'keep' && value === '1') args.push('--data-dir=/persistent');
     else if (flag && value === '1') args.push('--' + key);
     else if (number && /^[0-9]{1,15}$/.test(value)) args.push('--' + key + '=' + value);
     else refused.push(key);

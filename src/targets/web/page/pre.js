@@ -104,18 +104,43 @@ Module.preRun.push(function () {
       gone.forEach(function (path) { files.delete(path); delete held[path]; });
       tx.oncomplete = function () { Module.slowmoSyncs++; };
       tx.onabort = function () { failed(tx.error); };
+      // Committed now, not when this task ends: a page being unloaded
+      // never gets back to its event loop, and its open writes are dropped.
+      if (tx.commit) tx.commit();
     } catch (e) {
       failed(e);
     }
   };
   Module.slowmoStoreChanged = save;
+  // The program first stores what the round holds (its coins); nothing
+  // ends, since the page may come back.
   Module.slowmoFlush = function () {
     if (Module._slowmo_commit_store && Module.calledRun) Module._slowmo_commit_store();
     save();
   };
   addEventListener('pagehide', Module.slowmoFlush);
   addEventListener('beforeunload', Module.slowmoFlush);
+  document.addEventListener('freeze', Module.slowmoFlush);
   document.addEventListener('visibilitychange', function () {
     if (document.visibilityState === 'hidden') Module.slowmoFlush();
   });
+
+  // Once the store holds a round or a purchase (the program says when), the
+  // browser is asked not to clear it to make room; its answer is kept in
+  // Module.slowmoStorage: {asked, persisted: true, false or null until it
+  // answers, error}.
+  Module.slowmoStorage = { asked: false, persisted: null };
+  Module.slowmoAskToKeepStorage = function () {
+    var storage = Module.slowmoStorage;
+    storage.asked = true;
+    if (!navigator.storage || !navigator.storage.persist) {
+      storage.persisted = false;
+      storage.error = 'this browser keeps no storage on request here';
+      return;
+    }
+    navigator.storage.persist().then(function (granted) { storage.persisted = granted; }, function (e) {
+      storage.persisted = false;
+      storage.error = String(e);
+    });
+  };
 });
