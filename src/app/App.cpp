@@ -53,9 +53,10 @@ int App::Run() {
         headless = true;
     }
     // Runs the player does not play leave the player's progress alone,
-    // unless a data folder is named for them.
-    playsOnACopy_ = options_.dataDir.empty() && !replay_ &&
-                    (options_.autopilot || (headless && !options_.frames) || !options_.loadout.empty());
+    // unless a data folder is named for them: nobody plays a headless run
+    // (a script's frames without input still die and count the deaths that
+    // time the adverts).
+    playsOnACopy_ = options_.dataDir.empty() && !replay_ && (options_.autopilot || headless || !options_.loadout.empty());
     if (!OpenStore()) return 1;
     if (const BalanceLoadout* loadout = BalanceLoadout::Find(options_.loadout)) loadout->WriteToStore();
 
@@ -96,6 +97,7 @@ int App::Finish(int code) {
     // The scene's objects end before the store closes, so nothing they write
     // at the end is lost.
     engine_.reset();
+    if (!WriteStateDump()) code = 1;
     if (!core::ProgressStore::Close()) {
         std::fprintf(stderr, "Progress could not be saved.\n");
         // A script must not take a run whose progress is lost for a good one.

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/CommandLine.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
@@ -55,8 +57,11 @@ private:
     double NextFrameTime(double measured) const;
     // The replay has played every frame, or stopped on a fault.
     bool InputOver() const;
-    // Closes the recording, writes the state dump; the run's exit code.
+    // Closes the recording, takes the state dump; the run's exit code.
     int FinishRun();
+    // Writes the state dump FinishRun took, its store as the scene's end
+    // left it; false when it cannot be written.
+    bool WriteStateDump();
 
     Options options_;
     uint64_t seed_ = 0;
@@ -76,6 +81,7 @@ private:
     std::unique_ptr<game::Replay> replay_;
     std::unique_ptr<game::ReplayPlayer> replayPlayer_;
     std::unique_ptr<game::ReplayRecorder> recorder_;
+    nlohmann::json stateDump_;  // null until the run's last frame
 };
 
 // Whether a window can be opened at all: a display to open it on.

@@ -99,15 +99,7 @@ int App::FinishRun() {
                         static_cast<unsigned long long>(replay_->FrameCount()));
         }
     }
-    if (!options_.dumpState.empty()) {
-        std::string error;
-        if (StateDump::Write(*engine_, options_.dumpState, error)) {
-            std::printf("State: %s\n", options_.dumpState.c_str());
-        } else {
-            std::fprintf(stderr, "%s\n", error.c_str());
-            code = 1;
-        }
-    }
+    if (!options_.dumpState.empty()) stateDump_ = StateDump::Of(*engine_);
     if (!options_.profile.empty()) {
         std::string error;
         if (WriteFrameProfile(engine_->profile(), options_.profile, error)) {
@@ -119,6 +111,19 @@ int App::FinishRun() {
     }
     std::fflush(stdout);
     return code;
+}
+
+bool App::WriteStateDump() {
+    if (stateDump_.is_null()) return true;
+    stateDump_["store"] = StateDump::Store();
+    std::string error;
+    if (!StateDump::Write(stateDump_, options_.dumpState, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return false;
+    }
+    std::printf("State: %s\n", options_.dumpState.c_str());
+    std::fflush(stdout);
+    return true;
 }
 
 }  // namespace app
