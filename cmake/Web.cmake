@@ -15,7 +15,7 @@ else()
   set(slowmo_web_cache_default $ENV{HOME}/.cache/slowmo-web)
 endif()
 set(SLOWMO_WEB_DEPS ${slowmo_web_cache_default} CACHE PATH "The libraries scripts/web-deps.sh built")
-set(SLOWMO_PICTURE_ICON "" CACHE FILEPATH "A host build of tools/picture-icon.cpp, for the page's icons")
+set(SLOWMO_PICTURE_ICON "" CACHE FILEPATH "A host build of asset-tools/picture-icon.cpp, for the page's icons")
 
 foreach(dep sdl2-2.26.5 box2d-2.4.1 sqlite-3.40.1)
   if(NOT EXISTS ${SLOWMO_WEB_DEPS}/${dep}/.built)
