@@ -14,6 +14,10 @@ public:
     void SetValue(Vec2 v);
     float radius = 110;  // reference units the knob travels
     float opacity = 1;   // 0 invisible .. 1 opaque, a player's setting
+    // How much of it shows, 0 to 1, beside its opacity: the sticks are for
+    // fingers and fade away while the mouse, keys or a gamepad are in use
+    // (InputRouter). Drawing only: the game never reads it.
+    float shown = 1;
     static void Declare(Declaration<Joystick>& d);
 
 private:

@@ -201,7 +201,8 @@ void SdlRenderer::DrawTextField(const TextField& field, const SDL_FRect& rect, f
 }
 
 void SdlRenderer::DrawJoystick(const Joystick& stick, const SDL_FRect& rect, float scale) {
-    Color tint{1, 1, 1, std::clamp(stick.opacity, 0.f, 1.f)};
+    Color tint{1, 1, 1, std::clamp(stick.opacity, 0.f, 1.f) * std::clamp(stick.shown, 0.f, 1.f)};
+    if (tint.a <= 0) return;
     DrawPicture("joystick_base", rect, tint);
     Vec2 v = stick.value();
     float knob = std::min(rect.w, rect.h) * 0.45f;
