@@ -179,7 +179,7 @@ TEST_F(MixerScene, TheLimiterHoldsAPileOfVoicesBelowFullScale) {
         for (SoundSource* s : pile) s->Stop();
         Source("blip").Play();
         EXPECT_LT(Mix(1)[0], 10000);  // still on its way back
-        Mix(44100);  // a second later
+        Mix(44100);                   // a second later
         SoundSource& alone = Source("tone");
         alone.Play();
         EXPECT_EQ(Mix(10), std::vector<int16_t>(10, 10000));

@@ -9,6 +9,7 @@
 #include "engine/core/Engine.h"
 #include "engine/render/PictureLibrary.h"
 #include "engine/ui/UiElement.h"
+#include "sdk/simulated/LocalGameServices.h"
 #include "sdk/simulated/SimulatedAdNetwork.h"
 #include "targets/Target.h"
 #include "targets/desktop/Screenshot.h"
@@ -54,6 +55,10 @@ public:
 
     std::unique_ptr<FeedbackMail> MakeFeedbackMail() override {
         return std::make_unique<SmtpFeedbackMail>(SmtpFeedbackMail::FromSettings());
+    }
+
+    std::unique_ptr<sdk::GameServices> MakeGameServices(sdk::GameServices::Settings settings) override {
+        return std::make_unique<sdk::LocalGameServices>(std::move(settings));
     }
 
     std::shared_ptr<sdk::AdNetwork> MakeAdNetwork(engine::Engine& engine) override {
