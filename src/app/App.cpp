@@ -70,9 +70,11 @@ int App::Run() {
     engine_->SetSceneBuilder([this](engine::Engine& e, int index) { return BuildScene(e, index); });
     engine_->AddFrameEndHook(engine::UpdateRenderState);
     sdk::DispatchGameServicesEachFrame(*engine_);
-    // Adverts load on the wall clock; headless runs keep the network that never
-    // fills, so the same seed repeats the same run.
-    if (!headless)
+    // Headless runs keep the network that never fills, so the same seed
+    // repeats the same run; a recording plays the adverts it recorded.
+    if (replay_ && !replay_->header.ads.is_null())
+        UseRecordedAdNetwork();
+    else if (!headless)
         sdk::UseAdNetwork(targets::Target::Instance().MakeAdNetwork(*engine_),
                           sdk::SimulatedAdNetwork::WithDesktopIds(core::Settings::Ads()));
     sdk::GameServices::Instance().ShowScreensIn(engine_.get());

@@ -55,6 +55,8 @@ private:
     void StartInput(std::function<void(engine::Engine&)> live);
     // The frame time for the next frame: the replay's, else `measured`.
     double NextFrameTime(double measured) const;
+    // The simulated network of the replay's recipe, on the frames.
+    void UseRecordedAdNetwork();
     // The replay has played every frame, or stopped on a fault.
     bool InputOver() const;
     // Closes the recording, takes the state dump; the run's exit code.

@@ -11,6 +11,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/JsonDepth.h"
 #include "engine/core/ShortText.h"
+#include "sdk/simulated/SimulatedAdNetwork.h"
 #include "world/SceneLibrary.h"
 
 namespace game {
@@ -79,6 +80,9 @@ std::string ReadHeader(const json& j, Replay::Header& h) {
                     return "store key \"" + engine::ShortText(name) + "\" must hold a text or a 32-bit whole number";
                 }
             }
+        } else if (key == "ads") {
+            if (!sdk::SimulatedAdNetwork::ReadRecipe(value, why)) return why;
+            h.ads = value;
         } else {
             return "unknown header key \"" + engine::ShortText(key) + "\"";
         }
