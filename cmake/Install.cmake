@@ -8,7 +8,7 @@ install(FILES assets/desktop/slowmo-arena.desktop DESTINATION share/applications
 
 # The icons are the player's default look, made at build time from its
 # pixel-art picture: no image file is kept in the tree.
-add_executable(slowmo-picture-icon tools/picture-icon.cpp)
+add_executable(slowmo-picture-icon asset-tools/picture-icon.cpp)
 target_link_libraries(slowmo-picture-icon PRIVATE slowmo_desktop)
 set(slowmo_icon_picture ${CMAKE_SOURCE_DIR}/assets/pictures/player_skin0.txt)
 set(slowmo_icons)

@@ -15,7 +15,7 @@ else()
   set(slowmo_web_cache_default $ENV{HOME}/.cache/slowmo-web)
 endif()
 set(SLOWMO_WEB_DEPS ${slowmo_web_cache_default} CACHE PATH "The libraries scripts/web-deps.sh built")
-set(SLOWMO_PICTURE_ICON "" CACHE FILEPATH "A host build of tools/picture-icon.cpp, for the page's icons")
+set(SLOWMO_PICTURE_ICON "" CACHE FILEPATH "A host build of asset-tools/picture-icon.cpp, for the page's icons")
 
 foreach(dep sdl2-2.26.5 box2d-2.4.1 sqlite-3.40.1)
   if(NOT EXISTS ${SLOWMO_WEB_DEPS}/${dep}/.built)
@@ -62,17 +62,10 @@ endif()
 set(SLOWMO_BUILD_TESTS OFF CACHE BOOL "" FORCE)
 set(SLOWMO_BUILD_BENCH OFF CACHE BOOL "" FORCE)
 
-# The web target: the SDL adapters it shares with the desktop (window,
-# renderer, sound, input, events: src/targets/sdl) and its own in
-# src/targets/web. All text is the pixel font's: no TrueType font engine
-# (web/NoVectorText.cpp stands in for desktop/SdlRendererText.cpp).
-macro(slowmo_web_target_library)
-  file(GLOB slowmo_web_sources CONFIGURE_DEPENDS
-    ${CMAKE_SOURCE_DIR}/src/targets/sdl/*.cpp ${CMAKE_SOURCE_DIR}/src/targets/web/*.cpp)
-  add_library(slowmo_web STATIC ${slowmo_web_sources})
-  target_include_directories(slowmo_web PUBLIC ${CMAKE_SOURCE_DIR}/src)
-  target_link_libraries(slowmo_web PUBLIC slowmo_world slowmo_web_sdl2)
-endmacro()
+# The web target's library (slowmo_web) is made as every target's is, from
+# the list in CMakeLists.txt: the SDL adapters it shares with the desktop
+# and its own in src/targets/web. All text is the pixel font's: no TrueType
+# font engine (web/NoVectorText.cpp stands in for desktop/SdlRendererText.cpp).
 
 macro(slowmo_web_page)
   set(site ${CMAKE_BINARY_DIR}/site)

@@ -14,7 +14,6 @@
 #include "game/services/LeaderboardController.h"
 #include "sdk/FeedbackMail.h"
 #include "sdk/GameServices.h"
-#include "sdk/simulated/LocalGameServices.h"
 #include "sdk/simulated/SimulatedAdNetwork.h"
 #include "targets/Target.h"
 #include "tools/balance/BalanceLoadout.h"
@@ -54,9 +53,11 @@ int App::Run() {
         headless = true;
     }
     // Runs the player does not play leave the player's progress alone,
-    // unless a data folder is named for them.
+    // unless a data folder is named for them: nobody plays a headless run
+    // (a script's frames without input still die and count the deaths that
+    // time the adverts).
     playsOnACopy_ = options_.dataDir.empty() && !replay_ &&
-                    (options_.autopilot || (headless && !options_.frames) || !options_.loadout.empty());
+                    (options_.autopilot || headless || !options_.loadout.empty());
     if (!OpenStore()) return 1;
     if (const BalanceLoadout* loadout = BalanceLoadout::Find(options_.loadout)) loadout->WriteToStore();
 
@@ -70,13 +71,14 @@ int App::Run() {
     engine_->SetSceneBuilder([this](engine::Engine& e, int index) { return BuildScene(e, index); });
     engine_->AddFrameEndHook(engine::UpdateRenderState);
     sdk::DispatchGameServicesEachFrame(*engine_);
-    // Adverts load on the wall clock; headless runs keep the network that never
-    // fills, so the same seed repeats the same run.
-    if (!headless)
+    // Headless runs keep the network that never fills, so the same seed
+    // repeats the same run; a recording plays the adverts it recorded.
+    if (replay_ && !replay_->header.ads.is_null())
+        UseRecordedAdNetwork();
+    else if (!headless)
         sdk::UseAdNetwork(targets::Target::Instance().MakeAdNetwork(*engine_),
                           sdk::SimulatedAdNetwork::WithDesktopIds(core::Settings::Ads()));
-    auto* localServices = dynamic_cast<sdk::LocalGameServices*>(&sdk::GameServices::Instance());
-    if (localServices) localServices->ShowScreensIn(engine_.get());
+    sdk::GameServices::Instance().ShowScreensIn(engine_.get());
     // One transaction per frame: a crash loses at most the frame being played.
     // The target makes a commit that changed something durable.
     engine_->AddFrameEndHook([](engine::Engine&) {
@@ -92,11 +94,11 @@ int App::Run() {
 int App::Finish(int code) {
     running_ = false;
     sdk::ResetAdNetwork();
-    auto* localServices = dynamic_cast<sdk::LocalGameServices*>(&sdk::GameServices::Instance());
-    if (localServices) localServices->ShowScreensIn(nullptr);
+    sdk::GameServices::Instance().ShowScreensIn(nullptr);
     // The scene's objects end before the store closes, so nothing they write
     // at the end is lost.
     engine_.reset();
+    if (!WriteStateDump()) code = 1;
     if (!core::ProgressStore::Close()) {
         std::fprintf(stderr, "Progress could not be saved.\n");
         // A script must not take a run whose progress is lost for a good one.
@@ -116,10 +118,10 @@ int App::Finish(int code) {
 void App::StartServices(const std::string& dataFolder) {
     core::Settings::Load(dataFolder);
     FeedbackMail::Install(targets::Target::Instance().MakeFeedbackMail());
-    sdk::LocalGameServices::Settings services = sdk::LocalGameServices::FromEnvironment(dataFolder);
+    sdk::GameServices::Settings services = sdk::GameServices::Settings::FromEnvironment(dataFolder);
     if (auto name = core::Settings::Get(core::Settings::Text::PlayerName); !name.empty()) services.userName = name;
     services.leaderboardId = LeaderboardController::LeaderboardId();
-    sdk::GameServices::Install(std::make_unique<sdk::LocalGameServices>(services));
+    sdk::GameServices::Install(targets::Target::Instance().MakeGameServices(std::move(services)));
 }
 
 bool App::OpenStore() {

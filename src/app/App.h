@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/CommandLine.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
@@ -54,12 +56,17 @@ private:
     void StartInput(std::function<void(engine::Engine&)> live);
     // The frame time for the next frame: the replay's, else `measured`.
     double NextFrameTime(double measured) const;
+    // The simulated network of the replay's recipe, on the frames.
+    void UseRecordedAdNetwork();
     // The replay has played every frame, or stopped on a fault.
     // The pilot the command line chose.
     game::PilotKind ChosenPilot() const;
     bool InputOver() const;
-    // Closes the recording, writes the state dump; the run's exit code.
+    // Closes the recording, takes the state dump; the run's exit code.
     int FinishRun();
+    // Writes the state dump FinishRun took, its store as the scene's end
+    // left it; false when it cannot be written.
+    bool WriteStateDump();
 
     Options options_;
     uint64_t seed_ = 0;
@@ -80,6 +87,7 @@ private:
     std::unique_ptr<game::ReplayPlayer> replayPlayer_;
     std::unique_ptr<game::ReplayRecorder> recorder_;
     bool inForkedCopy_ = false;  // this process is a searching pilot's copy of the run
+    nlohmann::json stateDump_;  // null until the run's last frame
 };
 
 // Whether a window can be opened at all: a display to open it on.

@@ -5,6 +5,8 @@
 
 #include "app/App.h"
 #include "app/DataFolder.h"
+#include "sdk/AdNetwork.h"
+#include "sdk/simulated/SimulatedAdNetwork.h"
 #include "tools/FrameProfileFile.h"
 #include "tools/StateDump.h"
 #include "world/ProgressStore.h"
@@ -46,6 +48,16 @@ bool App::OpenReplayStore() {
     return true;
 }
 
+void App::UseRecordedAdNetwork() {
+    std::string error;
+    std::optional<sdk::SimulatedAdNetwork::Recipe> recipe =
+        sdk::SimulatedAdNetwork::ReadRecipe(replay_->header.ads, error);  // checked as the file was read
+    if (!recipe) return;
+    sdk::UseAdNetwork(std::make_shared<sdk::SimulatedAdNetwork>(*engine_, recipe->config,
+                                                                sdk::SimulatedAdNetwork::Runs::OnFrames),
+                      recipe->units);
+}
+
 void App::StartInput(std::function<void(engine::Engine&)> live) {
     if (replayPlayer_) {
         engine_->SetInputHook([this](engine::Engine& e) {
@@ -56,7 +68,8 @@ void App::StartInput(std::function<void(engine::Engine&)> live) {
     DataFolder folder = ChooseDataFolder(options_.dataDir);
     if (folder.error.empty()) {
         // The store as the run finds it, before any scene's start-up reads it.
-        game::Replay::Header header{SLOWMO_VERSION, seed_, options_.scene.value_or(0), core::ProgressStore::Snapshot()};
+        game::Replay::Header header{SLOWMO_VERSION, seed_, options_.scene.value_or(0), core::ProgressStore::Snapshot(),
+                                    sdk::CurrentAdNetwork()->ReplayRecipe(sdk::CurrentAdSettings())};
         recorder_ = std::make_unique<game::ReplayRecorder>((std::filesystem::path(folder.path) / "replays").string(),
                                                            std::move(header));
         engine_->AddFrameEndHook([this](engine::Engine& e) {
@@ -109,15 +122,7 @@ int App::FinishRun() {
                         static_cast<unsigned long long>(replay_->FrameCount()));
         }
     }
-    if (!options_.dumpState.empty()) {
-        std::string error;
-        if (StateDump::Write(*engine_, options_.dumpState, error)) {
-            std::printf("State: %s\n", options_.dumpState.c_str());
-        } else {
-            std::fprintf(stderr, "%s\n", error.c_str());
-            code = 1;
-        }
-    }
+    if (!options_.dumpState.empty()) stateDump_ = StateDump::Of(*engine_);
     if (!options_.profile.empty()) {
         std::string error;
         if (WriteFrameProfile(engine_->profile(), options_.profile, error)) {
@@ -129,6 +134,19 @@ int App::FinishRun() {
     }
     std::fflush(stdout);
     return code;
+}
+
+bool App::WriteStateDump() {
+    if (stateDump_.is_null()) return true;
+    stateDump_["store"] = StateDump::Store();
+    std::string error;
+    if (!StateDump::Write(stateDump_, options_.dumpState, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return false;
+    }
+    std::printf("State: %s\n", options_.dumpState.c_str());
+    std::fflush(stdout);
+    return true;
 }
 
 }  // namespace app

@@ -60,6 +60,8 @@ void RegisterAllComponents(engine::ComponentRegistry& r) {
     r.Add<CoinCounter>("CoinCounter");
     r.Add<ReviveOffer>("ReviveOffer");
     r.Add<BulletController>("BulletController");
+    // The component names are the scenes' own, "Enemie" spelling included:
+    // fixed by the scene files.
     r.Add<EnemieController>("EnemieController");
     r.Add<EnemieControllerB>("EnemieControllerB");
     r.Add<EnemieCController>("EnemieCController");

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "sdk/AdEventQueue.h"
 
 namespace engine {
@@ -100,6 +102,14 @@ private:
     std::map<std::string, Placement> shown_;
 };
 
+// Identifiers issued by the network for this app; settings of the build.
+struct AdSettings {
+    std::string appId;
+    std::string interstitialUnitId;
+    std::string coinUnitId;
+    std::string reviveUnitId;
+};
+
 class AdNetwork {
 public:
     virtual ~AdNetwork() = default;
@@ -107,17 +117,14 @@ public:
     virtual std::unique_ptr<Interstitial> MakeInterstitial(const std::string& unitId) = 0;
     virtual RewardedVideoService& RewardedVideos() = 0;
     AdEventQueue& events() { return events_; }
+    // What a replay needs to make this network again and have it do on the
+    // same frames what it did (docs/replay-format.md, "ads"): null for a
+    // network whose adverts no replay can repeat (a real one, or one on its
+    // own thread's clock).
+    virtual nlohmann::json ReplayRecipe(const AdSettings&) const { return nullptr; }
 
 private:
     AdEventQueue events_;
-};
-
-// Identifiers issued by the network for this app; settings of the build.
-struct AdSettings {
-    std::string appId;
-    std::string interstitialUnitId;
-    std::string coinUnitId;
-    std::string reviveUnitId;
 };
 
 // The network and settings the ads service uses: by default a network that

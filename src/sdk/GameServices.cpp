@@ -1,5 +1,7 @@
 #include "sdk/GameServices.h"
 
+#include <cstdlib>
+
 #include "engine/core/Engine.h"
 #include "sdk/simulated/LocalGameServices.h"
 
@@ -11,6 +13,11 @@ std::unique_ptr<GameServices>& Slot() {
     return services;
 }
 }  // namespace
+
+GameServices::Settings GameServices::Settings::FromEnvironment(std::string dataFolder) {
+    const char* name = std::getenv("SLOWMO_PLAYER_NAME");
+    return {std::move(dataFolder), name && *name ? std::string(name) : std::string()};
+}
 
 GameServices& GameServices::Instance() {
     auto& slot = Slot();

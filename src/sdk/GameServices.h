@@ -25,6 +25,17 @@ public:
         std::string name;
         bool signedIn = false;
     };
+    // What the program tells a provider it makes (Target::MakeGameServices).
+    struct Settings {
+        // Where a provider keeps its files; empty: in memory only.
+        std::string dataFolder;
+        // Empty: the provider's own choice ($USER, else "player").
+        std::string userName;
+        // The leaderboard that the leaderboard screen lists.
+        std::string leaderboardId;
+        // The user name from SLOWMO_PLAYER_NAME when set.
+        static Settings FromEnvironment(std::string dataFolder);
+    };
 
     virtual ~GameServices() = default;
 
@@ -37,6 +48,11 @@ public:
     // Opens the leaderboard screen; does nothing without a signed-in user.
     virtual void ShowLeaderboardScreen() = 0;
     virtual void DispatchPending() = 0;
+    // Where a provider that draws its own screens draws them (null:
+    // nowhere); a provider whose screens are the system's ignores it. The
+    // engine must outlive every later ShowLeaderboardScreen, or be replaced
+    // first.
+    virtual void ShowScreensIn(engine::Engine*) {}
 
     // The process-wide provider. Until the app installs one, an in-memory
     // local provider serves.

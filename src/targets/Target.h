@@ -2,11 +2,23 @@
 // What a target (the desktop, the browser) gives the program: its window with
 // the renderer, the sound and the input devices, its events translated to
 // the program's own, a clock, the per-user data folder, the feedback mail,
-// the advert network, the frame loop and the last words at quit.
+// the game services, the advert network, the frame loop and the last words
+// at quit.
 //
 // The program (src/app) knows only this interface; each target's adapters
-// live in their own folder (src/targets/desktop, src/targets/web) and the
-// build links exactly one of them. Target::Instance() is defined there.
+// live in their own folder (src/targets/desktop, src/targets/web,
+// src/targets/template) and the build links exactly one of them (the list
+// in CMakeLists.txt). A new target starts as a copy of src/targets/template,
+// which runs everything headless and opens no window.
+//
+// Everything a target's folder defines:
+//  - Target::Instance(), returning its Target with every pure function below.
+//  - Its Window, when it opens one. A target built on the SDL window of
+//    src/targets/sdl (SdlTargetWindow) also defines the two things that
+//    differ between SDL targets:
+//      engine::SdlTargetWindow::SaveScreenshot  the window's picture as a file
+//      engine::SdlRendererText (all its members) text in a vector font, or a
+//        stand-in whose Available() is false (web/NoVectorText.cpp)
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,6 +27,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/render/UiScreen.h"
+#include "sdk/GameServices.h"
 
 class FeedbackMail;
 
@@ -111,6 +124,9 @@ public:
     // Seconds on a steady clock.
     virtual double Seconds() = 0;
     virtual std::unique_ptr<FeedbackMail> MakeFeedbackMail() = 0;
+    // The game-services provider (sign-in, leaderboards), installed for
+    // every run before the first scene.
+    virtual std::unique_ptr<sdk::GameServices> MakeGameServices(sdk::GameServices::Settings settings) = 0;
     // The advert network of a windowed run, drawn in `engine`.
     virtual std::shared_ptr<sdk::AdNetwork> MakeAdNetwork(engine::Engine& engine) = 0;
     // The window with its sound set as `engine`'s output and its devices

@@ -13,6 +13,7 @@
 #include "engine/core/JsonDepth.h"
 #include "engine/core/JsonKeysOnce.h"
 #include "engine/core/ShortText.h"
+#include "sdk/simulated/SimulatedAdNetwork.h"
 #include "world/RegularFile.h"
 #include "world/SceneLibrary.h"
 
@@ -85,6 +86,9 @@ std::string ReadHeader(const json& j, Replay::Header& h) {
                     return "store key \"" + engine::ShortText(name) + "\" must hold a text or a 32-bit whole number";
                 }
             }
+        } else if (key == "ads") {
+            if (!sdk::SimulatedAdNetwork::ReadRecipe(value, why)) return why;
+            h.ads = value;
         } else {
             return "unknown header key \"" + engine::ShortText(key) + "\"";
         }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Math.h"
 #include "world/ProgressStore.h"
 
@@ -28,6 +30,9 @@ public:
         uint64_t seed = 0;
         int scene = 0;  // 0 the menu, else the arena the run started in
         Store store;    // every key of the progress store at the start
+        // The advert network's recipe (SimulatedAdNetwork::ReplayRecipe),
+        // checked as the file is read; null: adverts never fill.
+        nlohmann::json ads;
     };
 
     // One frame line, held for `count` frames (its "repeat").

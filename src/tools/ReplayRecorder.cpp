@@ -112,6 +112,7 @@ bool ReplayRecorder::Open() {
     for (const auto& [key, value] : header_.store)
         std::visit([&, &key = key](const auto& v) { store[key] = v; }, value);
     head["store"] = std::move(store);
+    if (!header_.ads.is_null()) head["ads"] = header_.ads;
     Write(JsonText(head) + '\n');
     // The new file counts among the kept ones.
     if (std::string why = ReplayFolder::KeepNewest(folder_, kKept); !why.empty()) engine::Log::Write(why);

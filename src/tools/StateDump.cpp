@@ -55,22 +55,26 @@ json StateDump::Of(const engine::Engine& e) {
         else
             ++byTag[o->tag()];
     }
-    json store = json::object();
-    for (const auto& [key, value] : core::ProgressStore::Snapshot())
-        std::visit([&, &key = key](const auto& v) { store[key] = v; }, value);
     return {
         {"scene", e.ActiveSceneIndex()}, {"frames", e.FrameCount()},    {"gameTime", e.Time()}, {"player", Player(e)},
-        {"objectsByTag", byTag},         {"untaggedObjects", untagged}, {"store", store},
+        {"objectsByTag", byTag},         {"untaggedObjects", untagged}, {"store", Store()},
     };
 }
 
-bool StateDump::Write(const engine::Engine& engine, const std::string& path, std::string& error) {
+json StateDump::Store() {
+    json store = json::object();
+    for (const auto& [key, value] : core::ProgressStore::Snapshot())
+        std::visit([&, &key = key](const auto& v) { store[key] = v; }, value);
+    return store;
+}
+
+bool StateDump::Write(const json& dump, const std::string& path, std::string& error) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out) {
         error = "The state dump '" + path + "' cannot be written: " + std::strerror(errno);
         return false;
     }
-    out << Of(engine).dump(2, ' ', false, json::error_handler_t::replace) << '\n';
+    out << dump.dump(2, ' ', false, json::error_handler_t::replace) << '\n';
     out.flush();
     if (!out) {
         error = "The state dump '" + path + "' could not be written whole";

@@ -14,8 +14,12 @@ namespace app {
 class StateDump {
 public:
     static nlohmann::json Of(const engine::Engine& engine);
+    // The store's part alone, as it stands now. A run's dump takes it again
+    // once the scene has ended, so that what the scene's objects store as
+    // they go (the coins of a round cut short) is in it.
+    static nlohmann::json Store();
     // Writes the document; on failure, false and `error` says why.
-    static bool Write(const engine::Engine& engine, const std::string& path, std::string& error);
+    static bool Write(const nlohmann::json& dump, const std::string& path, std::string& error);
 };
 
 }  // namespace app

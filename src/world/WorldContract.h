@@ -14,7 +14,9 @@ inline constexpr int kMenuScene = 0;
 inline constexpr int kFirstArena = 1;
 inline constexpr int kLastArena = 3;
 
-// Tags, spelled as the scenes carry them.
+// Tags, spelled as the scenes carry them. The odd spellings (Enemie,
+// EnemieB..D, EnemieJump, Enviroment) are fixed by the scene files: keep
+// them, or every scene stops loading.
 namespace tag {
 inline constexpr std::string_view AdController = "AdController";
 inline constexpr std::string_view LeaderboardController = "LeaderboardController";
@@ -64,7 +66,7 @@ inline constexpr std::string_view regen = "regen";
 inline constexpr std::string_view shop = "shop";
 inline constexpr std::string_view music = "music";
 inline constexpr std::string_view NewPlayer = "NewPlayer";
-inline constexpr std::string_view Debuging = "Debuging";
+inline constexpr std::string_view Debuging = "Debuging";  // spelling fixed: players' stores carry it
 // Text keys.
 inline constexpr std::string_view CurrentBullet = "CurrentBullet";
 inline constexpr std::string_view CurrentGun = "CurrentGun";

@@ -131,6 +131,34 @@ TEST(AdEvents, ShuttingDownWithAnAdvertOnScreenAndALoadWaitingIsSafe) {
     EXPECT_FALSE(ad->IsLoaded());
 }
 
+// On the frames, a load waits for the frames' own time, whatever the wall
+// clock does, so that frames played again load on the same frame; and such a
+// network gives a replay the recipe to make it again (the worker's gives none).
+TEST(AdEvents, OnTheFramesALoadWaitsForTheFramesOwnTime) {
+    engine::Engine e;
+    Config config = Instant();
+    config.loadDelaySeconds = 0.5;
+    config.reward = {"gems", 3};
+    auto net = std::make_shared<sdk::SimulatedAdNetwork>(e, config, sdk::SimulatedAdNetwork::Runs::OnFrames);
+    net->RewardedVideos().Load({}, "a");
+    e.RunFrames(4, 0.1);
+    std::this_thread::sleep_for(600ms);  // past the delay on the wall clock
+    e.RunFrame(0.05);
+    EXPECT_FALSE(net->RewardedVideos().IsLoaded("a")) << "0.45 s of frames";
+    e.RunFrame(0.05);
+    EXPECT_TRUE(net->RewardedVideos().IsLoaded("a")) << "0.5 s of frames";
+
+    std::string error;
+    auto recipe = sdk::SimulatedAdNetwork::ReadRecipe(net->ReplayRecipe(kUnits), error);
+    ASSERT_TRUE(recipe) << error;
+    EXPECT_EQ(recipe->config.loadDelaySeconds, 0.5);
+    EXPECT_EQ(recipe->config.reward.type, "gems");
+    EXPECT_EQ(recipe->config.reward.amount, 3);
+    EXPECT_EQ(recipe->units.coinUnitId, kUnits.coinUnitId);
+    EXPECT_EQ(recipe->units.reviveUnitId, kUnits.reviveUnitId);
+    EXPECT_TRUE(Recorder().net->ReplayRecipe(kUnits).is_null()) << "the worker's own clock cannot be replayed";
+}
+
 TEST(AdEvents, AMenuReloadKeepsOneServiceWithItsHandlers) {
     AdsWorld w;
     w.Load(0);

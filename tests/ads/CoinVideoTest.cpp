@@ -6,6 +6,8 @@
 #include <optional>
 
 #include "ads/AdsWorld.h"
+#include "engine/ui/Button.h"
+#include "game/menu/MainMenuController.h"
 #include "world/ProgressStore.h"
 
 using namespace adstest;
@@ -130,6 +132,42 @@ TEST(CoinVideo, ClosingBeforeTheEndPaysNothingAndTheVideoLoadsAgain) {
     EXPECT_EQ(w.Coins(), 130) << "the next video pays in full";
 }
 
+std::string EarnCoinsCaption(const AdsWorld& w) {
+    return w.Find(kEarnCoins)->Get<engine::Button>()->caption;
+}
+
+// Pressed before the next video has loaded (it loads again only once the
+// last has closed), the button says why nothing shows, for a moment; once
+// loaded, a press shows it.
+TEST(CoinVideo, APressBeforeTheNextVideoHasLoadedSaysSo) {
+    AdsWorld w;
+    w.Load(0);
+    w.Settle();
+    const std::string caption = EarnCoinsCaption(w);
+    w.Click(kEarnCoins);
+    w.WatchToEnd();
+    w.ads->SetLoadDelay(sdk::SimulatedAdNetwork::kMaxLoadDelaySeconds);
+    w.ClickCloseOnAdvert();
+    w.Settle();
+    w.Settle();
+    ASSERT_EQ(w.advert(), nullptr);
+
+    w.Click(kEarnCoins);
+    w.Settle();
+    EXPECT_EQ(w.advert(), nullptr);
+    EXPECT_EQ(EarnCoinsCaption(w), MainMenuController::kNoAdvertYet);
+    w.Frame(FramesOf(MainMenuController::kNoAdvertYetSeconds) + 1);
+    EXPECT_EQ(EarnCoinsCaption(w), caption);
+
+    w.Click(kEarnCoins);
+    EXPECT_EQ(EarnCoinsCaption(w), MainMenuController::kNoAdvertYet);
+    w.ads->SetLoadDelay(0);
+    w.Settle();
+    w.Click(kEarnCoins);
+    ASSERT_NE(w.advert(), nullptr);
+    EXPECT_EQ(EarnCoinsCaption(w), caption);
+}
+
 TEST(CoinVideo, ALoadThatDoesNotFillLeavesTheButtonWithoutEffect) {
     ScopedVariable rate("SLOWMO_AD_FILL_RATE", "0");
     ScopedVariable delay("SLOWMO_AD_DELAY_MS", "0");
@@ -141,6 +179,7 @@ TEST(CoinVideo, ALoadThatDoesNotFillLeavesTheButtonWithoutEffect) {
     w.Settle();
     EXPECT_EQ(w.advert(), nullptr);
     EXPECT_FALSE(w.log.Contains("Coin ad started."));
+    EXPECT_EQ(EarnCoinsCaption(w), MainMenuController::kNoAdvertYet) << "it says why";
 }
 
 }  // namespace

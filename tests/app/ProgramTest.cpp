@@ -286,8 +286,9 @@ int StoredCoins(const std::string& dataDir) {
 
 }  // namespace
 
-// However a run ends, the coins of the round being played are in the store:
-// the last of its frames, or the system asking it to end.
+// However a run ends, the coins of the round being played are in the store,
+// and in the state dump's copy of it: the last of its frames, or the system
+// asking it to end.
 TEST_F(ProgramTest, TheRoundsCoinsAreStoredHoweverTheRunEnds) {
     struct Case {
         const char* name;
@@ -300,8 +301,9 @@ TEST_F(ProgramTest, TheRoundsCoinsAreStoredHoweverTheRunEnds) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string data = dir_ + "/data-" + c.frames + (c.signal ? c.signal : "");
+        std::string dump = data + "-state.json";
         std::string run = "--headless --autopilot --seed 3 --scene 1 --frames " + std::string(c.frames) +
-                          " --data-dir '" + data + "'";
+                          " --data-dir '" + data + "' --dump-state '" + dump + "'";
         Result r;
         if (!c.signal) {
             r = Run(run);
@@ -319,6 +321,10 @@ TEST_F(ProgramTest, TheRoundsCoinsAreStoredHoweverTheRunEnds) {
         int reported = LastRoundCoins(r.output);
         ASSERT_GT(reported, 0) << r.output;
         EXPECT_EQ(StoredCoins(data), reported) << r.output;
+        std::ifstream in(dump);
+        nlohmann::json state = nlohmann::json::parse(in, nullptr, false);
+        ASSERT_TRUE(state.is_object()) << r.output;
+        EXPECT_EQ(state["store"].value("Coin", -1), reported) << state.dump();
     }
 }
 
@@ -344,9 +350,7 @@ std::map<std::string, std::string> FolderContents(const std::string& folder) {
 // were; and the start log holds only what a player would want to read.
 TEST_F(ProgramTest, RunsThePlayerDidNotPlayLeaveTheirProgressAlone) {
     const std::string own = dir_ + "/xdg/slowmo/slowmo-arena";
-    Result first = Run("--headless --frames 5 --seed 3");
-    ASSERT_EQ(first.exitCode, 0) << first.output;
-    EXPECT_FALSE(Has(first, "Interactable")) << first.output;
+    std::filesystem::create_directories(own);
     ASSERT_TRUE(core::ProgressStore::Open(own + "/progress.db"));
     core::ProgressStore::WriteInt("Coin", 77);
     core::ProgressStore::WriteInt("HighScore", 10);
@@ -355,6 +359,8 @@ TEST_F(ProgramTest, RunsThePlayerDidNotPlayLeaveTheirProgressAlone) {
 
     const std::string runs[] = {"--headless --autopilot --frames 3000 --seed 3 --scene 1",
                                 "--headless --seed 4",  // the autopilot's round of two minutes
+                                // Nobody at the controls: the player dies, uncounted.
+                                "--headless --frames 1500 --seed 3 --scene 1",
                                 "--headless --frames 300 --seed 3 --scene 1 --loadout regen",
                                 "--balance 1 --scene 1 --loadout none --balance-out '" + dir_ + "/balance'"};
     for (const std::string& run : runs) {

@@ -68,6 +68,33 @@ TEST(ClipSynth, EveryClipOfTheGameIsAudibleAndAsLongAsItsParameters) {
     }
 }
 
+// A pulse of any duty swings about zero as far each way as its duty
+// allows: high for its share of the period, low for the rest, averaging 0.
+TEST(ClipSynth, PulsesOfEveryDutyAreCentred) {
+    ClipSynth synth(kRate);
+    for (double duty : {0.1, 0.25, 0.5, 0.75}) {
+        SCOPED_TRACE(duty);
+        json params = {{"version", 1},
+                       {"waveform", "square"},
+                       {"duty", duty},
+                       {"frequency", 220.5},
+                       {"duration", 1.0},
+                       {"volume", 0.5},
+                       {"envelope", {{"attack", 0}, {"sustain", 1}, {"release", 0}}}};
+        ClipSynth::Result r = synth.FromJson(params);
+        ASSERT_TRUE(r.ok()) << r.error;
+        double sum = 0;
+        int high = 0, low = 0;
+        for (int16_t s : r.clip.samples) {
+            sum += s;
+            high = std::max(high, int(s));
+            low = std::min(low, int(s));
+        }
+        EXPECT_NEAR(sum / double(r.clip.samples.size()) / 32767, 0, 0.005);
+        EXPECT_NEAR(high - low, 32767, 40);  // peak to peak as before: volume 0.5 of two units
+    }
+}
+
 TEST(ClipSynth, BadParametersAreRefusedWithAReason) {
     struct Case {
         const char* params;

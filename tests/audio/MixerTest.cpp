@@ -3,6 +3,7 @@
 // a missing clip plays as silence with one log line.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -153,6 +154,66 @@ TEST_F(MixerScene, EveryVoiceBusyTakesTheOldestEffectNotTheMusic) {
     EXPECT_TRUE(mixer->IsPlaying(music));
     EXPECT_FALSE(mixer->IsPlaying(*effects[0]));
     EXPECT_TRUE(mixer->IsPlaying(*effects.back()));
+}
+
+// More voices than full scale holds: the limiter holds the sum just below
+// it instead of clipping, never crushes it to silence, and gives a lone voice
+// its own level back once the pile has gone.
+TEST_F(MixerScene, TheLimiterHoldsAPileOfVoicesBelowFullScale) {
+    struct Case {
+        int voices;
+        float volume;
+    };
+    for (Case c : {Case{4, 1}, Case{Mixer::kVoices, 1}, Case{3, 0.99f}}) {
+        SCOPED_TRACE(c.voices);
+        std::vector<SoundSource*> pile;
+        for (int i = 0; i < c.voices; ++i) {
+            pile.push_back(&Source("tone", c.volume, true));
+            pile.back()->Play();
+        }
+        std::vector<int16_t> loud = Mix(2000);
+        for (int16_t s : loud) {
+            ASSERT_LE(s, int(Mixer::kLimit));
+            ASSERT_GE(s, int(Mixer::kLimit) - 1);
+        }
+        for (SoundSource* s : pile) s->Stop();
+        Source("blip").Play();
+        EXPECT_LT(Mix(1)[0], 10000);  // still on its way back
+        Mix(44100);                   // a second later
+        SoundSource& alone = Source("tone");
+        alone.Play();
+        EXPECT_EQ(Mix(10), std::vector<int16_t>(10, 10000));
+        EXPECT_EQ(mixer->limiterGain(), 1.0f);
+        alone.Stop();
+    }
+}
+
+// The arena's music, mixed over one whole loop, swings about zero: no
+// constant offset eats into the headroom or thumps when it starts.
+TEST(MixedMusic, TheArenaMusicIsCentredOnZero) {
+    constexpr int kRate = 44100;
+    auto clips = ClipLibrary::LoadFolder(std::string(SLOWMO_SOURCE_ASSETS) + "/sounds", kRate);
+    std::shared_ptr<const Clip> music = clips->Find("music_arena");
+    ASSERT_TRUE(music && music->music);
+    Engine engine;
+    auto out = std::make_unique<Mixer>(clips, kRate);
+    Mixer& mixer = *out;
+    engine.SetAudioOutput(std::move(out));
+    auto& source = engine.CreateObject("music").Add<SoundSource>();
+    source.clip = "music_arena";
+    source.loop = true;
+    source.Play();
+    std::vector<int16_t> loop(music->samples.size());
+    mixer.Mix(loop.data(), loop.size());
+    double sum = 0, peak = 0;
+    for (int16_t s : loop) {
+        sum += s;
+        peak = std::max(peak, std::abs(double(s)));
+    }
+    double mean = sum / double(loop.size()) / 32767;
+    std::printf("Arena music: average %.4f%% of full scale, peak %.1f%%\n", 100 * mean, 100 * peak / 32767);
+    EXPECT_LT(std::abs(mean), 0.005);
+    EXPECT_GT(peak, 0.3 * 32767);
 }
 
 TEST(ClipLibrary, BadFilesCostOneLogLineEach) {

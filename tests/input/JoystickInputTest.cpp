@@ -1,5 +1,7 @@
 // Joystick values from each input device, fed as SDL events.
 #include <cmath>
+#include <functional>
+#include <utility>
 
 #include "input/InputScene.h"
 
@@ -59,12 +61,14 @@ TEST_F(InputScene, AFingerKeepsItsStickWhileAnotherPressesAButton) {
     EXPECT_EQ(presses->calls, std::vector<int>{1});
 }
 
-TEST_F(InputScene, MouseDragsAStickLikeAFinger) {
+// The sticks are for fingers: a mouse press inside either stick's circle
+// aims from the player and fires, as a press anywhere else does.
+TEST_F(InputScene, AMousePressOnAStickFiresInsteadOfSteering) {
     playerOnScreen = right->CenterOn({640, 360});
     MouseButton(SDL_MOUSEBUTTONDOWN, kRightX, kSticksY);
     MouseMove(kRightX + 60, kSticksY - 80);
     Frame();
-    ExpectValue(*right, {0.6f, 0.8f}, "dragging");
+    ExpectValue(*right, {0.6f, 0.8f}, "held: aiming at the cursor, firing");
     ExpectValue(*left, {0, 0}, "other stick");
     // Touches that SDL also reports as mouse events are taken from the finger events only.
     MouseMove(kRightX, kSticksY, SDL_TOUCH_MOUSEID);
@@ -73,9 +77,55 @@ TEST_F(InputScene, MouseDragsAStickLikeAFinger) {
     MouseButton(SDL_MOUSEBUTTONUP, kRightX + 60, kSticksY - 80);
     Frame();
     ExpectValue(*right, Vec2{0.6f, 0.8f} * InputRouter::kAimWithoutFiring, "released: the mouse aims from the player");
+
+    // On the left stick too: the press fires, the left stick stays still.
+    playerOnScreen = left->CenterOn({640, 360}) + Vec2{-100, 0};
+    MouseMove(kLeftX + 30, kSticksY);
+    MouseButton(SDL_MOUSEBUTTONDOWN, kLeftX + 30, kSticksY);
+    Frame();
+    ExpectValue(*left, {0, 0}, "the mouse never takes a stick");
+    EXPECT_TRUE(Fires(right->value()));
+    MouseButton(SDL_MOUSEBUTTONUP, kLeftX + 30, kSticksY);
     playerOnScreen.reset();
     Frame();
     ExpectValue(*right, {0, 0}, "no player, no aim");
+}
+
+// The sticks show while fingers play and fade out while anything else does.
+TEST_F(InputScene, SticksShowForFingersAndFadeForOtherControls) {
+    const int fade = int(std::ceil(InputRouter::kStickFadeSeconds * 60)) + 1;
+    auto shown = [&] { return std::make_pair(left->shown, right->shown); };
+    Frame();
+    EXPECT_EQ(shown(), std::make_pair(1.0f, 1.0f)) << "before any input";
+    struct Case {
+        const char* what;
+        std::function<void()> use;
+    };
+    const Case others[] = {
+        {"mouse moved", [&] { MouseMove(900, 200); }},
+        {"key", [&] { Key(SDL_KEYDOWN, SDL_SCANCODE_D); }},
+        {"gamepad stick", [&] { Axis(1, SDL_CONTROLLER_AXIS_LEFTX, 30000); }},
+    };
+    for (const Case& c : others) {
+        SCOPED_TRACE(c.what);
+        c.use();
+        Frame();
+        EXPECT_GT(left->shown, 0.0f) << "a fade, not a cut";
+        EXPECT_LT(left->shown, 1.0f);
+        for (int i = 0; i < fade; ++i) Frame();
+        EXPECT_EQ(shown(), std::make_pair(0.0f, 0.0f));
+        Key(SDL_KEYUP, SDL_SCANCODE_D);
+        Axis(1, SDL_CONTROLLER_AXIS_LEFTX, 0);
+
+        Finger(SDL_FINGERDOWN, 7, kLeftX, kSticksY);
+        Finger(SDL_FINGERUP, 7, kLeftX, kSticksY);
+        for (int i = 0; i < fade; ++i) Frame();
+        EXPECT_EQ(shown(), std::make_pair(1.0f, 1.0f)) << "a finger brings them back";
+    }
+    // A resting gamepad's jitter inside the dead zone leaves them shown.
+    Axis(1, SDL_CONTROLLER_AXIS_LEFTX, 3000);
+    for (int i = 0; i < fade; ++i) Frame();
+    EXPECT_EQ(shown(), std::make_pair(1.0f, 1.0f));
 }
 
 TEST_F(InputScene, KeysRunJumpSlowAndAimWithDiagonals) {

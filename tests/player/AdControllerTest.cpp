@@ -164,7 +164,8 @@ TEST(AdService, ShowsDoNothingUntilLoadedAndAClosedInterstitialIsReplaced) {
     service.ShowRewardedBasedVideoRise();
     e.RunFrame(1.0 / 60);
     EXPECT_EQ(ProgressStore::ReadInt("Coin"), 9);
-    EXPECT_EQ(ads.net->loads["unit-coin"], 2);
+    // The coin video's first show, before it had loaded, asked for it again.
+    EXPECT_EQ(ads.net->loads["unit-coin"], 3);
     EXPECT_EQ(ads.net->loads["unit-revive"], 2);
 }
 

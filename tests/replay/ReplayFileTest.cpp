@@ -357,6 +357,33 @@ TEST(ReplayFile, RecordingReadsBackAsExactlyTheInputThatRan) {
     engine::Button::SetPressObserver({});
 }
 
+// The advert network's recipe goes into the header as it was given and reads
+// back the same.
+TEST(ReplayFile, TheAdvertRecipeReadsBackAsRecorded) {
+    TempDir dir;
+    engine::Engine e;
+    const nlohmann::json ads = {{"loadDelay", 1.5},
+                                {"fillRate", 0.25},
+                                {"reward", {{"type", "coins"}, {"amount", 10}}},
+                                {"countdown", 5},
+                                {"seed", 9},
+                                {"units", {{"app", "a"}, {"interstitial", "i"}, {"coin", "c"}, {"revive", "r"}}}};
+    {
+        game::ReplayRecorder recorder(dir.path().string(), {"0.1.0", 77, 0, {}, ads});
+        e.SetInputHook([&](engine::Engine& en) { recorder.CaptureInput(en); });
+        e.AddFrameEndHook([&](engine::Engine& en) { recorder.EndFrame(en); });
+        e.RunFrame(1.0 / 60);
+        e.SetInputHook({});
+        ASSERT_TRUE(recorder.Finish()) << recorder.error();
+    }
+    auto files = std::vector<fs::path>(fs::directory_iterator(dir.path()), fs::directory_iterator());
+    ASSERT_EQ(files.size(), 1u);
+    std::string error;
+    auto replay = Replay::Load(files[0].string(), error);
+    ASSERT_TRUE(replay) << error;
+    EXPECT_EQ(replay->header.ads, ads);
+}
+
 // A clamped value set again must not move, or a replay setting the recorded
 // value would aim a hair off the run it recorded.
 TEST(ReplayFile, ClampedStickValueStaysWhenSetAgain) {

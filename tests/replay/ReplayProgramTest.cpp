@@ -248,6 +248,12 @@ TEST_F(ReplayProgram, FaultsAreReportedAndNothingPlays) {
          0,
          true,
          {"was recorded by version 0.0.1 and this is " SLOWMO_VERSION "; it plays", "Replayed 10 of 10 frames"}},
+        {"an advert network that cannot be made",
+         "{\"format\":1,\"seed\":3,\"ads\":{\"loadDelay\":-1}}\n{\"repeat\":10}\n",
+         "",
+         1,
+         false,
+         {"The replay cannot be played: ", "script.jsonl line 1: \"ads\": \"loadDelay\" must be seconds from 0"}},
         {"a seed beside the replay", header, "--seed 4", 2, false, {"--replay takes the seed from the file"}},
         {"a scene beside the replay", header, "--scene 2", 2, false, {"--replay takes the start scene from the file"}},
         {"a loadout beside the replay",
@@ -265,6 +271,46 @@ TEST_F(ReplayProgram, FaultsAreReportedAndNothingPlays) {
         for (const auto& m : c.messages) EXPECT_TRUE(Has(r, m)) << m << "\n" << r.output;
         EXPECT_EQ(Has(r, "Headless run:"), c.played) << r.output;
     }
+}
+
+// A recording of a run in which an advert was watched carries the advert
+// network's recipe: played headless, the advert loads, shows and pays on the
+// same frames, and the press that closed it finds it. A recording without
+// one (older, or headless) plays as before on the network that never fills.
+TEST_F(ReplayProgram, AnAdvertWatchedInTheRecordingIsWatchedAgain) {
+    const std::string ads =
+        R"("ads":{"loadDelay":0.5,"fillRate":1,"reward":{"type":"coins","amount":10},"countdown":1,"seed":1,)"
+        R"("units":{"app":"desktop-app","interstitial":"desktop-interstitial","coin":"desktop-coin",)"
+        R"("revive":"desktop-revive"}})";
+    const std::string watch =
+        "{\"f\":1,\"repeat\":60}\n"
+        "{\"f\":61,\"press\":[\"UI/MainMenuScreen/EarnCoins\"]}\n"
+        "{\"f\":62,\"repeat\":90}\n"
+        "{\"f\":152,\"press\":[\"Advertisement/Close\"]}\n"
+        "{\"repeat\":10}\n";
+    const std::string idle = "{\"f\":1,\"repeat\":162}\n";
+    auto play = [&](const std::string& name, const std::string& header, const std::string& frames, Result& r) {
+        fs::path dump = dir_ / (name + ".json");
+        r = Run("--headless --replay '" + Write(name + ".jsonl", header + frames) + "' --dump-state '" + dump.string() +
+                "'");
+        return ReadJson(dump);
+    };
+    const std::string withAds = "{\"format\":1,\"seed\":3,\"store\":{\"Coin\":100}," + ads + "}\n";
+    Result r;
+    json before = play("idle", withAds, idle, r);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    json watched = play("watched", withAds, watch, r);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(Has(r, "Replayed 162 of 162 frames")) << r.output;
+    EXPECT_EQ(watched["store"]["Coin"], before["store"]["Coin"].get<int>() + 10) << watched.dump();
+
+    // The same frames played twice end alike.
+    json again = play("again", withAds, watch, r);
+    EXPECT_EQ(again, watched);
+
+    play("old", "{\"format\":1,\"seed\":3,\"store\":{\"Coin\":100}}\n", watch, r);
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_TRUE(Has(r, "presses 'Advertisement/Close', but no shown button")) << r.output;
 }
 
 // Ctrl-C ends a headless run as its last frame would: the recording holds

@@ -21,6 +21,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/TextField.h"
 #include "sdk/simulated/AdOverlay.h"
 #include "sdk/simulated/LeaderboardScreen.h"
 #include "targets/desktop/Screenshot.h"
@@ -431,6 +432,42 @@ TEST(Renderer, PixelTextIsOutlinedSoItReadsOnABrightBackground) {
         }
     EXPECT_GT(gold, 100);
     EXPECT_GT(dark, gold / 3) << "an outline parts the text from the white behind it";
+}
+
+// Typed text with a character the pixel font lacks: that character alone
+// comes from the vector font, in its place; the rest stays pixel text.
+TEST(Renderer, OnlyTheCharacterThePixelFontLacksFallsBack) {
+    PixelFont font;
+    ASSERT_TRUE(font.LoadFile(core::FindAssetsDir() + "/fonts/pixel.txt"));
+    ASSERT_FALSE(font.Has(U'\u03BB'));
+    ASSERT_FALSE(font.Has(U'\u0436'));
+    auto draw = [&](const char* text) {
+        Frame f;
+        f.font = &font;
+        auto& field = f.engine.CreateObject("body").Add<TextField>();
+        field.text = text;
+        field.multiline = false;
+        field.fontSize = 96;  // 24 pixels on this quarter-size screen
+        field.size = {1200, 400};
+        f.Draw();
+        std::vector<Color> pixels;
+        for (int y = 0; y < 180; ++y)
+            for (int x = 0; x < 320; ++x) pixels.push_back(f.At(x, y));
+        return pixels;
+    };
+    auto differing = [](const std::vector<Color>& a, const std::vector<Color>& b) {
+        int n = 0;
+        for (size_t i = 0; i < a.size(); ++i) n += !Near(a[i], b[i]);
+        return n;
+    };
+    std::vector<Color> plain = draw("AB"), you = draw("AB\u03BB"), good = draw("AB\u0436");
+    // Everything "AB" drew is drawn the same beside the foreign character.
+    int lost = 0;
+    for (size_t i = 0; i < plain.size(); ++i) lost += plain[i].r > 0.5f && !Near(plain[i], you[i]);
+    EXPECT_EQ(lost, 0) << "the pixel letters changed";
+    // Two foreign characters look different: real glyphs, not one box.
+    EXPECT_GT(differing(you, good), 20);
+    EXPECT_GT(differing(you, plain), 20);
 }
 
 TEST(Renderer, ChosenButtonReadsAsCurrentNotAsBroken) {

@@ -108,7 +108,9 @@ public:
         double v = 0;
         switch (wave_) {
             case Wave::Sine: v = std::sin(2 * std::numbers::pi * phase_); break;
-            case Wave::Square: v = phase_ < duty_ ? 1 : -1; break;
+            // Centred on zero whatever its duty (a 25% pulse of +1/-1 would
+            // sit half a unit below it): the same peak-to-peak, no offset.
+            case Wave::Square: v = 2 * ((phase_ < duty_ ? 1 : 0) - duty_); break;
             case Wave::Triangle: v = 4 * std::abs(phase_ - 0.5) - 1; break;
             case Wave::Saw: v = 2 * phase_ - 1; break;
             case Wave::Noise: v = held_; break;

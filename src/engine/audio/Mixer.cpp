@@ -56,6 +56,7 @@ void Mixer::Mix(int16_t* out, size_t frames) {
         LowPass(frames);
     else if (frames > 0)
         filtered_ = sum[frames - 1];
+    Limit(frames);
     for (size_t i = 0; i < frames; ++i) out[i] = int16_t(std::clamp(sum[i], -32768.0f, 32767.0f));
 }
 
@@ -104,6 +105,19 @@ void Mixer::LowPass(size_t frames) {
         float k = 1.0f + (dull - 1.0f) * slowBuffer_[i];
         filtered_ += k * (sum[i] - filtered_);
         sum[i] = filtered_;
+    }
+}
+
+// No look-ahead: the gain drops on the very sample that would go over, so
+// nothing goes over, and recovers smoothly from there.
+void Mixer::Limit(size_t frames) {
+    std::vector<float>& sum = mixBuffer_;
+    const float recover = float(1.0 - std::exp(-1.0 / (kLimiterRelease * sampleRate_)));
+    for (size_t i = 0; i < frames; ++i) {
+        if (limiterGain_ < 1) limiterGain_ = std::min(1.0f, limiterGain_ + (1.0f - limiterGain_) * recover + 1e-6f);
+        float level = std::abs(sum[i]);
+        if (level * limiterGain_ > kLimit) limiterGain_ = kLimit / level;
+        if (limiterGain_ < 1) sum[i] *= limiterGain_;
     }
 }
 

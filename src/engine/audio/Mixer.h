@@ -6,6 +6,11 @@
 // most kPitchDrop slower) and the mix goes through a low-pass filter, both
 // gliding in and out over kSlowGlide seconds so that nothing clicks. At time
 // scale 1 the mix is the sources' samples as they are.
+//
+// A limiter guards the output: a sum beyond kLimit turns the whole mix down
+// at once, just enough, and the gain comes back over kLimiterRelease
+// seconds, so that a pile of effects at a death never clips. Below kLimit
+// it leaves the samples alone.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -25,6 +30,8 @@ public:
     static constexpr float kPitchDrop = 0.3f;
     static constexpr double kSlowGlide = 0.12;
     static constexpr double kSlowCutoffHz = 900;
+    static constexpr float kLimit = 0.9f * 32767;
+    static constexpr double kLimiterRelease = 0.08;
     // `sampleRate` is the output's: the glide and the filter are in its samples.
     explicit Mixer(std::shared_ptr<const ClipLibrary> clips, int sampleRate = 44100)
         : clips_(std::move(clips)), sampleRate_(sampleRate > 0 ? sampleRate : 44100) {}
@@ -39,6 +46,8 @@ public:
     void SetTimeScale(float scale) override;
     // How slowed the sound is now, 0 to 1 (tests).
     float slowness() const { return slow_; }
+    // The limiter's gain now, 1 when it is not holding the mix down (tests).
+    float limiterGain() const { return limiterGain_; }
 
     // Writes `frames` mono samples (silence when nothing plays).
     void Mix(int16_t* out, size_t frames);
@@ -62,6 +71,7 @@ private:
     void GlideSlowness(size_t frames);
     void MixVoice(Voice& v, float gain, size_t frames, bool slowed);
     void LowPass(size_t frames);
+    void Limit(size_t frames);
 
     std::shared_ptr<const ClipLibrary> clips_;
     std::array<Voice, kVoices> voices_{};
@@ -71,6 +81,7 @@ private:
     float slow_ = 0;
     float targetSlow_ = 0;
     float filtered_ = 0;  // the low-pass filter's state
+    float limiterGain_ = 1;
     uint64_t plays_ = 0;
     float master_ = 1;
     float effects_ = 1;

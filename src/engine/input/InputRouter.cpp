@@ -1,6 +1,7 @@
 #include "engine/input/InputRouter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string_view>
 
 #include "engine/core/Engine.h"
@@ -118,9 +119,24 @@ void InputRouter::Sample(Engine& engine) {
         if (!sticks_[side].owner && j->held()) j->Release();
         j->SetValue(ValueOf(Side(side)));
     }
+    FadeSticks(float(std::clamp(engine.RealFrameTime(), 0.0, 0.1)));
+}
+
+void InputRouter::FadeSticks(float seconds) {
+    float step = seconds / kStickFadeSeconds;
+    for (Stick& s : sticks_)
+        if (Joystick* j = s.joystick)
+            j->shown = touching_ ? std::min(1.0f, j->shown + step) : std::max(0.0f, j->shown - step);
 }
 
 void InputRouter::Apply(Engine& engine, const Event& e) {
+    switch (e.kind) {
+        case Event::Down: touching_ = e.pointer != kMouse; break;
+        case Event::MouseMoved:
+        case Event::KeyPress: touching_ = false; break;
+        case Event::Pad: touching_ = touching_ && std::abs(e.value) <= kDeadZone; break;
+        default: break;
+    }
     switch (e.kind) {
         case Event::Down: PointerDown(engine, e.pointer, e.at); break;
         case Event::Move:
@@ -176,7 +192,7 @@ void InputRouter::PointerDown(Engine& engine, PointerId id, Vec2 at) {
         p.stick = Side(side);
         pointers_[id] = p;
     };
-    for (int side = 0; side < 2; ++side) {
+    for (int side = 0; side < 2 && id != kMouse; ++side) {
         Stick& s = sticks_[side];
         if (s.joystick && !s.joystick->floating && !s.owner && s.joystick->Contains(at, halfExtents_))
             return take(side);
@@ -184,7 +200,7 @@ void InputRouter::PointerDown(Engine& engine, PointerId id, Vec2 at) {
     Button* button = PressedAt(engine, at, halfExtents_);
     // A floating stick comes to the thumb anywhere in its half that is not
     // a button, and starts there at rest.
-    if (!button) {
+    if (!button && id != kMouse) {
         int side = at.x < 0 ? 0 : 1;
         Stick& s = sticks_[side];
         if (s.joystick && s.joystick->floating && !s.owner) {

@@ -5,11 +5,14 @@
 //
 // Events are queued as they arrive and applied once per frame, as the
 // engine's input hook, so a frame sees one fixed joystick state.
-//  - A finger or the mouse that goes down on a joystick owns it until it
-//    lifts: the value is its offset from the stick's centre over the radius.
+//  - A finger that goes down on a joystick owns it until it lifts: the value
+//    is its offset from the stick's centre over the radius. The mouse never
+//    takes a stick: a press on one aims and fires like a press anywhere.
 //    A floating joystick is taken by a finger landing anywhere in its half
 //    of the screen (the left or right of the centre) off the buttons, and
 //    centres there until the finger lifts.
+//  - The sticks show while fingers are in use and fade out over
+//    kStickFadeSeconds once the mouse, keys or a gamepad are used instead.
 //  - A press that goes down and comes up on the same button presses it (the
 //    topmost interactable, active button under the point).
 //  - Keys: A/D run, W up (jump), S down (slow motion) on the left stick; the
@@ -43,6 +46,7 @@ public:
     static constexpr float kDeadZone = 0.25f;
     // Length of the mouse aim without the button: inside half-way on both axes.
     static constexpr float kAimWithoutFiring = 0.45f;
+    static constexpr float kStickFadeSeconds = 0.3f;
 
     void FingerDown(PointerId finger, Vec2 at);
     void FingerMove(PointerId finger, Vec2 at);
@@ -108,7 +112,10 @@ private:
     Vec2 MouseAim() const;
     bool Held(InputKey key) const;
 
+    void FadeSticks(float seconds);
+
     std::vector<Event> queue_;
+    bool touching_ = true;  // fingers were the last controls used (the start: none yet)
     std::map<PointerId, Pointer> pointers_;
     Stick sticks_[2];
     std::vector<InputKey> keys_;

@@ -26,6 +26,11 @@ public:
     void Release() { heldAt_.reset(); }
     bool held() const { return heldAt_.has_value(); }
     Vec2 CenterOn(Vec2 screenHalfExtents) const override;
+
+    // How much of it shows, 0 to 1, beside its opacity: the sticks are for
+    // fingers and fade away while the mouse, keys or a gamepad are in use
+    // (InputRouter). Drawing only: the game never reads it.
+    float shown = 1;
     static void Declare(Declaration<Joystick>& d);
 
 private:

@@ -220,6 +220,7 @@ void GameController::MainMenu() {
 }
 
 void GameController::Declare(engine::Declaration<GameController>& d) {
+    // Field names spelled as the arena scenes carry them: fixed.
     d.Field("enemieTransforms", &GC::enemieTransforms);
     d.Field("enemie", &GC::enemie);
     d.Field("enemieB", &GC::enemieB);

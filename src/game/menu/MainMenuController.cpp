@@ -164,6 +164,7 @@ void MainMenuController::FrameUpdate() {
     SetText(coinText2, std::to_string(ProgressStore::ReadInt(key::Coin)));
     coin = ProgressStore::ReadInt(key::Coin);
     DimOutOfReach();
+    if (earnCoinsNoticeUntil_ >= 0 && engine().Time() >= earnCoinsNoticeUntil_) RestoreEarnCoinsCaption();
     if (sending_) {
         if (auto outcome = sending_->Poll()) {
             sending_.reset();
@@ -356,7 +357,31 @@ void MainMenuController::GiveBack(int cost) {
 }
 
 void MainMenuController::EarnCoin() {
-    if (adController) adController->ShowRewardedBasedVideo();
+    if (!adController) return;
+    if (adController->ShowRewardedBasedVideo())
+        RestoreEarnCoinsCaption();
+    else
+        SayNoAdvertYet();
+}
+
+void MainMenuController::SayNoAdvertYet() {
+    if (!earnCoinsButton_ && mainMenuScreen) {
+        for (size_t i = 0; i < mainMenuScreen->ChildCount(); ++i) {
+            auto* button = mainMenuScreen->Child(i)->Get<engine::Button>();
+            if (button && button->onClick.operation && button->onClick.operation->name == "EarnCoin") {
+                earnCoinsButton_ = button->RefTo(button);
+                earnCoinsCaption_ = button->caption;
+            }
+        }
+    }
+    if (!earnCoinsButton_) return;
+    earnCoinsButton_->caption = kNoAdvertYet;
+    earnCoinsNoticeUntil_ = engine().Time() + kNoAdvertYetSeconds;
+}
+
+void MainMenuController::RestoreEarnCoinsCaption() {
+    if (earnCoinsButton_ && earnCoinsNoticeUntil_ >= 0) earnCoinsButton_->caption = earnCoinsCaption_;
+    earnCoinsNoticeUntil_ = -1;
 }
 
 void MainMenuController::Bug() {

@@ -80,6 +80,8 @@ public:
     void SkinsShop(int skinId);
     void ShopItem(int index);
     void EarnCoin();
+    static constexpr const char* kNoAdvertYet = "AD NOT READY: TRY AGAIN";
+    static constexpr double kNoAdvertYetSeconds = 2;
 
     // Feedback.
     void Bug();
@@ -108,6 +110,14 @@ private:
     // Adds to the health budget unless that would reach the limit.
     bool Commit(int cost);
     void GiveBack(int cost);
+
+    // "Watch an ad" pressed before the next advert has loaded says so on its
+    // own caption for a moment, then the caption comes back.
+    void SayNoAdvertYet();
+    void RestoreEarnCoinsCaption();
+    engine::Ref<engine::Button> earnCoinsButton_;
+    std::string earnCoinsCaption_;
+    double earnCoinsNoticeUntil_ = -1;
 
     // The feedback mail under way, if any.
     std::unique_ptr<BackgroundMail> sending_;

@@ -111,6 +111,8 @@ public:
 
     engine::Ref<engine::Label> scoreText;
     engine::Ref<engine::Label> scoreText2;
+    // Named as the arena scenes' fields are, spellings fixed by them:
+    // "highscorecoreText" and "newHıghscoreText" (with a dotless ı).
     engine::Ref<engine::Label> highscorecoreText;
     engine::Ref<engine::Label> coinText;
     engine::Ref<engine::Label> newHıghscoreText;

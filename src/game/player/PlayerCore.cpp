@@ -168,6 +168,8 @@ void PlayerController::Declare(engine::Declaration<PlayerController>& d) {
     d.Field("gunSprites", &PlayerController::gunSprites);
     d.Field("scoreText", &PlayerController::scoreText);
     d.Field("scoreText2", &PlayerController::scoreText2);
+    // These two field names are the scenes' spelling (the second with a
+    // dotless ı): fixed, like every name here.
     d.Field("highscorecoreText", &PlayerController::highscorecoreText);
     d.Field("coinText", &PlayerController::coinText);
     d.Field("newHıghscoreText", &PlayerController::newHıghscoreText);

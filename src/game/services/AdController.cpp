@@ -106,8 +106,14 @@ void AdController::ShowInterstitial() {
     if (interstitial && interstitial->IsLoaded()) interstitial->Show();
 }
 
-void AdController::ShowRewardedBasedVideo() {
-    if (rewardBasedVideo) rewardBasedVideo->ShowPlacement(coinPlacement_);
+bool AdController::ShowRewardedBasedVideo() {
+    if (!rewardBasedVideo) return false;
+    if (!rewardBasedVideo->IsLoaded(settings_.coinUnitId)) {
+        RequestRewardBasedVideo();
+        return false;
+    }
+    rewardBasedVideo->ShowPlacement(coinPlacement_);
+    return true;
 }
 
 void AdController::ShowRewardedBasedVideoRise() {

@@ -14,7 +14,9 @@ public:
 
     // Each shows its placement when it has loaded, else does nothing.
     void ShowInterstitial();
-    void ShowRewardedBasedVideo();
+    // False when the coin video has not loaded (just after the last one
+    // closed, or a load that did not fill): then another load is asked for.
+    bool ShowRewardedBasedVideo();
     void ShowRewardedBasedVideoRise();
 
     void StartUp() override;

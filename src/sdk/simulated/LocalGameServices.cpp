@@ -89,10 +89,6 @@ bool WriteDurably(const std::string& path, const std::string& text) {
 
 }  // namespace
 
-LocalGameServices::Settings LocalGameServices::FromEnvironment(std::string dataFolder) {
-    return {std::move(dataFolder), EnvOr("SLOWMO_PLAYER_NAME", "")};
-}
-
 LocalGameServices::LocalGameServices(Settings settings)
     : user_(settings.userName.empty() ? EnvOr("USER", "player") : settings.userName),
       leaderboardId_(std::move(settings.leaderboardId)) {

@@ -22,16 +22,9 @@ namespace sdk {
 
 class LocalGameServices : public GameServices {
 public:
-    struct Settings {
-        // Empty: the scores live in memory only.
-        std::string dataFolder;
-        // Empty: $USER, else "player".
-        std::string userName;
-        // The leaderboard that the leaderboard screen lists.
-        std::string leaderboardId;
-    };
-    // The user name from SLOWMO_PLAYER_NAME when set.
-    static Settings FromEnvironment(std::string dataFolder);
+    // An empty data folder keeps the scores in memory only; an empty user
+    // name is $USER, else "player".
+    using Settings = GameServices::Settings;
 
     explicit LocalGameServices(Settings settings);
 
@@ -47,9 +40,8 @@ public:
     std::optional<int64_t> BestScore(const std::string& leaderboardId, const std::string& user) const;
     // Best first; equal scores by the earlier day, then by name.
     std::vector<LeaderboardScreen::Row> TopScores(const std::string& leaderboardId, size_t count) const;
-    // Where the leaderboard screen is drawn (null: nowhere). The engine must
-    // outlive every later ShowLeaderboardScreen, or be replaced first.
-    void ShowScreensIn(engine::Engine* engine) { screenEngine_ = engine; }
+    // Where the leaderboard screen is drawn.
+    void ShowScreensIn(engine::Engine* engine) override { screenEngine_ = engine; }
     // The screen on display, or null.
     LeaderboardScreen* screen() const;
     // Empty when the scores live in memory only.

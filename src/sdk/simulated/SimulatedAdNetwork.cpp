@@ -83,11 +83,15 @@ struct SimulatedAdNetwork::Shared {
         wake.notify_all();
     }
 
+    // Under the lock: the wall clock, or on the frames their own time.
+    Clock::time_point Now() const { return onFrames ? frameClock : Clock::now(); }
+    Clock::time_point frameClock{};
+
     // Under the lock. A placement already loading or loaded stays as it is.
     void Request(Slot& slot) {
         if (slot.loading || slot.loaded) return;
         slot.loading = true;
-        slot.requestedAt = Clock::now();
+        slot.requestedAt = Now();
     }
 
     bool Fills() {
@@ -138,7 +142,7 @@ struct SimulatedAdNetwork::Shared {
             raises.pop_front();
             raise();
         }
-        std::optional<Clock::time_point> next = CompleteDueLoads(Clock::now());
+        std::optional<Clock::time_point> next = CompleteDueLoads(Now());
         settled.notify_all();
         return next;
     }
@@ -157,7 +161,9 @@ struct SimulatedAdNetwork::Shared {
     // The same work on the main thread, once a frame.
     void WorkOnFrame() {
         std::lock_guard lock(mutex);
-        if (!stopping) Work();
+        if (stopping) return;
+        frameClock += ToDuration(engine.RealFrameTime());
+        Work();
     }
     bool onFrames = false;
 
@@ -334,14 +340,78 @@ void SimulatedAdNetwork::SetLoadDelay(double seconds) {
 }
 
 bool SimulatedAdNetwork::WaitUntilSettled(std::chrono::milliseconds timeout) {
-    if (shared_->onFrames) shared_->WorkOnFrame();
     std::unique_lock lock(shared_->mutex);
-    if (shared_->onFrames) return shared_->Settled(Clock::now());
+    // On the frames, what is due now is done now; the frames' clock stands.
+    if (shared_->onFrames) {
+        if (!shared_->stopping) shared_->Work();
+        return shared_->Settled(shared_->Now());
+    }
     return shared_->settled.wait_for(lock, timeout, [&] { return shared_->Settled(Clock::now()); });
 }
 
 AdOverlay* SimulatedAdNetwork::overlay() const {
     return shared_->OverlayShowing() ? shared_->overlay.get() : nullptr;
+}
+
+nlohmann::json SimulatedAdNetwork::ReplayRecipe(const AdSettings& units) const {
+    if (!shared_->onFrames) return nullptr;
+    std::lock_guard lock(shared_->mutex);
+    const Config& c = shared_->config;
+    return {{"loadDelay", c.loadDelaySeconds},
+            {"fillRate", c.fillRate},
+            {"reward", {{"type", c.reward.type}, {"amount", c.reward.amount}}},
+            {"countdown", c.countdownSeconds},
+            {"seed", c.seed},
+            {"units",
+             {{"app", units.appId},
+              {"interstitial", units.interstitialUnitId},
+              {"coin", units.coinUnitId},
+              {"revive", units.reviveUnitId}}}};
+}
+
+std::optional<SimulatedAdNetwork::Recipe> SimulatedAdNetwork::ReadRecipe(const nlohmann::json& j, std::string& error) {
+    auto fail = [&](std::string why) {
+        error = "\"ads\": " + why;
+        return std::nullopt;
+    };
+    if (!j.is_object()) return fail("must be an object");
+    Recipe r;
+    auto number = [&](const char* key, double lo, double hi, double& out) -> bool {
+        auto it = j.find(key);
+        if (it == j.end() || !it->is_number() || !(it->get<double>() >= lo && it->get<double>() <= hi)) return false;
+        out = it->get<double>();
+        return true;
+    };
+    if (!number("loadDelay", 0, kMaxLoadDelaySeconds, r.config.loadDelaySeconds))
+        return fail("\"loadDelay\" must be seconds from 0 to " + std::to_string(int(kMaxLoadDelaySeconds)));
+    if (!number("fillRate", 0, 1, r.config.fillRate)) return fail("\"fillRate\" must be from 0 to 1");
+    if (!number("countdown", 0, kLongestCountdownSeconds, r.config.countdownSeconds))
+        return fail("\"countdown\" must be seconds from 0 to " + std::to_string(int(kLongestCountdownSeconds)));
+    auto seed = j.find("seed");
+    if (seed == j.end() || !seed->is_number_unsigned()) return fail("\"seed\" must be a whole number from 0");
+    r.config.seed = seed->get<uint64_t>();
+    auto reward = j.find("reward");
+    if (reward == j.end() || !reward->is_object() || !reward->contains("type") || !(*reward)["type"].is_string() ||
+        !reward->contains("amount") || !(*reward)["amount"].is_number() ||
+        !std::isfinite((*reward)["amount"].get<double>()))
+        return fail("\"reward\" must be {\"type\": text, \"amount\": number}");
+    r.config.reward = {(*reward)["type"].get<std::string>(), (*reward)["amount"].get<double>()};
+    auto units = j.find("units");
+    const char* unitKeys[] = {"app", "interstitial", "coin", "revive"};
+    std::string* unitFields[] = {&r.units.appId, &r.units.interstitialUnitId, &r.units.coinUnitId,
+                                 &r.units.reviveUnitId};
+    if (units == j.end() || !units->is_object()) return fail("\"units\" must be an object of identifiers");
+    for (int i = 0; i < 4; ++i) {
+        auto it = units->find(unitKeys[i]);
+        if (it == units->end() || !it->is_string())
+            return fail(std::string("\"units\" must hold the text \"") + unitKeys[i] + "\"");
+        *unitFields[i] = it->get<std::string>();
+    }
+    for (auto& [key, value] : j.items())
+        if (key != "loadDelay" && key != "fillRate" && key != "reward" && key != "countdown" && key != "seed" &&
+            key != "units")
+            return fail("unknown key \"" + key + "\"");
+    return r;
 }
 
 AdSettings SimulatedAdNetwork::WithDesktopIds(AdSettings settings) {

@@ -6,14 +6,18 @@
 // they wait in the event queue and reach the handlers on the main thread,
 // in the order raised.
 //
-// Where no threads are (the browser), the same network runs on the frames
-// instead: at the end of each frame of its engine it raises what is waiting
-// and completes the loads whose delay has passed, as the worker would.
+// On the frames instead (both targets' windowed runs), at the end of each
+// frame of its engine it raises what is waiting and completes the loads
+// whose delay has passed, as the worker would, the delay counted in the
+// frames' own real frame times. Such a run does the same on the same frames
+// whenever its frames are played again, so a recording of it repeats its
+// adverts (ReplayRecipe, FromRecipe).
 //
 // One advert shows at a time: a show while another is on screen does
 // nothing and leaves that placement loaded.
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -73,6 +77,16 @@ public:
     // distinct desktop identifier, so that the two rewarded placements load
     // and fill on their own.
     static AdSettings WithDesktopIds(AdSettings settings);
+
+    // On the frames: its settings and `units`; on the worker: null.
+    nlohmann::json ReplayRecipe(const AdSettings& units) const override;
+    struct Recipe {
+        Config config;
+        AdSettings units;
+    };
+    // A recipe read back; nothing, and `error` says why, for one that
+    // cannot be used.
+    static std::optional<Recipe> ReadRecipe(const nlohmann::json& recipe, std::string& error);
 
     struct Shared;
 

@@ -1,6 +1,6 @@
 // The desktop target: SDL's window, sound and devices, SDL's per-user
 // preference folder and clock, mail over SMTP with libcurl, the simulated
-// advert network on its worker thread, and a frame loop of its own.
+// advert network on the frames, and a frame loop of its own.
 #include <SDL.h>
 #include <unistd.h>
 
@@ -11,6 +11,7 @@
 #include "engine/core/Engine.h"
 #include "engine/render/PictureLibrary.h"
 #include "engine/ui/UiElement.h"
+#include "sdk/simulated/LocalGameServices.h"
 #include "sdk/simulated/SimulatedAdNetwork.h"
 #include "targets/Target.h"
 #include "targets/desktop/Screenshot.h"
@@ -66,8 +67,14 @@ public:
         return std::make_unique<SmtpFeedbackMail>(SmtpFeedbackMail::FromSettings());
     }
 
+    std::unique_ptr<sdk::GameServices> MakeGameServices(sdk::GameServices::Settings settings) override {
+        return std::make_unique<sdk::LocalGameServices>(std::move(settings));
+    }
+
+    // On the frames, so that a recording of the run repeats its adverts.
     std::shared_ptr<sdk::AdNetwork> MakeAdNetwork(engine::Engine& engine) override {
-        return std::make_shared<sdk::SimulatedAdNetwork>(engine);
+        return std::make_shared<sdk::SimulatedAdNetwork>(engine, sdk::SimulatedAdNetwork::Config::FromEnvironment(),
+                                                         sdk::SimulatedAdNetwork::Runs::OnFrames);
     }
 
     std::unique_ptr<Window> OpenWindow(const std::string& title, const std::string& assets, engine::Engine& engine,

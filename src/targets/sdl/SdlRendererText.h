@@ -2,8 +2,9 @@
 // Text drawn with a TrueType font. A text's texture is kept by its string,
 // pixel size, colour, wrap width and alignment, and dropped once it has gone
 // unused for a while, so a score that changes every frame does not pile up.
-// The browser build has no TrueType font (web/NoVectorText.cpp): there it
-// is never available.
+// Each SDL target defines this class (targets/Target.h): the desktop with
+// SDL_ttf (desktop/SdlRendererText.cpp); the browser build has no TrueType
+// font (web/NoVectorText.cpp): there it is never available.
 #include <cstdint>
 #include <map>
 #include <string>

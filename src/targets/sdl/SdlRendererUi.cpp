@@ -20,6 +20,26 @@ using namespace sdl_draw;
 
 namespace {
 
+std::string Utf8Of(char32_t c) {
+    std::string out;
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
 // A choice that is already made (owned, selected, the open tab) is shown
 // dimmed, with a gold outline and a check mark, so it reads as "current"
 // rather than as broken.
@@ -177,16 +197,12 @@ void SdlRenderer::DrawTextField(const TextField& field, const SDL_FRect& rect, f
     if (field.focused) shown = (empty ? std::string() : shown) + "|";
     Color ink = empty && !field.focused ? Color{0.55f, 0.55f, 0.6f, 1} : Color::White();
     TextStyle style{.align = TextAlign::Left, .wrap = field.multiline, .top = field.multiline, .outlined = false};
-    // Typed text may hold what the pixel font lacks: the vector font has it,
-    // where there is one (else the pixel font shows its missing-glyph box).
-    if (FontCovers(font_, shown) || !text_.Available())
-        DrawText(shown, field.fontSize * scale, ink, inner, style);
-    else
-        DrawVectorText(shown, field.fontSize * scale, ink, inner, style);
+    DrawText(shown, field.fontSize * scale, ink, inner, style);
 }
 
 void SdlRenderer::DrawJoystick(const Joystick& stick, const SDL_FRect& rect, float scale) {
-    Color tint{1, 1, 1, std::clamp(stick.opacity, 0.f, 1.f)};
+    Color tint{1, 1, 1, std::clamp(stick.opacity, 0.f, 1.f) * std::clamp(stick.shown, 0.f, 1.f)};
+    if (tint.a <= 0) return;
     DrawPicture("joystick_base", rect, tint);
     Vec2 v = stick.value();
     float knob = std::min(rect.w, rect.h) * 0.45f;
@@ -220,6 +236,21 @@ void SdlRenderer::DrawText(const std::string& text, float pixelSize, Color color
     SDL_Texture* texture = GlyphTexture();
     if (!texture) return;
     Vec2 origin = layout.OriginIn({rect.x, rect.y}, {rect.w, rect.h}, style.align, style.top);
+    // A character the pixel font lacks (typed text) comes from the vector
+    // font, alone, in the place of its missing-glyph box; the rest of the
+    // text stays pixel text. Without a vector font the box shows.
+    if (!layout.complete && text_.Available()) {
+        auto lacking = std::stable_partition(layout.glyphs.begin(), layout.glyphs.end(),
+                                             [&](const TextLayout::Placed& g) { return font_.Has(g.code); });
+        const PixelFont::Glyph* box = font_.Find(PixelFont::kMissing);
+        float height = float(font_.height() * layout.scale);
+        float width = box ? float(box->width * layout.scale) : height;
+        for (auto g = lacking; g != layout.glyphs.end(); ++g) {
+            SDL_FRect cell{origin.x + float(g->x), origin.y + float(g->y), width, height};
+            DrawVectorText(Utf8Of(g->code), height, color, cell, {});
+        }
+        layout.glyphs.erase(lacking, layout.glyphs.end());
+    }
     Color outline{kTextOutline.r, kTextOutline.g, kTextOutline.b, kTextOutline.a * color.a};
     for (const GlyphAtlas::Quad& q : atlas_.Quads(layout, origin, style.outlined)) {
         Color c = q.outline ? outline : color;

@@ -39,7 +39,8 @@ public:
     void SetNotice(std::string notice) override;
     void Draw(const Engine& engine, const Button* focused, float frameRate) override;
     void Present() override { window_->Present(); }
-    // The target's own (Screenshot.cpp on the desktop).
+    // Each SDL target defines its own, beside its Target::Instance()
+    // (desktop/DesktopTarget.cpp, web/WebTarget.cpp): see targets/Target.h.
     bool SaveScreenshot(const std::string& path) override;
 
 private:

@@ -1,6 +1,6 @@
 // The browser draws all its text with the pixel font: no TrueType font
 // engine is built for it, and text it cannot draw gets the pixel font's
-// missing-glyph box instead (SdlRenderer::DrawTextField).
+// missing-glyph box instead (SdlRenderer::DrawText).
 #include "targets/sdl/SdlRendererText.h"
 
 namespace engine {

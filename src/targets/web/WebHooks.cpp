@@ -72,7 +72,7 @@ nlohmann::json OnScreen(const engine::Engine& e, int width, int height) {
     for (engine::SceneObject* o : e.AllObjects()) {
         for (engine::Joystick* j : o->GetAll<engine::Joystick>())
             if (j->IsActiveAndEnabled() && !j->worldSpace)
-                sticks.push_back(at(*j, {{"radius", j->radius * screen.scale}}));
+                sticks.push_back(at(*j, {{"radius", j->radius * screen.scale}, {"shown", j->shown}}));
         for (engine::TextField* f : o->GetAll<engine::TextField>())
             if (f->IsActiveAndEnabled() && !f->worldSpace)
                 fields.push_back(at(*f, {{"text", f->text}, {"focused", f->focused}}));

@@ -16,6 +16,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "sdk/simulated/LocalGameServices.h"
 #include "sdk/simulated/SimulatedAdNetwork.h"
 #include "targets/Target.h"
 #include "targets/sdl/SdlTargetWindow.h"
@@ -82,6 +83,10 @@ public:
     double Seconds() override { return emscripten_get_now() / 1000.0; }
 
     std::unique_ptr<FeedbackMail> MakeFeedbackMail() override { return std::make_unique<web::MailtoFeedbackMail>(); }
+
+    std::unique_ptr<sdk::GameServices> MakeGameServices(sdk::GameServices::Settings settings) override {
+        return std::make_unique<sdk::LocalGameServices>(std::move(settings));
+    }
 
     std::shared_ptr<sdk::AdNetwork> MakeAdNetwork(engine::Engine& engine) override {
         return std::make_shared<sdk::SimulatedAdNetwork>(engine, sdk::SimulatedAdNetwork::Config::FromEnvironment(),
