@@ -73,11 +73,21 @@ int App::Run() {
     sdk::DispatchGameServicesEachFrame(*engine_);
     // Headless runs keep the network that never fills, so the same seed
     // repeats the same run; a recording plays the adverts it recorded.
-    if (replay_ && !replay_->header.ads.is_null())
+    if (replay_ && !replay_->header.ads.is_null()) {
         UseRecordedAdNetwork();
-    else if (!headless)
+    } else if (headless && options_.adFillRate) {
+        // Asked for: the simulated network on the frames, which a recording
+        // carries and its replay plays back.
+        sdk::SimulatedAdNetwork::Config config = sdk::SimulatedAdNetwork::Config::FromEnvironment();
+        config.fillRate = *options_.adFillRate;
+        config.seed = seed_;
+        sdk::UseAdNetwork(std::make_shared<sdk::SimulatedAdNetwork>(*engine_, config,
+                                                                    sdk::SimulatedAdNetwork::Runs::OnFrames),
+                          sdk::SimulatedAdNetwork::WithDesktopIds(core::Settings::Ads()));
+    } else if (!headless) {
         sdk::UseAdNetwork(targets::Target::Instance().MakeAdNetwork(*engine_),
                           sdk::SimulatedAdNetwork::WithDesktopIds(core::Settings::Ads()));
+    }
     sdk::GameServices::Instance().ShowScreensIn(engine_.get());
     // One transaction per frame: a crash loses at most the frame being played.
     // The target makes a commit that changed something durable.

@@ -87,7 +87,7 @@ private:
     std::unique_ptr<game::ReplayPlayer> replayPlayer_;
     std::unique_ptr<game::ReplayRecorder> recorder_;
     bool inForkedCopy_ = false;  // this process is a searching pilot's copy of the run
-    nlohmann::json stateDump_;  // null until the run's last frame
+    nlohmann::json stateDump_;   // null until the run's last frame
 };
 
 // Whether a window can be opened at all: a display to open it on.

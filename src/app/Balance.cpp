@@ -37,6 +37,8 @@ std::string BalanceConflicts(const Options& o) {
     }
     if (o.roundSeconds && (o.frames || !o.replay.empty()))
         return "--round-seconds sets how long an autopilot round lasts: leave out --frames and --replay";
+    if (o.adFillRate && !o.balance && !o.headless)
+        return "--ad-fill-rate sets a headless run's adverts: give --headless or --balance";
     if (o.roundSeconds && !o.balance && !o.headless)
         return "--round-seconds sets how long a headless round lasts: give --headless or --balance";
     if (!o.secondPilot.empty() && !o.balance) return "--pilot takes two pilots only for --balance";
@@ -96,6 +98,7 @@ int RunBalance(const Options& options, uint64_t baseSeed) {
     plan.roundsEach = *options.balance;
     plan.roundSeconds = options.roundSeconds.value_or(0);
     plan.pilot = options.pilot;
+    plan.adFillRate = options.adFillRate.value_or(-1);
     std::error_code ec;
     plan.program = std::filesystem::read_symlink("/proc/self/exe", ec).string();
     if (ec) {

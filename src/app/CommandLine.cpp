@@ -1,10 +1,11 @@
 #include "app/CommandLine.h"
 
-#include <charconv>
 #include <string_view>
+#include "engine/core/portable/Charconv.h"
 
 #include "app/Balance.h"
 #include "engine/core/ShortText.h"
+#include "engine/core/portable/Charconv.h"
 #include "tools/balance/BalanceLoadout.h"
 #include "tools/pilots/Pilot.h"
 
@@ -107,6 +108,11 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
             if (!next() || !ParseNumber(value, n) || n < 10 || n > 3600)
                 return fail("--round-seconds needs a whole number of seconds from 10 to 3600");
             r.options.roundSeconds = n;
+        } else if (arg == "--ad-fill-rate") {
+            double rate = -1;
+            if (!next() || !ParseNumber(value, rate) || !(rate >= 0 && rate <= 1))
+                return fail("--ad-fill-rate needs a share of adverts that fill, from 0 to 1");
+            r.options.adFillRate = rate;
         } else if (arg == "--balance-plan") {
             if (!next() || value.empty()) return fail("--balance-plan needs a folder");
             r.options.balancePlan = std::string(value);
@@ -181,6 +187,9 @@ std::string Usage(const std::string& program) {
            "  --balance-merge DIR  read what the planned rounds printed (DIR/output/) and write\n"
            "                       the report (into --balance-out, default DIR/report)\n"
            "  --round-seconds N    game time of a headless autopilot round (default 120)\n"
+           "  --ad-fill-rate R     headless runs and balance rounds get adverts from the simulated\n"
+           "                       network on the frames, R of its loads filling (0 to 1), so that\n"
+           "                       revive videos play; without it headless adverts never fill\n"
            "  --screenshot FILE    write a PNG of the last frame (also headless)\n"
            "  --size WxH           the window's size (kept within the screen), or the\n"
            "                       headless screenshot's; default 1280x720\n"

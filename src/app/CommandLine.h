@@ -23,12 +23,13 @@ struct Options {
     std::string secondPilot;  // a balance run's second pilot, to check its verdicts against
     bool help = false;
     bool version = false;
-    std::string loadout;              // power-ups to choose before the run
-    std::optional<int> balance;       // rounds of each loadout in each arena
-    std::string balanceOut;           // folder of the balance report
-    std::optional<int> roundSeconds;  // game time of a headless autopilot round
-    std::string balancePlan;          // folder to write the balance run's commands into
-    std::string balanceMerge;         // folder of a planned run whose rounds have played
+    std::string loadout;               // power-ups to choose before the run
+    std::optional<int> balance;        // rounds of each loadout in each arena
+    std::string balanceOut;            // folder of the balance report
+    std::optional<int> roundSeconds;   // game time of a headless autopilot round
+    std::optional<double> adFillRate;  // a headless run's adverts: the simulated network, filling this share
+    std::string balancePlan;           // folder to write the balance run's commands into
+    std::string balanceMerge;          // folder of a planned run whose rounds have played
 };
 
 struct ParseResult {

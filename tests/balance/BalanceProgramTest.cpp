@@ -144,6 +144,8 @@ TEST(BalanceProgram, MistakesAreExplainedBeforeAnyRound) {
         {"--headless --pilot rules,basic", "--pilot takes two pilots only for --balance"},
         {"--balance 1 --pilot rules,rules", "two different ones"},
         {"--pilot search", "only a headless run can"},
+        {"--headless --ad-fill-rate 2", "--ad-fill-rate needs a share of adverts that fill, from 0 to 1"},
+        {"--ad-fill-rate 0.5", "give --headless or --balance"},
     };
     TempFolder t;
     for (const auto& c : cases) {
@@ -187,4 +189,27 @@ TEST(BalanceProgram, PlannedRoundsRunByParallelMergeIntoTheSameReport) {
         EXPECT_EQ(a, ReadFile(t.path() + "/plan/report/" + file)) << file;
     }
     EXPECT_TRUE(Has(ReadFile(t.path() + "/one/report.md"), "30 s of game time")) << "round length";
+}
+
+// With adverts that fill, a headless round that goes down is revived by the
+// video, and its recording carries the network, so the replay plays it again.
+TEST(BalanceProgram, AdvertsThatFillReviveARoundAndReplay) {
+    TempFolder t;
+    Result run = Shell(Program() + " --headless --scene 1 --seed 2 --pilot rules --ad-fill-rate 1 --data-dir '" +
+                           t.path() + "/run'",
+                       t.path());
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    std::smatch round;
+    ASSERT_TRUE(std::regex_search(run.output, round, std::regex(R"(Round: .*downs (\d+), last down \w+)")))
+        << run.output;
+    EXPECT_GE(std::stoi(round[1]), 1) << round[0];
+    EXPECT_FALSE(Has(round[0], "player dead")) << round[0];  // the video brought it back
+    std::string replay;
+    for (const auto& f : fs::directory_iterator(t.path() + "/run/replays")) replay = f.path().string();
+    ASSERT_FALSE(replay.empty());
+    EXPECT_TRUE(Has(ReadFile(replay), "\"fillRate\":1.0")) << replay;
+    Result again = Shell(Program() + " --headless --replay '" + replay + "' --data-dir '" + t.path() + "/again'",
+                         t.path());
+    ASSERT_EQ(again.exitCode, 0) << again.output;
+    EXPECT_TRUE(Has(again.output, round[0].str())) << round[0] << "\n" << again.output;
 }

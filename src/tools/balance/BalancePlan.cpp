@@ -32,6 +32,7 @@ std::vector<BalanceRound> BalancePlan::Rounds() const {
                 r.seed = RoundSeed(baseSeed, arena, i);
                 r.roundSeconds = roundSeconds;
                 r.pilot = pilot;
+                r.adFillRate = adFillRate;
                 rounds.push_back(std::move(r));
             }
     return rounds;

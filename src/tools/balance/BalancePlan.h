@@ -17,9 +17,10 @@ struct BalancePlan {
     int roundsEach = 1;
     std::vector<const BalanceLoadout*> loadouts;
     std::vector<int> arenas;
-    std::string program;   // the game binary each round runs
-    int roundSeconds = 0;  // game time of each round; 0: the game's default
-    std::string pilot;     // the autopilot's pilot in every round; empty: the game's default
+    std::string program;     // the game binary each round runs
+    int roundSeconds = 0;    // game time of each round; 0: the game's default
+    std::string pilot;       // the autopilot's pilot in every round; empty: the game's default
+    double adFillRate = -1;  // the simulated adverts' fill rate in every round; below 0: none fill
 
     // Loadout by loadout, arena by arena, round by round.
     std::vector<BalanceRound> Rounds() const;

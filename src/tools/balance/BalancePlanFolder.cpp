@@ -105,6 +105,7 @@ bool BalancePlanFolder::Write(const BalancePlan& plan, std::chrono::seconds time
               {"roundsEach", plan.roundsEach},
               {"roundSeconds", plan.roundSeconds},
               {"pilot", plan.pilot},
+              {"adFillRate", plan.adFillRate},
               {"loadouts", loadouts},
               {"arenas", plan.arenas},
               {"rounds", rounds.size()}};
@@ -132,6 +133,7 @@ std::optional<BalancePlan> BalancePlanFolder::ReadPlan(std::string& error) const
         plan.roundsEach = j.at("roundsEach").get<int>();
         plan.roundSeconds = j.at("roundSeconds").get<int>();
         plan.pilot = j.at("pilot").get<std::string>();
+        plan.adFillRate = j.value("adFillRate", -1.0);
         if (!plan.pilot.empty() && !game::Pilot::Find(plan.pilot))
             throw std::runtime_error("unknown pilot '" + plan.pilot + "'");
         for (const auto& name : j.at("loadouts")) {

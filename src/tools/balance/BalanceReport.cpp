@@ -248,9 +248,15 @@ std::string BalanceReport::Markdown() const {
                : Format("%zu played out; %zu did not (listed below).\n\n", played, rounds_.size() - played);
     out += Format(
         "The autopilot's %s pilot plays each round headless, from the arena's start to the results screen or to the "
-        "end of its time, %d s of game time. ",
+        "end of its time, %d s of game time. %s",
         plan_.pilot.empty() ? "basic" : plan_.pilot.c_str(),
-        plan_.roundSeconds ? plan_.roundSeconds : game::kDefaultRoundSeconds);
+        plan_.roundSeconds ? plan_.roundSeconds : game::kDefaultRoundSeconds,
+        plan_.adFillRate >= 0
+            ? Format("Adverts come from the simulated network, %.0f%% of loads filling, so a round can be revived "
+                     "by a video. ",
+                     plan_.adFillRate * 100)
+                  .c_str()
+            : "No advert fills, so no round is revived by a video. ");
     out +=
         "Round *i* of an arena starts from the same seed for every loadout. Health is the starting "
         "health the loadout leaves; *vs none* compares a median with that of the loadout without power-ups; the "

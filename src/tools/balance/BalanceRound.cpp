@@ -1,5 +1,6 @@
 #include "tools/balance/BalanceRound.h"
 
+#include <cstdio>
 #include <string_view>
 
 namespace app {
@@ -39,6 +40,11 @@ std::vector<std::string> BalanceRound::Arguments(const std::string& dataDir) con
          "--seed",     std::to_string(seed)};
     if (roundSeconds) out.insert(out.end(), {"--round-seconds", std::to_string(roundSeconds)});
     if (!pilot.empty()) out.insert(out.end(), {"--pilot", pilot});
+    if (adFillRate >= 0) {
+        char rate[32];
+        std::snprintf(rate, sizeof rate, "%g", adFillRate);
+        out.insert(out.end(), {"--ad-fill-rate", rate});
+    }
     out.insert(out.end(), {"--data-dir", dataDir});
     return out;
 }

@@ -18,8 +18,9 @@ struct BalanceRound {
     int arena = 1;
     int index = 0;  // its number among the rounds of its loadout and arena
     uint64_t seed = 0;
-    int roundSeconds = 0;  // the round's game time; 0: the game's default
-    std::string pilot;     // the autopilot's pilot; empty: the game's default
+    int roundSeconds = 0;    // the round's game time; 0: the game's default
+    std::string pilot;       // the autopilot's pilot; empty: the game's default
+    double adFillRate = -1;  // the simulated adverts' fill rate; below 0: no adverts fill
 
     Outcome outcome = Outcome::NotStarted;
     int code = 0;         // the exit code or signal of a round that did not play out
