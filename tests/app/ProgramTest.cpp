@@ -124,6 +124,7 @@ TEST_F(ProgramTest, HeadlessRunSavesProgressAndAScreenshot) {
 
 // Whatever stands at settings.json, the game starts, names it, plays on the
 // defaults and leaves it as it is; a run on a copy of the progress skips it.
+// (A plain headless run plays on a copy too: the folder is named to read it.)
 TEST_F(ProgramTest, AnOddSettingsFileNeitherHangsNorStopsTheGame) {
     const std::string folder = dir_ + "/xdg/slowmo/slowmo-arena";
     std::filesystem::create_directories(folder);
@@ -133,12 +134,12 @@ TEST_F(ProgramTest, AnOddSettingsFileNeitherHangsNorStopsTheGame) {
         const char* args;
         const char* said;
     } cases[] = {
-        {"a FIFO no one writes", "mkfifo settings.json", "--headless --frames 5",
+        {"a FIFO no one writes", "mkfifo settings.json", "--headless --frames 5 --data-dir .",
          "settings.json cannot be read (it is a FIFO, not a regular file); using the defaults and leaving the file as "
          "it is."},
         {"a FIFO, played on a copy", "mkfifo settings.json", "--headless --autopilot --frames 5",
          "Not the player's own round: it plays on a copy"},
-        {"a link to /dev/zero", "ln -s /dev/zero settings.json", "--headless --frames 5",
+        {"a link to /dev/zero", "ln -s /dev/zero settings.json", "--headless --frames 5 --data-dir .",
          "settings.json cannot be read (it is a character device, not a regular file)"},
     };
     for (const auto& c : cases) {
@@ -146,7 +147,10 @@ TEST_F(ProgramTest, AnOddSettingsFileNeitherHangsNorStopsTheGame) {
         ASSERT_EQ(std::system(("cd '" + folder + "' && rm -f settings.json && " + c.make).c_str()), 0);
         auto type = std::filesystem::symlink_status(folder + "/settings.json").type();
         // Should the game wait after all, the test goes on.
-        Result r = Run(std::string("--seed 3 ") + c.args, "timeout 20");
+        std::string args = c.args;
+        if (auto at = args.find("--data-dir ."); at != std::string::npos)
+            args.replace(at, std::string("--data-dir .").size(), "--data-dir '" + folder + "'");
+        Result r = Run("--seed 3 " + args, "timeout 20");
         EXPECT_EQ(r.exitCode, 0) << r.output;
         EXPECT_TRUE(Has(r, c.said)) << r.output;
         EXPECT_EQ(std::filesystem::symlink_status(folder + "/settings.json").type(), type) << "left as it is";
