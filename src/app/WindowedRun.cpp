@@ -291,7 +291,10 @@ bool App::WindowedFrame() {
         auto drawing = engine_->profile().Time(engine::FramePhase::Drawing);
         window.Draw(*engine_, menus.Focused(), Settings::Get(Settings::Flag::ShowFrameRate) ? s.meter.rate() : -1);
     }
-    window.Present();
+    {
+        auto presenting = engine_->profile().Time(engine::FramePhase::Presenting);
+        window.Present();
+    }
     if (ran) s.meter.Presented();
     return true;
 }

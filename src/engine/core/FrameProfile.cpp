@@ -9,9 +9,9 @@ namespace engine {
 namespace {
 
 constexpr std::array<std::string_view, kFramePhaseCount> kNames =
-    {"input",        "startUps", "behaviourPhysicsSteps", "physicsSteps", "contactDelivery",
-     "frameUpdates", "routines", "lateUpdates",           "removals",     "frameEnd",
-     "drawing"};
+    {"input",        "startUps",  "behaviourPhysicsSteps", "physicsSteps", "contactDelivery",
+     "frameUpdates", "routines",  "lateUpdates",           "removals",     "frameEnd",
+     "drawing",      "presenting"};
 
 double Seconds(FrameProfile::Clock::duration d) {
     return std::chrono::duration<double>(d).count();
@@ -49,7 +49,8 @@ void FrameProfile::LapOn(FramePhase phase) {
 
 void FrameProfile::End() {
     for (size_t i = 0; i < kFramePhaseCount; ++i)
-        if (FramePhase(i) != FramePhase::Drawing) Fold(phases_[i], Seconds(thisFrame_[i]));
+        if (FramePhase(i) != FramePhase::Drawing && FramePhase(i) != FramePhase::Presenting)
+            Fold(phases_[i], Seconds(thisFrame_[i]));
     Fold(frame_, Seconds(lap_ - frameStart_));
 }
 

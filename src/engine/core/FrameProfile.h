@@ -23,11 +23,13 @@ enum class FramePhase : uint8_t {
     FrameUpdates,
     Routines,
     LateUpdates,
-    Removals,  // with a requested scene load
-    FrameEnd,  // end-of-frame hooks: render state, the store's commit
-    Drawing,   // timed by the renderer's caller, outside the frame
+    Removals,    // with a requested scene load
+    FrameEnd,    // end-of-frame hooks: render state, the store's commit
+    Drawing,     // timed by the renderer's caller, outside the frame
+    Presenting,  // handing the drawn picture to the screen, also outside; in
+                 // software it waits for the copy, often most of a frame
 };
-inline constexpr size_t kFramePhaseCount = size_t(FramePhase::Drawing) + 1;
+inline constexpr size_t kFramePhaseCount = size_t(FramePhase::Presenting) + 1;
 
 // The name a profile file gives the phase.
 std::string_view FramePhaseName(FramePhase phase);
