@@ -52,6 +52,8 @@ bool ProgressStore::Close() {
 
 std::string ProgressStore::Trouble() {
     const ProgressStore& store = Instance();
+    if (store.commitFailed_ && store.backend_ && store.backend_->file->Locked())
+        return "Progress waits: another program holds the store";
     if (store.commitFailed_) return "Progress could not be saved";
     if (store.backend_ && store.backend_->file->ReadOnly()) return "Progress is read-only: nothing is saved";
     if (store.inMemoryOnly_) return "Progress is not being saved";

@@ -28,9 +28,10 @@ public:
     // backing file, replacing what the instance held. A file that is not a
     // valid store is moved aside (the log names the new path) and the store
     // starts empty; so does what is no file (a directory, a link to
-    // nothing). A valid store that cannot be written is read and never
-    // written. Returns false only when no file could be used at all; the
-    // store then keeps working in memory.
+    // nothing). A valid store that cannot be written (read-only, a full
+    // disk, another program's lock, a link) is read and never written.
+    // Returns false only when no file could be used at all; the store then
+    // keeps working in memory.
     static bool Open(const std::string& path);
     // Drops the backing file and every value: an empty in-memory store.
     static void Reset();

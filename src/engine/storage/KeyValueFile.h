@@ -17,12 +17,23 @@
 // transaction per batch, and a write is an upsert, so replaying a batch whose
 // commit outcome was unknown is harmless.
 //
-// A file that is not a database, fails its quick check or holds any other
-// schema is never written: it is renamed aside to "<path>.corrupt-<time>"
-// (with the -wal, -shm and -journal companions it had; those the open itself
-// made are deleted), the log names the new path, and an empty store is
-// created at `path`. So is a directory or a link to nothing at `path`. A
-// valid store that cannot be written is opened for reading only.
+// A file that is not a database, fails its integrity check or holds any
+// other schema is never written: it is renamed aside to
+// "<path>.corrupt-<time>" (with the -wal, -shm and -journal companions it
+// had; those the open itself made are deleted), the log names the new path,
+// and an empty store is created at `path`. So is a directory or a link to
+// nothing at `path`. When a -wal was beside the failing file and the main
+// file alone is a valid store (a backup restored beside a stale or foreign
+// log), a copy of the main file becomes the store instead.
+//
+// A valid store that cannot be written (a read-only file, folder or disk, a
+// full disk, another program's lock) is read for the run and never written:
+// with its -wal where that can be read without writing, else from the main
+// file alone. So is a store that is a link, or has a link at a companion's
+// name: nothing is written through a link, and the log says how to save again.
+//
+// A commit waits a couple of milliseconds at most for another connection's
+// lock; a batch that could not have it fails and is simply applied again.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -60,6 +71,8 @@ public:
     const std::string& Path() const { return path_; }
     // Opened for reading only: Apply() writes nothing and fails.
     bool ReadOnly() const { return readOnly_; }
+    // The last Apply() failed only because another connection held the lock.
+    bool Locked() const { return locked_; }
 
 private:
     struct Finalize {
@@ -80,6 +93,7 @@ private:
     Statement upsert_;
     Rows loaded_;
     bool failing_ = false;
+    bool locked_ = false;
     bool readOnly_ = false;
 };
 

@@ -52,7 +52,10 @@ int ForEachRow(sqlite3* db, const char* sql, const std::function<bool(sqlite3_st
 StoreInspection Failed(sqlite3* db, int rc) {
     int primary = rc & 0xff;
     bool badContent = primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
-    return {badContent ? StoreInspection::State::Invalid : StoreInspection::State::Unreadable, sqlite3_errmsg(db), {}};
+    return {badContent ? StoreInspection::State::Invalid : StoreInspection::State::Unreadable,
+            sqlite3_errmsg(db),
+            {},
+            primary == SQLITE_BUSY || primary == SQLITE_LOCKED};
 }
 
 StoreInspection Invalid(std::string reason) {
@@ -84,14 +87,16 @@ StoreInspection LoadRows(sqlite3* db) {
 
 StoreInspection StoreInspection::Of(sqlite3* db) {
     std::string check;
-    int rc = ForEachRow(db, "PRAGMA quick_check", [&](sqlite3_stmt* row) {
+    // The whole check, not the quick one: only it compares each index with
+    // its table, which is what a -wal of another store breaks.
+    int rc = ForEachRow(db, "PRAGMA integrity_check", [&](sqlite3_stmt* row) {
         check = ColumnText(row, 0);
         return false;
     });
     if (rc != SQLITE_OK) return Failed(db, rc);
     // The check's report may span lines; the log takes one.
     std::replace(check.begin(), check.end(), '\n', ' ');
-    if (check != "ok") return Invalid("quick check: " + check);
+    if (check != "ok") return Invalid("integrity check: " + check);
 
     std::vector<SchemaEntry> schema;
     rc = ForEachRow(db, "SELECT type, name, sql FROM sqlite_schema ORDER BY name", [&](sqlite3_stmt* row) {

@@ -20,8 +20,9 @@ struct StoreInspection {
     enum class State { Empty, Valid, Invalid, Unreadable } state;
     std::string reason;
     KeyValueFile::Rows rows;  // when Valid
+    bool locked = false;      // Unreadable because another connection holds a lock
 
-    // Runs the quick check, compares the schema and loads every row, without
+    // Runs the integrity check, compares the schema and loads every row, without
     // writing: a file that turns out invalid keeps its bytes.
     static StoreInspection Of(sqlite3* db);
 };
