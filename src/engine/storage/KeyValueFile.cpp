@@ -1,6 +1,7 @@
 #include "engine/storage/KeyValueFile.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstdio>
@@ -157,6 +158,13 @@ bool SetAsideWhatIsNoFile(const std::string& path, std::string& error) {
     return true;
 }
 
+// SQLite makes its -wal and -shm beside the file, so a writable file in a
+// folder that is not still cannot be written.
+bool FolderIsWritable(const std::string& path) {
+    std::string parent = fs::path(path).parent_path().string();
+    return access(parent.empty() ? "." : parent.c_str(), W_OK | X_OK) == 0;
+}
+
 bool MakeParentFolders(const std::string& path, std::string& error) {
     std::filesystem::path parent = std::filesystem::path(path).parent_path();
     std::error_code ec;
@@ -277,7 +285,8 @@ sqlite3* OpenUsable(const std::string& path, KeyValueFile::Rows& rows, bool& rea
         if (Taken(path + suffix)) hadCompanions.insert(suffix);
     // Whatever stops the file from being written, its progress is still shown.
     auto readInstead = [&](const std::string& why) {
-        readOnly = OpenForReading(path, why, Reading::WithItsLog, rows, error);
+        readOnly = OpenForReading(path, FolderIsWritable(path) ? why : "is in a folder that cannot be written",
+                                  Reading::WithItsLog, rows, error);
         return nullptr;
     };
     for (bool movedAside = false;;) {
