@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
                  EXPECT_TRUE(disk->MakeReadOnly());
                  return Made{w.path, disk};
              },
-             [](const Where& w) { return w.path + " is read-only"; }},
+             [](const Where& w) { return w.path + " is in a folder that cannot be written"; }},
         Case{"ALinkAtTheStore",
              [](const Where& w) {
                  std::string real = w.folder + "/elsewhere/real.db";
