@@ -11,6 +11,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/Engine.h"
+#include "tools/Replay.h"
+#include "tools/ReplayRecorder.h"
 #include "world/ProgressStore.h"
 
 namespace {
@@ -101,6 +104,37 @@ void BM_StoreCommitUnchanged(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StoreCommitUnchanged);
+
+// A player's store grown to a million keys: the run starts by checking and
+// loading it, taking the recorder's copy of it and writing that copy as the
+// recording's first line. The file is made once, outside the timing.
+void BM_StartWithAMillionKeys(benchmark::State& state) {
+    BenchFolder folder;
+    const int keys = int(state.range(0));
+    ProgressStore::Open(folder.File());
+    for (int i = 0; i < keys; ++i) ProgressStore::WriteInt("Key" + std::to_string(i), i);
+    ProgressStore::Close();
+    ProgressStore::Reset();
+    std::string replays = folder.File() + "-replays";
+    for (auto _ : state) {
+        ProgressStore::Open(folder.File());
+        game::Replay::Header header{"bench", 1, 0, ProgressStore::Snapshot()};
+        {
+            game::ReplayRecorder recorder(replays, std::move(header));
+            engine::Engine engine(1);
+            recorder.CaptureInput(engine);
+            recorder.EndFrame(engine);
+            recorder.Finish();
+            state.PauseTiming();
+        }
+        ProgressStore::Reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(replays, ignored);
+        state.ResumeTiming();
+    }
+    state.counters["keys"] = keys;
+}
+BENCHMARK(BM_StartWithAMillionKeys)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

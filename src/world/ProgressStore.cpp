@@ -1,5 +1,8 @@
 #include "world/ProgressStore.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/core/Log.h"
 #include "engine/storage/KeyValueFile.h"
 
@@ -29,7 +32,9 @@ bool ProgressStore::Open(const std::string& path) {
     auto file = storage::KeyValueFile::Open(path);
     store.inMemoryOnly_ = !file;
     if (!file) return false;
-    for (auto& [key, value] : file->TakeLoaded()) store.values_.emplace(key, std::move(value));
+    storage::KeyValueFile::Loaded loaded = file->TakeLoaded();
+    store.values_.reserve(loaded.size());
+    for (auto& [key, value] : loaded) store.values_.emplace(std::move(key), std::move(value));
     store.backend_ = std::make_unique<Backend>(Backend{std::move(file)});
     return true;
 }
@@ -90,8 +95,27 @@ void ProgressStore::WriteText(std::string_view key, std::string_view value) {
 }
 
 std::map<std::string, ProgressStore::Value, std::less<>> ProgressStore::Snapshot() {
+    // Sorted once, then each key put at the end: a big store's keys put into
+    // the tree one by one, in hash order, cost several times more. The sort
+    // compares the first eight bytes as a number before it reads the texts.
+    struct Entry {
+        uint64_t prefix;
+        const std::pair<const std::string, Value>* entry;
+    };
     const auto& values = Instance().values_;
-    return {values.begin(), values.end()};
+    std::vector<Entry> entries;
+    entries.reserve(values.size());
+    for (const auto& entry : values) {
+        uint64_t prefix = 0;
+        for (size_t i = 0; i < 8; ++i) prefix = prefix << 8 | (i < entry.first.size() ? uint8_t(entry.first[i]) : 0);
+        entries.push_back({prefix, &entry});
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        return a.prefix != b.prefix ? a.prefix < b.prefix : a.entry->first < b.entry->first;
+    });
+    std::map<std::string, Value, std::less<>> snapshot;
+    for (const Entry& e : entries) snapshot.emplace_hint(snapshot.end(), e.entry->first, e.entry->second);
+    return snapshot;
 }
 
 std::string ProgressStore::FilePath() {

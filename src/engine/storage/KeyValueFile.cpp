@@ -181,13 +181,21 @@ enum class Reading {
     MainFileOnly,  // the main file as last checkpointed, touching no companion nor lock
 };
 
+// The game checkpoints and removes its -wal when it closes, so a -wal that
+// holds anything at open is a crash's, or another store's: only then is the
+// file given the whole check, which a big store pays for at every start.
+StoreInspection::Check CheckFor(const std::string& path, Reading reading) {
+    bool withLog = reading == Reading::WithItsLog && HoldsBytes(path + "-wal");
+    return withLog ? StoreInspection::Check::Whole : StoreInspection::Check::Quick;
+}
+
 // Reads a store that will not be written; the connection is closed again.
 // False when it cannot be read as a store (`error` says why).
-bool ReadOnlyRows(const std::string& path, Reading reading, KeyValueFile::Rows& rows, std::string& error) {
+bool ReadOnlyRows(const std::string& path, Reading reading, KeyValueFile::Loaded& rows, std::string& error) {
     const char* query = reading == Reading::WithItsLog ? "mode=ro&readonly_shm=1" : "immutable=1";
     sqlite3* db = OpenDatabase(FileUri(path, query), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, error);
     if (!db) return false;
-    StoreInspection found = StoreInspection::Of(db);
+    StoreInspection found = StoreInspection::Of(db, CheckFor(path, reading));
     sqlite3_close(db);
     if (!Usable(found)) {
         error = found.reason;
@@ -199,7 +207,7 @@ bool ReadOnlyRows(const std::string& path, Reading reading, KeyValueFile::Rows& 
 
 // The store's progress for a run that keeps nothing: through its log when it
 // can be, else from the main file alone. `why` says why nothing is kept.
-bool OpenForReading(const std::string& path, const std::string& why, Reading reading, KeyValueFile::Rows& rows,
+bool OpenForReading(const std::string& path, const std::string& why, Reading reading, KeyValueFile::Loaded& rows,
                     std::string& error) {
     bool read = reading == Reading::WithItsLog && ReadOnlyRows(path, Reading::WithItsLog, rows, error);
     bool older = false;
@@ -247,13 +255,13 @@ std::string LinkAtOrBeside(const std::string& path, Reading& reading) {
 // A store that fails its check with a -wal beside it may be sound without
 // it: a backup restored beside another store's log. Reads back a copy of the
 // main file, set aside at `aside`, at `path`; null when that is no store either.
-sqlite3* ReadBackMainFile(const std::string& aside, const std::string& path, KeyValueFile::Rows& rows) {
+sqlite3* ReadBackMainFile(const std::string& aside, const std::string& path, KeyValueFile::Loaded& rows) {
     std::error_code ec;
     if (!fs::copy_file(aside, path, ec) || ec) return nullptr;
     std::string error;
     sqlite3* db = OpenForWriting(path, error);
     if (db) {
-        StoreInspection found = StoreInspection::Of(db);
+        StoreInspection found = StoreInspection::Of(db, StoreInspection::Check::Whole);
         if (found.state == StoreInspection::State::Valid && Configure(db, false, error)) {
             sqlite3_busy_timeout(db, kFrameWaitMs);
             rows = std::move(found.rows);
@@ -269,7 +277,7 @@ sqlite3* ReadBackMainFile(const std::string& aside, const std::string& path, Key
 // Opens, inspects and prepares the file; sets aside an invalid one once. A
 // store that cannot be written is read for this run only (`readOnly`), and
 // its connection closed: null with `readOnly` set.
-sqlite3* OpenUsable(const std::string& path, KeyValueFile::Rows& rows, bool& readOnly, std::string& error) {
+sqlite3* OpenUsable(const std::string& path, KeyValueFile::Loaded& rows, bool& readOnly, std::string& error) {
     readOnly = false;
     // SQLite would take an empty name for a temporary file, gone at close.
     if (path.empty()) error = "no file name";
@@ -290,10 +298,11 @@ sqlite3* OpenUsable(const std::string& path, KeyValueFile::Rows& rows, bool& rea
         return nullptr;
     };
     for (bool movedAside = false;;) {
+        StoreInspection::Check depth = CheckFor(path, Reading::WithItsLog);
         sqlite3* db = OpenForWriting(path, error);
         if (!db && error == kReadOnly) return readInstead("is read-only");
         if (!db) return movedAside ? nullptr : readInstead("cannot be opened for writing (" + error + ")");
-        StoreInspection found = StoreInspection::Of(db);
+        StoreInspection found = StoreInspection::Of(db, depth);
         if (found.state == StoreInspection::State::Invalid && !movedAside) {
             sqlite3_close(db);
             bool hadLog = HoldsBytes(path + "-wal");
@@ -346,7 +355,7 @@ void KeyValueFile::Finalize::operator()(sqlite3_stmt* statement) const {
 }
 
 std::unique_ptr<KeyValueFile> KeyValueFile::Open(const std::string& path) {
-    Rows rows;
+    Loaded rows;
     std::string error;
     bool readOnly = false;
     sqlite3* db = OpenUsable(path, rows, readOnly, error);
@@ -360,7 +369,7 @@ std::unique_ptr<KeyValueFile> KeyValueFile::Open(const std::string& path) {
     return file;
 }
 
-KeyValueFile::KeyValueFile(std::string path, sqlite3* db, Rows loaded, bool readOnly)
+KeyValueFile::KeyValueFile(std::string path, sqlite3* db, Loaded loaded, bool readOnly)
     : path_(std::move(path)), db_(db), loaded_(std::move(loaded)), readOnly_(readOnly) {}
 
 KeyValueFile::~KeyValueFile() {

@@ -39,7 +39,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -50,6 +52,8 @@ class KeyValueFile {
 public:
     using Value = std::variant<int32_t, std::string>;
     using Rows = std::map<std::string, Value, std::less<>>;
+    // As the file holds them, each key once, in no order.
+    using Loaded = std::vector<std::pair<std::string, Value>>;
 
     // Opens or creates the store at `path`, creating missing parent folders.
     // Returns null when no file can be used (the log says why); the caller
@@ -61,7 +65,7 @@ public:
     KeyValueFile& operator=(const KeyValueFile&) = delete;
 
     // The rows found at open; moved out, so call once.
-    Rows TakeLoaded() { return std::move(loaded_); }
+    Loaded TakeLoaded() { return std::move(loaded_); }
 
     // Writes every row of `batch` in one transaction, the new value replacing
     // the old. False when the transaction failed and nothing was written (the
@@ -80,7 +84,7 @@ private:
     };
     using Statement = std::unique_ptr<sqlite3_stmt, Finalize>;
 
-    KeyValueFile(std::string path, sqlite3* db, Rows loaded, bool readOnly);
+    KeyValueFile(std::string path, sqlite3* db, Loaded loaded, bool readOnly);
     bool Prepare();
     bool Execute(sqlite3_stmt* statement);
     bool Upsert(std::string_view key, const Value& value);
@@ -91,7 +95,7 @@ private:
     Statement commit_;
     Statement rollback_;
     Statement upsert_;
-    Rows loaded_;
+    Loaded loaded_;
     bool failing_ = false;
     bool locked_ = false;
     bool readOnly_ = false;
