@@ -305,7 +305,7 @@ sqlite3* OpenUsable(const std::string& path, KeyValueFile::Loaded& rows, bool& r
         StoreInspection found = StoreInspection::Of(db, depth);
         if (found.state == StoreInspection::State::Invalid && !movedAside) {
             sqlite3_close(db);
-            bool hadLog = HoldsBytes(path + "-wal");
+            bool hadLog = depth == StoreInspection::Check::Whole;
             std::string target = MoveAside(path, hadCompanions, error);
             if (target.empty()) {
                 error = "not a valid store: " + found.reason + "; " + error;
