@@ -107,17 +107,34 @@ BENCHMARK(BM_StoreCommitUnchanged);
 
 // A player's store grown to a million keys: the run starts by checking and
 // loading it, taking the recorder's copy of it and writing that copy as the
-// recording's first line. The file is made once, outside the timing.
+// recording's first line. The file is made once, outside the timing. After a
+// crash its -wal still holds the last transactions, and the open gives it the
+// whole integrity check.
 void BM_StartWithAMillionKeys(benchmark::State& state) {
+    namespace fs = std::filesystem;
     BenchFolder folder;
     const int keys = int(state.range(0));
-    ProgressStore::Open(folder.File());
+    const bool crashed = state.range(1) != 0;
+    const std::string path = folder.File(), kept = path + "-as-left";
+    ProgressStore::Open(path);
     for (int i = 0; i < keys; ++i) ProgressStore::WriteInt("Key" + std::to_string(i), i);
+    ProgressStore::Commit();
+    // As a killed run leaves it: the file and its -wal, copied while open.
+    std::error_code ignored;
+    fs::copy_file(path, kept, ignored);
+    fs::copy_file(path + "-wal", kept + "-wal", ignored);
     ProgressStore::Close();
     ProgressStore::Reset();
-    std::string replays = folder.File() + "-replays";
+    const std::string replays = path + "-replays";
     for (auto _ : state) {
-        ProgressStore::Open(folder.File());
+        state.PauseTiming();
+        if (crashed) {
+            fs::copy_file(kept, path, fs::copy_options::overwrite_existing, ignored);
+            fs::copy_file(kept + "-wal", path + "-wal", fs::copy_options::overwrite_existing, ignored);
+            fs::remove(path + "-shm", ignored);
+        }
+        state.ResumeTiming();
+        ProgressStore::Open(path);
         game::Replay::Header header{"bench", 1, 0, ProgressStore::Snapshot()};
         {
             game::ReplayRecorder recorder(replays, std::move(header));
@@ -127,14 +144,19 @@ void BM_StartWithAMillionKeys(benchmark::State& state) {
             recorder.Finish();
             state.PauseTiming();
         }
+        if (ProgressStore::ReadInt("Key" + std::to_string(keys - 1)) != keys - 1) state.SkipWithError("keys lost");
         ProgressStore::Reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(replays, ignored);
+        fs::remove_all(replays, ignored);
         state.ResumeTiming();
     }
     state.counters["keys"] = keys;
 }
-BENCHMARK(BM_StartWithAMillionKeys)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StartWithAMillionKeys)
+    ->ArgNames({"keys", "crashed"})
+    ->Args({1000000, 0})
+    ->Args({1000000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
 
