@@ -152,6 +152,8 @@ bool ProgressStore::CommitPending() {
 }
 
 bool ProgressStore::CloseFile() {
+    // A lock that outlasted a frame's wait may still be let go in time.
+    if (backend_) backend_->file->WaitLongerForLocks();
     CommitPending();
     bool saved = pending_.empty();
     if (!saved)

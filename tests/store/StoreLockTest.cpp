@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
+#include <thread>
+
 #include "engine/core/Log.h"
 #include "store/TempFolder.h"
 #include "support/FailingDisk.h"
@@ -49,6 +52,28 @@ TEST(StoreLock, CommitsUnderAnotherProgramsLockWaitMillisecondsAndLoseNothing) {
     ASSERT_TRUE(ProgressStore::Open(path));
     EXPECT_EQ(ProgressStore::ReadInt("Coin"), 2);
     EXPECT_EQ(ProgressStore::ReadText("CurrentGun"), "uzi");
+}
+
+// The last commit has no frame to hold up: it waits for a lock that the
+// other program lets go soon after.
+TEST(StoreLock, WritesPendingAtCloseWaitForALockLetGoSoonAfter) {
+    store_test::TempFolder folder;
+    std::string path = folder / "progress.db";
+    ASSERT_TRUE(ProgressStore::Open(path));
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_TRUE(Exec(other, "BEGIN IMMEDIATE"));
+    ProgressStore::WriteInt("Coin", 7);
+    EXPECT_FALSE(ProgressStore::Commit());
+    std::thread letGo([other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        Exec(other, "ROLLBACK");
+        sqlite3_close(other);
+    });
+    EXPECT_TRUE(ProgressStore::Close());
+    letGo.join();
+    ASSERT_TRUE(ProgressStore::Open(path));
+    EXPECT_EQ(ProgressStore::ReadInt("Coin"), 7);
 }
 
 }  // namespace

@@ -32,6 +32,7 @@ constexpr const char* kReadOnly = "the file is read-only";
 // frame, with the writes kept in memory meanwhile.
 constexpr int kOpenWaitMs = 50;
 constexpr int kFrameWaitMs = 2;
+constexpr int kClosingWaitMs = 1000;
 
 constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
 
@@ -413,6 +414,10 @@ bool KeyValueFile::Upsert(std::string_view key, const Value& value) {
     bool done = Execute(s);
     sqlite3_clear_bindings(s);
     return done;
+}
+
+void KeyValueFile::WaitLongerForLocks() {
+    if (db_) sqlite3_busy_timeout(db_, kClosingWaitMs);
 }
 
 bool KeyValueFile::Apply(const Rows& batch) {

@@ -77,6 +77,9 @@ public:
     bool ReadOnly() const { return readOnly_; }
     // The last Apply() failed only because another connection held the lock.
     bool Locked() const { return locked_; }
+    // For the last commits, with no frame to hold up: Apply() then waits up
+    // to a second for another connection's lock.
+    void WaitLongerForLocks();
 
 private:
     struct Finalize {
