@@ -161,10 +161,11 @@ INSTANTIATE_TEST_SUITE_P(
                  return Made{real, names};
              },
              [](const Where& w) {
-                 return w.path + " is a link to " + w.folder + "/elsewhere/real.db" +
-                        ", and the store is never written " +
-                        "through a link; to save again, put the file itself in the link's place (mv '" + w.folder +
-                        "/elsewhere/real.db' '" + w.path + "')";
+                 std::string real = w.folder + "/elsewhere/real.db";
+                 return w.path + " is a link to " + real +
+                        ", and the store is never written through a link: its progress plays, but nothing is saved; "
+                        "to save again, put the file itself in the link's place (mv '" +
+                        real + "' '" + w.path + "')";
              }},
         Case{"ALinkAtItsWal", [](const Where& w) { return LinkBeside(w, "-wal"); },
              [](const Where& w) { return "to save again, remove the link (rm '" + w.path + "-wal')"; }},

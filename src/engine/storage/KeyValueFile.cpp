@@ -206,10 +206,17 @@ bool ReadOnlyRows(const std::string& path, Reading reading, KeyValueFile::Loaded
     return true;
 }
 
+// Why a store is not written, and how to make it writable again (may be
+// empty).
+struct NotWritten {
+    std::string why, recovery;
+};
+
 // The store's progress for a run that keeps nothing: through its log when it
-// can be, else from the main file alone. `why` says why nothing is kept.
-bool OpenForReading(const std::string& path, const std::string& why, Reading reading, KeyValueFile::Loaded& rows,
+// can be, else from the main file alone.
+bool OpenForReading(const std::string& path, const NotWritten& reason, Reading reading, KeyValueFile::Loaded& rows,
                     std::string& error) {
+    const std::string& why = reason.why;
     bool read = reading == Reading::WithItsLog && ReadOnlyRows(path, Reading::WithItsLog, rows, error);
     bool older = false;
     if (!read) {
@@ -223,34 +230,30 @@ bool OpenForReading(const std::string& path, const std::string& why, Reading rea
         return false;
     }
     Say(path + " " + why + ": its progress plays, but nothing is saved" +
-        (older ? " (read from the main file alone: what its -wal adds is not shown)" : ""));
+        (older ? " (read from the main file alone: what its -wal adds is not shown)" : "") +
+        (reason.recovery.empty() ? "" : "; " + reason.recovery));
     return true;
 }
 
 // A link at the store, or beside it where SQLite keeps its companions: the
 // store is never written through a link, since what it would change is some
 // other file, and SQLite itself refuses a linked companion. Empty when there
-// is none; else what to say, with how to save again.
-std::string LinkAtOrBeside(const std::string& path, Reading& reading) {
+// is none.
+NotWritten LinkAtOrBeside(const std::string& path) {
     std::error_code ec;
     if (fs::is_symlink(fs::symlink_status(path, ec))) {
         std::string target = fs::read_symlink(path, ec).string();
-        reading = Reading::MainFileOnly;
-        return "is a link to " + target +
-               ", and the store is never written through a link; to save again, put the file itself in the "
-               "link's place (mv '" +
-               target + "' '" + path + "')";
+        return {"is a link to " + target + ", and the store is never written through a link",
+                "to save again, put the file itself in the link's place (mv '" + target + "' '" + path + "')"};
     }
     for (const char* suffix : kCompanions) {
         std::string companion = path + suffix;
         if (!fs::is_symlink(fs::symlink_status(companion, ec))) continue;
         std::string target = fs::read_symlink(companion, ec).string();
-        reading = Reading::MainFileOnly;
-        return "has a link beside it at " + companion + " (to " + target +
-               "), which SQLite will not follow; to save again, remove the link (rm '" + companion +
-               "'); its target is left as it is";
+        return {"has a link beside it at " + companion + " (to " + target + "), which SQLite will not follow",
+                "to save again, remove the link (rm '" + companion + "'); its target is left as it is"};
     }
-    return "";
+    return {};
 }
 
 // A store that fails its check with a -wal beside it may be sound without
@@ -284,9 +287,8 @@ sqlite3* OpenUsable(const std::string& path, KeyValueFile::Loaded& rows, bool& r
     if (path.empty()) error = "no file name";
     if (path.empty() || !MakeParentFolders(path, error)) return nullptr;
     if (!SetAsideWhatIsNoFile(path, error)) return nullptr;
-    Reading reading = Reading::WithItsLog;
-    if (std::string why = LinkAtOrBeside(path, reading); !why.empty()) {
-        readOnly = OpenForReading(path, why, reading, rows, error);
+    if (NotWritten link = LinkAtOrBeside(path); !link.why.empty()) {
+        readOnly = OpenForReading(path, link, Reading::MainFileOnly, rows, error);
         return nullptr;
     }
     std::set<std::string> hadCompanions;
@@ -294,8 +296,8 @@ sqlite3* OpenUsable(const std::string& path, KeyValueFile::Loaded& rows, bool& r
         if (Taken(path + suffix)) hadCompanions.insert(suffix);
     // Whatever stops the file from being written, its progress is still shown.
     auto readInstead = [&](const std::string& why) {
-        readOnly = OpenForReading(path, FolderIsWritable(path) ? why : "is in a folder that cannot be written",
-                                  Reading::WithItsLog, rows, error);
+        NotWritten reason{FolderIsWritable(path) ? why : "is in a folder that cannot be written", ""};
+        readOnly = OpenForReading(path, reason, Reading::WithItsLog, rows, error);
         return nullptr;
     };
     for (bool movedAside = false;;) {
