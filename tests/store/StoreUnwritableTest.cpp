@@ -70,6 +70,20 @@ std::shared_ptr<testsupport::SmallDisk> Disk(const Where& w) {
     return disk;
 }
 
+// The last coins only in the -wal, as a killed run leaves them, with no -shm
+// (gone with a reboot's temporary files, or never copied with a backup).
+void LeaveTheCoinsInTheWal(const std::string& path) {
+    WriteStore(path);
+    {
+        auto run = Connect(path, "UPDATE progress SET value = 31 WHERE key = 'Coin'");
+        sqlite3_exec(run.get(), "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+        sqlite3_db_config(run.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, static_cast<int*>(nullptr));
+        sqlite3_exec(run.get(), "UPDATE progress SET value = 1000 WHERE key = 'Coin'", nullptr, nullptr, nullptr);
+    }
+    fs::remove(path + "-shm");
+    EXPECT_GT(ReadBytes(path + "-wal").size(), 0u);
+}
+
 Made LinkBeside(const Where& w, const char* suffix) {
     WriteStore(w.path);
     WriteBytes(w.folder + "/mine", "mine");
@@ -125,21 +139,20 @@ INSTANTIATE_TEST_SUITE_P(
              [](const Where& w) {
                  auto disk = Disk(w);
                  if (!disk) return Made{};
-                 WriteStore(w.path);
-                 // The last coins only in the -wal, as a killed run leaves them.
-                 {
-                     auto run = Connect(w.path, "UPDATE progress SET value = 31 WHERE key = 'Coin'");
-                     sqlite3_exec(run.get(), "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
-                     sqlite3_db_config(run.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, static_cast<int*>(nullptr));
-                     sqlite3_exec(run.get(), "UPDATE progress SET value = 1000 WHERE key = 'Coin'", nullptr, nullptr,
-                                  nullptr);
-                 }
-                 fs::remove(w.path + "-shm");
-                 EXPECT_GT(ReadBytes(w.path + "-wal").size(), 0u);
+                 LeaveTheCoinsInTheWal(w.path);
                  disk->Fill();
                  return Made{w.path, disk};
              },
              [](const Where& w) { return w.path + " cannot be read for writing (disk I/O error)"; }},
+        Case{"AReadOnlyDiskWithTheCoinsInTheWal",
+             [](const Where& w) {
+                 auto disk = Disk(w);
+                 if (!disk) return Made{};
+                 LeaveTheCoinsInTheWal(w.path);
+                 EXPECT_TRUE(disk->MakeReadOnly());
+                 return Made{w.path, disk};
+             },
+             [](const Where& w) { return w.path + " is in a folder that cannot be written"; }},
         Case{"AReadOnlyDisk",
              [](const Where& w) {
                  auto disk = Disk(w);

@@ -1,6 +1,7 @@
 #include "engine/storage/KeyValueFile.h"
 
 #include <sqlite3.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -206,6 +207,30 @@ bool ReadOnlyRows(const std::string& path, Reading reading, KeyValueFile::Loaded
     return true;
 }
 
+// A -wal that cannot be read beside its file, where SQLite finds no -shm and
+// can make none (a read-only folder or disk): a private copy of both is read
+// instead, in the temporary folder, and thrown away.
+bool ReadCopyWithItsLog(const std::string& path, KeyValueFile::Loaded& rows, std::string& error) {
+    std::error_code ec;
+    std::string folder = (fs::temp_directory_path(ec) / "slowmo-store-copy-XXXXXX").string();
+    if (ec || !mkdtemp(folder.data())) return false;
+    std::string copy = folder + "/progress.db";
+    bool read = fs::copy_file(path, copy, ec) && fs::copy_file(path + "-wal", copy + "-wal", ec);
+    sqlite3* db = read ? OpenDatabase(copy, SQLITE_OPEN_READWRITE, error) : nullptr;
+    read = db != nullptr;
+    if (db) {
+        StoreInspection found = StoreInspection::Of(db, StoreInspection::Check::Whole);
+        sqlite3_close(db);
+        read = Usable(found);
+        if (read)
+            rows = std::move(found.rows);
+        else
+            error = found.reason;
+    }
+    fs::remove_all(folder, ec);
+    return read;
+}
+
 // Why a store is not written, and how to make it writable again (may be
 // empty).
 struct NotWritten {
@@ -218,6 +243,8 @@ bool OpenForReading(const std::string& path, const NotWritten& reason, Reading r
                     std::string& error) {
     const std::string& why = reason.why;
     bool read = reading == Reading::WithItsLog && ReadOnlyRows(path, Reading::WithItsLog, rows, error);
+    if (!read && reading == Reading::WithItsLog && HoldsBytes(path + "-wal"))
+        read = ReadCopyWithItsLog(path, rows, error);
     bool older = false;
     if (!read) {
         std::string firstError = error;

@@ -28,9 +28,9 @@
 //
 // A valid store that cannot be written (a read-only file, folder or disk, a
 // full disk, another program's lock) is read for the run and never written:
-// with its -wal where that can be read without writing, else from the main
-// file alone. So is a store that is a link, or has a link at a companion's
-// name: nothing is written through a link, and the log says how to save again.
+// with its -wal where that can be read without writing (beside the file, or
+// from a private copy of both), else from the main file alone. So is a store that is a link, or has a link at a
+// companion's name: nothing is written through a link, and the log says how to save again.
 //
 // A commit waits a couple of milliseconds at most for another connection's
 // lock; a batch that could not have it fails and is simply applied again.
