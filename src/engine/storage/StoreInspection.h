@@ -25,7 +25,7 @@ struct StoreInspection {
     // How far the file is checked. The quick check finds damaged pages; only
     // the whole one also compares every index with its table, which is what
     // a -wal of another store breaks. The whole check takes about three times
-    // as long (0.27 s against 0.08 s for a million keys).
+    // as long (0.28 s against 0.09 s for a million keys).
     enum class Check { Quick, Whole };
 
     // Runs the check, compares the schema and loads every row, without
