@@ -11,6 +11,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/Engine.h"
+#include "tools/Replay.h"
+#include "tools/ReplayRecorder.h"
 #include "world/ProgressStore.h"
 
 namespace {
@@ -101,6 +104,59 @@ void BM_StoreCommitUnchanged(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StoreCommitUnchanged);
+
+// A player's store grown to a million keys: the run starts by checking and
+// loading it, taking the recorder's copy of it and writing that copy as the
+// recording's first line. The file is made once, outside the timing. After a
+// crash its -wal still holds the last transactions, and the open gives it the
+// whole integrity check.
+void BM_StartWithAMillionKeys(benchmark::State& state) {
+    namespace fs = std::filesystem;
+    BenchFolder folder;
+    const int keys = int(state.range(0));
+    const bool crashed = state.range(1) != 0;
+    const std::string path = folder.File(), kept = path + "-as-left";
+    ProgressStore::Open(path);
+    for (int i = 0; i < keys; ++i) ProgressStore::WriteInt("Key" + std::to_string(i), i);
+    ProgressStore::Commit();
+    // As a killed run leaves it: the file and its -wal, copied while open.
+    std::error_code ignored;
+    fs::copy_file(path, kept, ignored);
+    fs::copy_file(path + "-wal", kept + "-wal", ignored);
+    ProgressStore::Close();
+    ProgressStore::Reset();
+    const std::string replays = path + "-replays";
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (crashed) {
+            fs::copy_file(kept, path, fs::copy_options::overwrite_existing, ignored);
+            fs::copy_file(kept + "-wal", path + "-wal", fs::copy_options::overwrite_existing, ignored);
+            fs::remove(path + "-shm", ignored);
+        }
+        state.ResumeTiming();
+        ProgressStore::Open(path);
+        game::Replay::Header header{"bench", 1, 0, ProgressStore::Snapshot()};
+        {
+            game::ReplayRecorder recorder(replays, std::move(header));
+            engine::Engine engine(1);
+            recorder.CaptureInput(engine);
+            recorder.EndFrame(engine);
+            recorder.Finish();
+            state.PauseTiming();
+        }
+        if (ProgressStore::ReadInt("Key" + std::to_string(keys - 1)) != keys - 1) state.SkipWithError("keys lost");
+        ProgressStore::Reset();
+        fs::remove_all(replays, ignored);
+        state.ResumeTiming();
+    }
+    state.counters["keys"] = keys;
+}
+BENCHMARK(BM_StartWithAMillionKeys)
+    ->ArgNames({"keys", "crashed"})
+    ->Args({1000000, 0})
+    ->Args({1000000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
 

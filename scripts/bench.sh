@@ -138,6 +138,11 @@ read, lookup = store["BM_StoreReadInt"]["real_time"], store["BM_UnorderedMapLook
 row("store read / hash map lookup", f"{read:.1f} / {lookup:.1f} ns = {read / lookup:.2f}x", "<= 2x", read / lookup <= 2)
 commit = ms(store["BM_StoreCommitSmallBatch"])
 row("store commit of a few writes", f"{commit * 1e3:.0f} us", "< 1 ms (beside a 16.7 ms frame)", commit < 1)
+big = ms(store["BM_StartWithAMillionKeys/keys:1000000/crashed:0/iterations:3"])
+row("start with a 1,000,000-key store: check, load, the recording's copy and first line", f"{big:.0f} ms",
+    "< 1000 ms", big < 1000)
+info("the same after a crash: its -wal replayed and the whole integrity check",
+     f"{ms(store['BM_StartWithAMillionKeys/keys:1000000/crashed:1/iterations:3']):.0f} ms")
 
 render = results("render_bench")
 draw = ms(render["DrawArenaFrame"])

@@ -109,8 +109,12 @@ bool ReplayRecorder::Open() {
     head["seed"] = header_.seed;
     head["scene"] = header_.scene;
     nlohmann::ordered_json store = nlohmann::ordered_json::object();
+    // The keys come sorted and unique, so each one is appended as it is:
+    // store[key] would first look for it among all those before it.
+    auto& entries = store.get_ref<nlohmann::ordered_json::object_t&>();
+    entries.reserve(header_.store.size());
     for (const auto& [key, value] : header_.store)
-        std::visit([&, &key = key](const auto& v) { store[key] = v; }, value);
+        std::visit([&, &key = key](const auto& v) { entries.Container::emplace_back(key, v); }, value);
     head["store"] = std::move(store);
     if (!header_.ads.is_null()) head["ads"] = header_.ads;
     Write(JsonText(head) + '\n');

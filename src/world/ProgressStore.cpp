@@ -1,5 +1,8 @@
 #include "world/ProgressStore.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/core/Log.h"
 #include "engine/storage/KeyValueFile.h"
 
@@ -29,7 +32,9 @@ bool ProgressStore::Open(const std::string& path) {
     auto file = storage::KeyValueFile::Open(path);
     store.inMemoryOnly_ = !file;
     if (!file) return false;
-    for (auto& [key, value] : file->TakeLoaded()) store.values_.emplace(key, std::move(value));
+    storage::KeyValueFile::Loaded loaded = file->TakeLoaded();
+    store.values_.reserve(loaded.size());
+    for (auto& [key, value] : loaded) store.values_.emplace(std::move(key), std::move(value));
     store.backend_ = std::make_unique<Backend>(Backend{std::move(file)});
     return true;
 }
@@ -52,6 +57,8 @@ bool ProgressStore::Close() {
 
 std::string ProgressStore::Trouble() {
     const ProgressStore& store = Instance();
+    if (store.commitFailed_ && store.backend_ && store.backend_->file->Locked())
+        return "Progress waits: another program holds the store";
     if (store.commitFailed_) return "Progress could not be saved";
     if (store.backend_ && store.backend_->file->ReadOnly()) return "Progress is read-only: nothing is saved";
     if (store.inMemoryOnly_) return "Progress is not being saved";
@@ -95,8 +102,27 @@ void ProgressStore::WriteText(std::string_view key, std::string_view value) {
 }
 
 std::map<std::string, ProgressStore::Value, std::less<>> ProgressStore::Snapshot() {
+    // Sorted once, then each key put at the end: a big store's keys put into
+    // the tree one by one, in hash order, cost several times more. The sort
+    // compares the first eight bytes as a number before it reads the texts.
+    struct Entry {
+        uint64_t prefix;
+        const std::pair<const std::string, Value>* entry;
+    };
     const auto& values = Instance().values_;
-    return {values.begin(), values.end()};
+    std::vector<Entry> entries;
+    entries.reserve(values.size());
+    for (const auto& entry : values) {
+        uint64_t prefix = 0;
+        for (size_t i = 0; i < 8; ++i) prefix = prefix << 8 | (i < entry.first.size() ? uint8_t(entry.first[i]) : 0);
+        entries.push_back({prefix, &entry});
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        return a.prefix != b.prefix ? a.prefix < b.prefix : a.entry->first < b.entry->first;
+    });
+    std::map<std::string, Value, std::less<>> snapshot;
+    for (const Entry& e : entries) snapshot.emplace_hint(snapshot.end(), e.entry->first, e.entry->second);
+    return snapshot;
 }
 
 std::string ProgressStore::FilePath() {
@@ -133,6 +159,8 @@ bool ProgressStore::CommitPending() {
 }
 
 bool ProgressStore::CloseFile() {
+    // A lock that outlasted a frame's wait may still be let go in time.
+    if (backend_) backend_->file->WaitLongerForLocks();
     CommitPending();
     bool saved = pending_.empty();
     if (!saved)

@@ -28,18 +28,21 @@ public:
     // backing file, replacing what the instance held. A file that is not a
     // valid store is moved aside (the log names the new path) and the store
     // starts empty; so does what is no file (a directory, a link to
-    // nothing). A valid store that cannot be written is read and never
-    // written. Returns false only when no file could be used at all; the
-    // store then keeps working in memory.
+    // nothing). A valid store that cannot be written (read-only, a full
+    // disk, another program's lock, a link) is read and never written.
+    // Returns false only when no file could be used at all; the store then
+    // keeps working in memory.
     static bool Open(const std::string& path);
     // Drops the backing file and every value: an empty in-memory store.
     static void Reset();
     // Commits pending writes in one transaction. Idempotent. True when it
-    // wrote something. Writes that could not be committed stay pending, in
-    // memory, for the next commit.
+    // wrote something. Writes that could not be committed (a full disk,
+    // another program's lock, which a commit waits for 2 ms at most) stay
+    // pending, in memory, for the next commit.
     static bool Commit();
-    // Commits and closes the file; the values stay readable in memory. False
-    // when writes could not be saved (they are lost; the log says how many).
+    // Commits and closes the file, waiting up to a second for a lock; the
+    // values stay readable in memory. False when writes could not be saved
+    // (they are lost; the log says how many).
     static bool Close();
     // What the player should know about the saving of progress, in a few
     // words; empty while all is well.

@@ -221,6 +221,58 @@ TEST(StoreRecovery, WhatIsNoStoreFileIsSetAsideAndNothingIsSaidToBeNothing) {
     }
 }
 
+// A backup restored beside the -wal of another store of the same schema: the
+// quick check passed it, and the game played on rows of the other store over
+// its own index. The log's page of rows holds another store's rows.
+TEST(StoreRecovery, AnotherStoresWalIsCaughtAndTheStoresOwnProgressReadBack) {
+    TempFolder folder;
+    std::string path = folder / "progress.db", other = folder / "other.db";
+    ASSERT_TRUE(ProgressStore::Open(path));
+    ProgressStore::WriteInt("Coin", 89);
+    ProgressStore::WriteInt("HighScore", 12);
+    ProgressStore::WriteInt("WeaponID", 2);
+    ProgressStore::Reset();
+    ASSERT_TRUE(ProgressStore::Open(other));
+    ProgressStore::WriteInt("Coin", 5);
+    ProgressStore::WriteText("Skin0", "red");
+    ProgressStore::Reset();
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(other.c_str(), &db), SQLITE_OK);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, static_cast<int*>(nullptr));
+        EXPECT_EQ(sqlite3_exec(db, "UPDATE progress SET value = 6 WHERE key = 'Coin'", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    std::filesystem::copy_file(other + "-wal", path + "-wal");
+    std::string before = ReadBytes(path), wal = ReadBytes(path + "-wal");
+    ASSERT_FALSE(wal.empty());
+
+    engine::Log::Capture log;
+    ASSERT_TRUE(ProgressStore::Open(path));
+    EXPECT_FALSE(ProgressStore::ReadOnly());
+    EXPECT_EQ(ProgressStore::ReadInt("Coin"), 89);
+    EXPECT_EQ(ProgressStore::ReadInt("HighScore"), 12);
+    EXPECT_EQ(ProgressStore::ReadInt("WeaponID"), 2);
+    EXPECT_EQ(ProgressStore::ReadText("Skin0"), "");
+    std::vector<std::string> aside = AsideFiles(path);
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(ReadBytes(aside[0]), before);
+    EXPECT_EQ(ReadBytes(aside[0] + "-wal"), wal);
+    ASSERT_EQ(log.lines().size(), 1u) << ::testing::PrintToString(log.lines());
+    for (const std::string& said : {std::string("(integrity check: "), aside[0] + " with its -wal",
+                                    std::string("its progress (3 keys) was read back")})
+        EXPECT_NE(log.lines()[0].find(said), std::string::npos) << said << " in " << log.lines()[0];
+
+    ProgressStore::WriteInt("Coin", 90);
+    ASSERT_TRUE(ProgressStore::Close());
+    ASSERT_TRUE(ProgressStore::Open(path));
+    EXPECT_EQ(ProgressStore::ReadInt("Coin"), 90);
+    EXPECT_EQ(ProgressStore::ReadInt("HighScore"), 12);
+    EXPECT_EQ(log.lines().size(), 1u) << "the store read back is sound";
+    ProgressStore::Reset();
+}
+
 // A store that cannot be written used to mean no game (a folder named on the
 // command line) or a silent empty store.
 TEST(StoreRecovery, AReadOnlyStoreIsReadAndNeverWritten) {

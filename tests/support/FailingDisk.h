@@ -2,7 +2,8 @@
 // A disk that fills up on request: SQLite's own file layer with every write
 // to the store's files failing as a full disk does (SQLITE_FULL) while
 // `full` is set, and databases opened as files without write permission
-// while `readOnly` is set (the owner of every file, root, can write to all). Made the default for the life of the
+// while `readOnly` is set (the owner of every file, root, can write to all),
+// and its waits for a lock counted. Made the default for the life of the
 // object, so the code under test opens its files through it without knowing.
 #include <sqlite3.h>
 
@@ -17,6 +18,7 @@ public:
         vfs_.szOsFile = int(sizeof(File)) + real_->szOsFile;
         vfs_.pAppData = this;
         vfs_.xOpen = &Open;
+        vfs_.xSleep = &Sleep;
         sqlite3_vfs_register(&vfs_, 1);
         Instance() = this;
     }
@@ -31,6 +33,8 @@ public:
     bool full = false;
     bool readOnly = false;
     int refusedWrites = 0;
+    // What SQLite's waits for a lock asked for, in all.
+    long long sleptMicroseconds = 0;
 
 private:
     struct File {
@@ -49,6 +53,11 @@ private:
         return true;
     }
 
+    static int Sleep(sqlite3_vfs* vfs, int microseconds) {
+        auto* disk = static_cast<FailingDisk*>(vfs->pAppData);
+        disk->sleptMicroseconds += microseconds;
+        return disk->real_->xSleep(disk->real_, microseconds);
+    }
     static int Open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
         auto* disk = static_cast<FailingDisk*>(vfs->pAppData);
         if (disk->readOnly && (flags & SQLITE_OPEN_MAIN_DB))

@@ -52,7 +52,10 @@ int ForEachRow(sqlite3* db, const char* sql, const std::function<bool(sqlite3_st
 StoreInspection Failed(sqlite3* db, int rc) {
     int primary = rc & 0xff;
     bool badContent = primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
-    return {badContent ? StoreInspection::State::Invalid : StoreInspection::State::Unreadable, sqlite3_errmsg(db), {}};
+    return {badContent ? StoreInspection::State::Invalid : StoreInspection::State::Unreadable,
+            sqlite3_errmsg(db),
+            {},
+            primary == SQLITE_BUSY || primary == SQLITE_LOCKED};
 }
 
 StoreInspection Invalid(std::string reason) {
@@ -69,9 +72,9 @@ StoreInspection LoadRows(sqlite3* db) {
         if (sqlite3_column_type(row, 0) != SQLITE_TEXT) {
             result = Invalid("a key that is not a text");
         } else if (kind == "int" && type == SQLITE_INTEGER && number >= INT32_MIN && number <= INT32_MAX) {
-            result.rows.emplace(ColumnText(row, 0), int32_t(number));
+            result.rows.emplace_back(ColumnText(row, 0), int32_t(number));
         } else if (kind == "text" && type == SQLITE_TEXT) {
-            result.rows.emplace(ColumnText(row, 0), ColumnText(row, 2));
+            result.rows.emplace_back(ColumnText(row, 0), ColumnText(row, 2));
         } else {
             result = Invalid("the value of \"" + ColumnText(row, 0) + "\" does not match its kind");
         }
@@ -82,16 +85,17 @@ StoreInspection LoadRows(sqlite3* db) {
 
 }  // namespace
 
-StoreInspection StoreInspection::Of(sqlite3* db) {
+StoreInspection StoreInspection::Of(sqlite3* db, Check depth) {
     std::string check;
-    int rc = ForEachRow(db, "PRAGMA quick_check", [&](sqlite3_stmt* row) {
+    const char* sql = depth == Check::Whole ? "PRAGMA integrity_check" : "PRAGMA quick_check";
+    int rc = ForEachRow(db, sql, [&](sqlite3_stmt* row) {
         check = ColumnText(row, 0);
         return false;
     });
     if (rc != SQLITE_OK) return Failed(db, rc);
     // The check's report may span lines; the log takes one.
     std::replace(check.begin(), check.end(), '\n', ' ');
-    if (check != "ok") return Invalid("quick check: " + check);
+    if (check != "ok") return Invalid((depth == Check::Whole ? "integrity check: " : "quick check: ") + check);
 
     std::vector<SchemaEntry> schema;
     rc = ForEachRow(db, "SELECT type, name, sql FROM sqlite_schema ORDER BY name", [&](sqlite3_stmt* row) {

@@ -19,11 +19,18 @@ struct StoreInspection {
     // which says nothing about its content.
     enum class State { Empty, Valid, Invalid, Unreadable } state;
     std::string reason;
-    KeyValueFile::Rows rows;  // when Valid
+    KeyValueFile::Loaded rows;  // when Valid
+    bool locked = false;        // Unreadable because another connection holds a lock
 
-    // Runs the quick check, compares the schema and loads every row, without
+    // How far the file is checked. The quick check finds damaged pages; only
+    // the whole one also compares every index with its table, which is what
+    // a -wal of another store breaks. The whole check takes about three times
+    // as long (0.28 s against 0.09 s for a million keys).
+    enum class Check { Quick, Whole };
+
+    // Runs the check, compares the schema and loads every row, without
     // writing: a file that turns out invalid keeps its bytes.
-    static StoreInspection Of(sqlite3* db);
+    static StoreInspection Of(sqlite3* db, Check depth);
 };
 
 }  // namespace storage
