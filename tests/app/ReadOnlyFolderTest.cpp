@@ -46,6 +46,8 @@ TEST(ReadOnlyFolder, TheProgressShowsAndTheRunSaysNothingIsKept) {
         bool named;              // given as --data-dir
     } cases[] = {
         {"--data-dir", "data", true},
+        // The player's own run: a window (on SDL's window-less driver), since
+        // a headless run without a folder plays on a copy.
         {"the default folder", "xdg/slowmo/slowmo-arena", false},
     };
     for (const Case& c : cases) {
@@ -64,9 +66,10 @@ TEST(ReadOnlyFolder, TheProgressShowsAndTheRunSaysNothingIsKept) {
         std::string before = ReadFile(store);
 
         testsupport::CommandResult r = testsupport::RunCommand(
-            user + "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_DATA_HOME='" +
-            folder / "xdg" + "' '" SLOWMO_BINARY "' --headless --frames 3 --seed 1 --dump-state '" +
-            folder / "out/state.json" + "'" + (c.named ? " --data-dir '" + data + "'" : std::string()));
+            user + "env -u WAYLAND_DISPLAY " + (c.named ? "-u DISPLAY" : "DISPLAY=:none") +
+            " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_DATA_HOME='" + folder / "xdg" + "' '" SLOWMO_BINARY "' " +
+            (c.named ? "--headless " : "") + "--frames 3 --seed 1 --dump-state '" + folder / "out/state.json" + "'" +
+            (c.named ? " --data-dir '" + data + "'" : std::string()));
         chmod(data.c_str(), 0755);
         EXPECT_EQ(r.exitCode, 0) << r.output;
         for (const std::string& said :
