@@ -8,6 +8,7 @@
 
 #include "app/Balance.h"
 #include "app/DataFolder.h"
+#include "app/TuningChoice.h"
 #include "engine/core/Log.h"
 #include "engine/render/RenderUpdate.h"
 #include "game/GameComponents.h"
@@ -20,6 +21,7 @@
 #include "tools/balance/BalanceLoadout.h"
 #include "world/ProgressStore.h"
 #include "world/Settings.h"
+#include "world/Tuning.h"
 
 namespace app {
 
@@ -41,9 +43,12 @@ bool HasDisplay() {
 }
 
 int App::Run() {
+    if (!InstallTuning(options_.tuning)) return 1;
     if (!options_.replay.empty() && !LoadReplay()) return 1;
     seed_ = options_.seed ? *options_.seed : SeedFromClock();
     std::printf("Slowmo Arena %s, seed %llu\n", SLOWMO_VERSION, static_cast<unsigned long long>(seed_));
+    if (!options_.tuning.empty())
+        std::printf("Tuning: %s (%s)\n", options_.tuning.c_str(), core::Tuning::Current().hash.c_str());
     std::fflush(stdout);
     if (options_.balance) return RunBalance(options_, seed_);
 

@@ -21,6 +21,8 @@ struct Options {
     bool autopilot = false;  // the game plays itself
     bool help = false;
     bool version = false;
+    bool simulationId = false;   // print what a recording must match, as JSON
+    std::string tuning;          // a designer's changes to the tuning table
     std::string loadout;         // power-ups to choose before the run
     std::optional<int> balance;  // rounds of each loadout in each arena
     std::string balanceOut;      // folder of the balance report

@@ -5,6 +5,7 @@
 
 #include "app/App.h"
 #include "app/CommandLine.h"
+#include "app/TuningChoice.h"
 
 int main(int argc, char** argv) {
     std::string program = argc > 0 ? argv[0] : "slowmo-arena";
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
         std::printf("slowmo-arena %s\n", SLOWMO_VERSION);
         return 0;
     }
+    if (parsed.options.simulationId) return app::PrintSimulationId(parsed.options.tuning);
     auto game = std::make_unique<app::App>(parsed.options);
     int code = game->Run();
     // A target that drives the frames itself (the browser) goes on calling

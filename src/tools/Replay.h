@@ -28,6 +28,10 @@ public:
         uint64_t seed = 0;
         int scene = 0;  // 0 the menu, else the arena the run started in
         Store store;    // every key of the progress store at the start
+        // What the run was played with: the tuning table's hash and the
+        // simulation's version. Left out by older recordings and scripts.
+        std::string tuning;
+        std::optional<int> simulation;
     };
 
     // One frame line, held for `count` frames (its "repeat").

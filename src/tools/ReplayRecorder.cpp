@@ -98,6 +98,8 @@ bool ReplayRecorder::Open() {
     head["version"] = header_.version;
     head["seed"] = header_.seed;
     head["scene"] = header_.scene;
+    if (!header_.tuning.empty()) head["tuning"] = header_.tuning;
+    if (header_.simulation) head["simulation"] = *header_.simulation;
     nlohmann::ordered_json store = nlohmann::ordered_json::object();
     for (const auto& [key, value] : header_.store)
         std::visit([&, &key = key](const auto& v) { store[key] = v; }, value);

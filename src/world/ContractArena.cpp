@@ -96,13 +96,12 @@ void ContractRun::CheckDirector(const NodeRef& player) {
     NeedsLength(director, controller, "enemieTransforms", size_t(count::kMinSpawnPoints), kAny);
 
     int playerLayer = player ? player.get().layer : -1;
-    for (size_t k = 0; k < std::size(kEnemyKinds); ++k) {
-        if (const TemplateEntry* enemy = NeedsTemplate(director, controller, kEnemyKinds[k].field))
-            CheckEnemy(*enemy, k, playerLayer,
-                       "template '" + enemy->name + "' (" + kEnemyKinds[k].field + " of GameController)");
+    for (size_t k = 0; k < kEnemyKinds.size(); ++k) {
+        std::string field(kEnemyKinds[k].field);
+        if (const TemplateEntry* enemy = NeedsTemplate(director, controller, field))
+            CheckEnemy(*enemy, k, playerLayer, "template '" + enemy->name + "' (" + field + " of GameController)");
     }
-    for (auto particle : {"cloneParticle", "cloneParticleB", "cloneParticleC", "cloneParticleD"})
-        NeedsField(director, controller, particle);
+    for (const EnemyKindName& k : kEnemyKinds) NeedsField(director, controller, std::string(k.particle));
     if (const TemplateEntry* box = NeedsTemplate(director, controller, "gunBox"))
         CheckProp(*box, tag::GunBox, "GunBoxController", "template '" + box->name + "' (gunBox of GameController)");
     if (const TemplateEntry* duck = NeedsTemplate(director, controller, "duckObj"))

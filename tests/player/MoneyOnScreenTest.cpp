@@ -15,6 +15,7 @@
 #include "store/TempFolder.h"
 #include "world/ProgressStore.h"
 #include "world/SceneLibrary.h"
+#include "world/Tuning.h"
 #include "world/WorldContract.h"
 
 namespace {
@@ -84,7 +85,7 @@ TEST_P(MoneyOnScreen, TheCoinReviveIsGreyedBelowItsPriceAndSaysWhatIsMissing) {
 }
 
 TEST_P(MoneyOnScreen, WithThePriceTheCoinReviveIsOfferedAndWorks) {
-    ASSERT_NO_FATAL_FAILURE(Enter(PlayerController::kRevivePrice));
+    ASSERT_NO_FATAL_FAILURE(Enter(core::Tuning::Current().revivePrice));
     ASSERT_NO_FATAL_FAILURE(GoDown());
     EXPECT_FALSE(coinRevive->dimmed);
     coinRevive->Press();

@@ -5,6 +5,7 @@
 #include "engine/ui/Label.h"
 #include "game/RefusalTexts.h"
 #include "game/player/PlayerController.h"
+#include "world/Tuning.h"
 #include "world/WorldContract.h"
 
 void ReviveOffer::StartUp() {
@@ -13,7 +14,7 @@ void ReviveOffer::StartUp() {
 }
 
 void ReviveOffer::FrameUpdate() {
-    if (player_ && coinButton) coinButton->dimmed = player_->coin < PlayerController::kRevivePrice;
+    if (player_ && coinButton) coinButton->dimmed = player_->coin < core::Tuning::Current().revivePrice;
 }
 
 void ReviveOffer::ShowShortfall(int missing) {
