@@ -11,6 +11,7 @@
 #include "tools/balance/BalanceReport.h"
 #include "tools/balance/BalanceRunner.h"
 #include "world/SceneLibrary.h"
+#include "world/Tuning.h"
 #include "world/WorldContract.h"
 
 namespace app {
@@ -41,6 +42,9 @@ int RunBalance(const Options& options, uint64_t baseSeed) {
         std::fprintf(stderr, "Balance: cannot find this program to run its rounds: %s\n", ec.message().c_str());
         return 1;
     }
+    // Every round reads the same file, wherever its process starts.
+    if (!options.tuning.empty()) plan.tuning = std::filesystem::absolute(options.tuning, ec).string();
+    plan.tuningHash = core::Tuning::Current().hash;
     if (!options.loadout.empty())
         plan.loadouts.push_back(BalanceLoadout::Find(options.loadout));
     else

@@ -1,7 +1,9 @@
 #include "world/TuningFile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <string_view>
@@ -20,12 +22,6 @@ namespace core {
 namespace {
 
 using nlohmann::json;
-
-// Weapons and enemy kinds are named by their keys; an overlay may add a
-// weapon. Every other object is a record of fixed keys.
-bool IsCollection(const std::string& pointer) {
-    return pointer == "/weapons" || pointer == "/enemies";
-}
 
 // A key as a step of a JSON pointer, and back.
 std::string Escaped(const std::string& key) {
@@ -104,20 +100,15 @@ private:
                           Shown(pointer) + ": must be an object of the keys it changes, not " + Quote(patch));
             return;
         }
-        std::vector<std::string> known;
-        for (auto& [key, unused] : base.items()) known.push_back(key);
         for (auto& [key, value] : patch.items()) {
             std::string at = Step(pointer, key);
             if (pointer.empty() && key == "format") continue;  // checked with the overlay's own format
+            // A key the table lacks is added (an optional key, a new weapon);
+            // the checks refuse any other with the overlay's line.
             auto found = base.find(key);
             if (found == base.end()) {
-                if (IsCollection(pointer)) {
-                    base[key] = value;
-                    patched_.push_back(at);
-                } else {
-                    problems_.Add(overlay_->name + ":" + std::to_string(overlay_->lined.LineOf(at)) + ": " + Shown(at) +
-                                  ": no such key in the table" + DidYouMean(key, known));
-                }
+                base[key] = value;
+                patched_.push_back(at);
             } else if (found->is_object() && value.is_object()) {
                 Merge(*found, value, at);
             } else {
@@ -149,12 +140,19 @@ public:
         return table_.value().contains(p) ? &table_.value().at(p) : nullptr;
     }
 
+    // Only where its object is there: a missing or misshapen object is a
+    // problem of its own already.
+    void Missing(const std::string& pointer) {
+        const json* parent = pointer.empty() ? nullptr : Find(pointer.substr(0, pointer.rfind('/')));
+        if (parent && parent->is_object()) Problem(pointer, "is missing");
+    }
+
     // An object of exactly `keys` (those marked optional may be left out);
     // nullptr when it is not one.
     const json* Record(const std::string& pointer, const std::vector<std::string>& keys) {
         const json* value = Find(pointer);
         if (!value) {
-            Problem(pointer, "is missing");
+            Missing(pointer);
             return nullptr;
         }
         if (!value->is_object()) {
@@ -163,7 +161,7 @@ public:
         }
         for (auto& [key, unused] : value->items())
             if (std::find(keys.begin(), keys.end(), key) == keys.end())
-                Problem(Step(pointer, key), "no such key" + DidYouMean(key, keys));
+                Problem(Step(pointer, key), "no such key in the table" + DidYouMean(key, keys));
         return value;
     }
 
@@ -171,7 +169,7 @@ public:
     std::optional<double> Number(const std::string& pointer, double low, double high, bool aboveLow = false) {
         const json* value = Find(pointer);
         if (!value) {
-            Problem(pointer, "is missing");
+            Missing(pointer);
             return std::nullopt;
         }
         if (!value->is_number() || !IsGameNumber(*value)) {
@@ -190,7 +188,7 @@ public:
     std::optional<int32_t> Whole(const std::string& pointer, int64_t low, int64_t high) {
         const json* value = Find(pointer);
         if (!value) {
-            Problem(pointer, "is missing");
+            Missing(pointer);
             return std::nullopt;
         }
         bool whole = value->is_number_integer() || (value->is_number_float() && std::isfinite(value->get<double>()) &&
@@ -329,7 +327,8 @@ private:
             std::optional<int32_t> id = c_.Whole(at + "/id", 0, 1000);
             Set(w.fireDelay, c_.Number(at + "/fireDelay", 0, kLongest, true));
             Set(w.knockback, c_.Whole(at + "/knockback", 0, int64_t(kStrongest)));
-            Set(w.magazine, c_.Whole(at + "/magazine", 0, kMostDamage));
+            std::optional<int32_t> magazine = c_.Whole(at + "/magazine", 0, kMostDamage);
+            Set(w.magazine, magazine);
             Set(w.enemyDamage, c_.Whole(at + "/enemyDamage", 0, kMostDamage));
             Set(w.playerDamage, c_.Whole(at + "/playerDamage", 0, kMostDamage));
             Set(w.piercing, c_.Flag(at + "/piercing", false));
@@ -345,19 +344,24 @@ private:
                 ok_ = false;
                 continue;
             }
-            if (id == 0 && w.magazine != 0)
+            if (magazine && id == 0 && w.magazine != 0)
                 Fail(at + "/magazine",
                      "weapon 0 is the one held when the others run dry: its magazine must be 0 "
                      "(unlimited)");
-            if (id != 0 && w.magazine == 0)
+            if (magazine && id != 0 && w.magazine == 0)
                 Fail(at + "/magazine", "only weapon 0 is unlimited: this weapon's magazine must hold 1 or more");
-            if (!byId.emplace(*id, w).second)
-                Fail(at + "/id", "weapon id " + std::to_string(*id) + " is given to '" + byId[*id].name + "' too");
+            if (auto [same, added] = byId.emplace(*id, w); !added) {
+                std::string both = "weapon id " + std::to_string(*id) + " is given to both '" + same->second.name +
+                                   "' and '" + name + "'";
+                Fail(Step("/weapons", same->second.name) + "/id", both);
+                Fail(at + "/id", both);
+            }
         }
+        if (!ok_) return;
         int32_t expected = 0;
         for (auto& [id, w] : byId) {
             if (id != expected) {
-                Fail("/weapons",
+                Fail(Step("/weapons", w.name) + "/id",
                      "weapon ids must run from 0 without a gap: there is no weapon " + std::to_string(expected));
                 break;
             }
@@ -449,9 +453,12 @@ private:
                 ok_ = false;
                 return;
             }
-            std::optional<int32_t> health = c_.Whole(at + "/health", 0, most);
-            if (!health && c_.Find(at + "/health"))
-                c_.Problem(at + "/health", "a cost of the health budget or more can never be bought");
+            std::optional<int32_t> health = c_.Whole(at + "/health", 0, kFullHealth);
+            if (health && *health > most) {
+                Fail(at + "/health",
+                     "a cost of the health budget (" + std::to_string(most + 1) + ") or more can never be bought");
+                return;
+            }
             Set(out, health);
         };
         cost("/powerUps/doubleJump", {"health"}, t.doubleJumpCost);
@@ -465,21 +472,38 @@ private:
     bool ok_ = true;
 };
 
+// Problems in the order of the files (the table, then the overlay) and of
+// their lines, as a designer reads them.
+void AddInFileOrder(const LoadProblems& found, const Source& table, const Source* overlay, LoadProblems& problems) {
+    auto place = [&](const std::string& line) {
+        for (int file = 0; file < 2; ++file) {
+            const Source* s = file == 0 ? &table : overlay;
+            if (!s || !line.starts_with(s->name + ":")) continue;
+            size_t at = s->name.size() + 1;
+            return std::pair<int, long>(file, std::strtol(line.c_str() + at, nullptr, 10));
+        }
+        return std::pair<int, long>(2, 0);
+    };
+    std::vector<std::string> lines = found.lines();
+    std::stable_sort(lines.begin(), lines.end(),
+                     [&](const std::string& a, const std::string& b) { return place(a) < place(b); });
+    for (auto& line : lines) problems.Add(line);
+}
+
 std::optional<Tuning> FromSources(const Source& table, const Source* overlay, LoadProblems& problems) {
     LoadProblems found;
-    if (overlay) {
+    if (overlay && overlay->lined.value.is_object()) {
         const json& o = overlay->lined.value;
-        if (!o.is_object()) {
-            found.Add(overlay->name + ":1: must be an object of the keys it changes");
-        } else if (auto format = o.find("format"); format != o.end() && *format != kTuningFormat) {
+        if (auto format = o.find("format"); format != o.end() && *format != kTuningFormat)
             found.Add(overlay->name + ":" + std::to_string(overlay->lined.LineOf("/format")) + ": format: must be " +
                       std::to_string(kTuningFormat) + ", the version of this format");
-        }
     }
+    // A key the table does not have is left out of the merge, so the checks
+    // still find every other problem in the same pass.
     MergedTable merged(table, overlay, found);
     Checker checker(merged, found);
-    std::optional<Tuning> tuning = found.empty() ? TableReader(checker).Read() : std::nullopt;
-    problems.Append(found);
+    std::optional<Tuning> tuning = TableReader(checker).Read();
+    AddInFileOrder(found, table, overlay, problems);
     if (!found.empty()) return std::nullopt;
     return tuning;
 }

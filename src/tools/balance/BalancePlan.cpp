@@ -30,6 +30,7 @@ std::vector<BalanceRound> BalancePlan::Rounds() const {
                 r.arena = arena;
                 r.index = i;
                 r.seed = RoundSeed(baseSeed, arena, i);
+                r.tuning = tuning;
                 rounds.push_back(std::move(r));
             }
     return rounds;

@@ -17,7 +17,9 @@ struct BalancePlan {
     int roundsEach = 1;
     std::vector<const BalanceLoadout*> loadouts;
     std::vector<int> arenas;
-    std::string program;  // the game binary each round runs
+    std::string program;     // the game binary each round runs
+    std::string tuning;      // the designer's file every round plays with (absolute), or empty
+    std::string tuningHash;  // of the table the rounds play with
 
     // Loadout by loadout, arena by arena, round by round.
     std::vector<BalanceRound> Rounds() const;

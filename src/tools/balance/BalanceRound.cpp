@@ -34,15 +34,17 @@ std::string ShellWord(const std::string& word) {
 }  // namespace
 
 std::vector<std::string> BalanceRound::Arguments(const std::string& dataDir) const {
-    return {"--headless",
-            "--scene",
-            std::to_string(arena),
-            "--loadout",
-            std::string(loadout->name),
-            "--seed",
-            std::to_string(seed),
-            "--data-dir",
-            dataDir};
+    std::vector<std::string> arguments{"--headless",
+                                       "--scene",
+                                       std::to_string(arena),
+                                       "--loadout",
+                                       std::string(loadout->name),
+                                       "--seed",
+                                       std::to_string(seed),
+                                       "--data-dir",
+                                       dataDir};
+    if (!tuning.empty()) arguments.insert(arguments.end(), {"--tuning", tuning});
+    return arguments;
 }
 
 std::string BalanceRound::CommandLine(const std::string& program) const {

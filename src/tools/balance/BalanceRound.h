@@ -18,6 +18,7 @@ struct BalanceRound {
     int arena = 1;
     int index = 0;  // its number among the rounds of its loadout and arena
     uint64_t seed = 0;
+    std::string tuning;  // the designer's file of --tuning, or empty
 
     Outcome outcome = Outcome::NotStarted;
     int code = 0;         // the exit code or signal of a round that did not play out
