@@ -106,7 +106,11 @@ private:
             // A key the table lacks is added (an optional key, a new weapon);
             // the checks refuse any other with the overlay's line.
             auto found = base.find(key);
-            if (found == base.end()) {
+            if (value.is_null()) {
+                // null takes an optional key out, as in a JSON merge patch.
+                if (found != base.end()) base.erase(found);
+                patched_.push_back(at);
+            } else if (found == base.end()) {
                 base[key] = value;
                 patched_.push_back(at);
             } else if (found->is_object() && value.is_object()) {

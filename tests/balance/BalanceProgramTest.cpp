@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <set>
 #include <string>
@@ -144,4 +145,35 @@ TEST(BalanceProgram, MistakesAreExplainedBeforeAnyRound) {
     EXPECT_EQ(noArena.exitCode, 1) << noArena.output;
     EXPECT_TRUE(Has(noArena.output, "There is no arena 9")) << noArena.output;
     EXPECT_FALSE(fs::exists(t.path() + "/balance-report/report.md"));
+}
+
+// Every round of a balance run plays with the run's tuning, and the report
+// and each round's listed command say which.
+TEST(BalanceProgram, ATunedRunPlaysEveryRoundWithItsTable) {
+    TempFolder t;
+    std::string changes = t.path() + "/changes.json";
+    std::ofstream(changes) << R"({"enemies": {"Enemie": {"score": 1}, "EnemieB": {"score": 1}, "EnemieC": {"score": 1},
+                                       "EnemieD": {"score": 1}}})";
+    std::string run = Program() + " --balance 2 --scene 1 --loadout none --seed 7 --balance-out ";
+    Result plain = Shell(run + "'" + t.path() + "/plain'", t.path());
+    Result tuned = Shell("cd '" + t.path() + "' && " + run + "'" + t.path() + "/tuned' --tuning changes.json",
+                         t.path());
+    ASSERT_EQ(plain.exitCode, 0) << plain.output;
+    ASSERT_EQ(tuned.exitCode, 0) << tuned.output;
+    Result id = Shell(Program() + " --simulation-id --tuning '" + changes + "'", t.path());
+    std::string hash = id.output.substr(id.output.find("\"tuning\":\"") + 10, 16);
+
+    std::string report = ReadFile(t.path() + "/tuned/report.md");
+    EXPECT_TRUE(Has(report, "Tuning table " + hash + " (the default with `" + changes + "`)")) << report;
+    EXPECT_TRUE(Has(ReadFile(t.path() + "/plain/report.md"), "(the default)"));
+    // Every kill scores 1: each round's score is its kills.
+    std::regex row(R"(\| none \| 1 \| \d \| \d+ \| played \| (\d+) \|[^`]+`([^`]+)`)");
+    int rounds = 0;
+    for (auto it = std::sregex_iterator(report.begin(), report.end(), row); it != std::sregex_iterator(); ++it) {
+        ++rounds;
+        EXPECT_LT(std::stoi((*it)[1]), 100) << (*it)[0];
+        std::string command = (*it)[2];
+        EXPECT_TRUE(Has(command, "--tuning ") && Has(command, changes)) << command;
+    }
+    EXPECT_EQ(rounds, 2) << report;
 }

@@ -105,6 +105,7 @@ TEST(TuningProblems, NamedByFileLineAndPath) {
         {"{\"weapons\": {\"glock\": {\"magazine\": 12}}}",
          {"changes.json:1: weapons.glock.magazine: weapon 0 is the one held when the others run dry: its magazine "
           "must be 0 (unlimited)"}},
+        {"{\"weapons\": {\"burst\": {\"burstGap\": null}}}", {"changes.json:1: weapons.burst.burstGap: is missing"}},
         {"{\"weapons\": {\"uzi\": {\"burstGap\": 0.1}}}",
          {"changes.json:1: weapons.uzi.burstGap: only a \"burst\" shot has a gap between its bullets"}},
         {"{\"weapons\": {\"deagle\": {\"shot\": \"spray\"}}}",
