@@ -1,5 +1,7 @@
 #include "game/player/ReviveOffer.h"
 
+#include <string>
+
 #include "engine/core/Engine.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
@@ -10,6 +12,7 @@
 
 void ReviveOffer::StartUp() {
     if (auto* p = engine().FindWithTag(core::contract::tag::Player)) player_ = p->GetRef<PlayerController>();
+    if (price) price->SetText(std::to_string(core::Tuning::Current().revivePrice) + " COINS");
     FrameUpdate();
 }
 
@@ -29,4 +32,5 @@ void ReviveOffer::OnActiveChanged() {
 void ReviveOffer::Declare(engine::Declaration<ReviveOffer>& d) {
     d.Field("coinButton", &ReviveOffer::coinButton);
     d.Field("message", &ReviveOffer::message);
+    d.Field("price", &ReviveOffer::price);
 }
