@@ -1,6 +1,7 @@
 // What an arena scene must hold for the player, the director, the camera and
 // the enemies they create.
 #include "world/ContractRun.h"
+#include "world/Tuning.h"
 #include "world/WorldContract.h"
 
 namespace core {
@@ -48,7 +49,9 @@ void ContractRun::CheckPlayer(const NodeRef& player) {
     NeedsField(player, *controller, "deathParticle");
     if (NodeRef laser = FieldTarget(player, *controller, "laserPoint"))
         NeedsChild(laser, 0, "the laser point", "its position gives the laser's direction");
-    NeedsLength(player, *controller, "gunSprites", size_t(count::kWeapons), size_t(count::kWeapons));
+    // A gun picture for each weapon of the tuning table, by weapon id.
+    size_t weapons = Tuning::Current().weapons.size();
+    NeedsLength(player, *controller, "gunSprites", weapons, weapons);
     for (auto label :
          {"scoreText", "scoreText2", "highscorecoreText", "coinText", "newHıghscoreText", "bulletCountText"})
         NeedsField(player, *controller, label);

@@ -113,7 +113,7 @@ bool PlayerController::SceneIsComplete() const {
     need(bool(bullet), "bullet");
     need(bool(jumpParticle), "jumpParticle");
     need(bool(deathParticle), "deathParticle");
-    need(gunSprites.size() >= size_t(count::kWeapons), "eight gunSprites");
+    need(gunSprites.size() >= core::Tuning::Current().weapons.size(), "a gunSprite for each weapon");
     need(scoreText && scoreText2 && highscorecoreText && coinText && newHıghscoreText && bulletCountText,
          "the six text labels");
     if (missing.empty()) return true;
