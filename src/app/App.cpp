@@ -61,6 +61,11 @@ int App::Run() {
     // unless a data folder is named for them.
     playsOnACopy_ = options_.dataDir.empty() && !replay_ &&
                     (options_.autopilot || (headless && !options_.frames) || !options_.loadout.empty());
+    if (const BalanceLoadout* loadout = BalanceLoadout::Find(options_.loadout); loadout && !loadout->WithinBudget()) {
+        std::fprintf(stderr, "The loadout %s costs %d health, and the shop takes less than %d with this tuning.\n",
+                     options_.loadout.c_str(), loadout->HealthCost(), core::Tuning::Current().healthBudget);
+        return 1;
+    }
     if (!OpenStore()) return 1;
     if (const BalanceLoadout* loadout = BalanceLoadout::Find(options_.loadout)) loadout->WriteToStore();
 

@@ -177,3 +177,29 @@ TEST(BalanceProgram, ATunedRunPlaysEveryRoundWithItsTable) {
     }
     EXPECT_EQ(rounds, 2) << report;
 }
+
+// A tuning that prices a pair of power-ups out of the shop leaves that
+// loadout out of a balance run, and refuses it for a single round.
+TEST(BalanceProgram, ALoadoutTheShopWouldRefuseIsLeftOut) {
+    TempFolder t;
+    std::string dear = t.path() + "/dear.json";
+    std::ofstream(dear) << R"({"powerUps": {"regeneration": {"health": 85}}})";
+    Result run = Shell(Program() + " --balance 1 --scene 1 --seed 3 --tuning '" + dear + "' --balance-out '" +
+                           t.path() + "/report'",
+                       t.path());
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(Has(run.output, "doubleJump+regen is left out: it costs 105 health, and the shop takes less than 100"))
+        << run.output;
+    EXPECT_TRUE(Has(run.output, "5 rounds played, 0 did not")) << run.output;
+    std::string report = ReadFile(t.path() + "/report/report.md");
+    EXPECT_TRUE(Has(report, "| regen | 15 | 1 | ")) << report;
+    EXPECT_FALSE(Has(report, "| doubleJump+regen |")) << report;
+
+    const std::string single[] = {"--headless --frames 10 --loadout doubleJump+regen",
+                                  "--balance 1 --scene 1 --loadout doubleJump+regen"};
+    for (const std::string& args : single) {
+        Result r = Shell("cd '" + t.path() + "' && " + Program() + " " + args + " --tuning '" + dear + "'", t.path());
+        EXPECT_EQ(r.exitCode, 1) << args << "\n" << r.output;
+        EXPECT_TRUE(Has(r.output, "doubleJump+regen costs 105 health, and the shop takes less than 100")) << r.output;
+    }
+}

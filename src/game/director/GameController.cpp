@@ -40,6 +40,9 @@ const GC::Kind kKindD{.flag = &GC::createEnemieDControl,
                       .enemy = &GC::enemieD,
                       .index = 3};
 
+// In the order of core::kEnemyKinds, which is the order their cycles start in.
+const GC::Kind* const kKinds[] = {&kKindA, &kKindB, &kKindC, &kKindD};
+
 // Boxes and ducks fall in from above the arena, anywhere across its width.
 constexpr float kDropHeight = 7;
 constexpr int kDropLeft = -13;
@@ -54,10 +57,7 @@ void GameController::StartUp() {
 
 void GameController::FrameUpdate() {
     if (SpawningAllowed()) {
-        CreateEnemie();
-        CreateEnemieB();
-        CreateEnemieC();
-        CreateEnemieD();
+        for (const Kind* kind : kKinds) StartCycle(*kind);
         // Only when no drop of its sort is under way, as the cycles' own
         // check would end it at once.
         if (createControl) StartRoutine(createGunBox());

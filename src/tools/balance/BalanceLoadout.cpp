@@ -30,6 +30,10 @@ int32_t BalanceLoadout::HealthCost() const {
            (explosionBullet ? t.explosiveBulletCost : 0);
 }
 
+bool BalanceLoadout::WithinBudget() const {
+    return HealthCost() < core::Tuning::Current().healthBudget;
+}
+
 void BalanceLoadout::WriteToStore() const {
     using core::ProgressStore;
     ProgressStore::WriteInt(key::doubleJump, doubleJump ? 1 : 0);
