@@ -8,7 +8,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 out="${1:?usage: make_seeds.sh OUTDIR}"
-mkdir -p "$out/scene_loader" "$out/store_open" "$out/replay_reader"
+mkdir -p "$out/scene_loader" "$out/store_open" "$out/replay_reader" "$out/tuning_overlay"
 
 index=0
 for scene in menu arena1 arena2 arena3; do
@@ -71,5 +71,16 @@ blocks.append(header + '{"f":1}\n{"f":2,"repeat":30,"l":[0.5,0],"r":[-1,0]}\n{"p
 blocks.append(header + '{"f":1,"l":' + "[" * 30000 + "]" * 30000 + '}\n')
 for n, text in enumerate(blocks):
     open(f"{sys.argv[2]}/example-{n}", "w").write(text)
+PY
+# Designers' files: the shipped table itself, every JSON block of the tuning
+# format's page, and a depth bomb.
+cp "$root/assets/tuning.json" "$out/tuning_overlay/shipped"
+/usr/bin/python3 - "$root/docs/tuning-format.md" "$out/tuning_overlay" <<'PY'
+import re, sys
+text = open(sys.argv[1]).read()
+found = re.findall(r"`(\{\"[^`]*\})`", text) + re.findall(r"```json\n(.*?)```", text, re.S)
+for n, block in enumerate(found):
+    open(f"{sys.argv[2]}/example-{n}", "w").write(block)
+open(f"{sys.argv[2]}/bomb", "w").write('{"weapons": ' + "[" * 30000 + "]" * 30000 + "}")
 PY
 echo "Seeds in $out"

@@ -8,6 +8,7 @@
 
 #include "app/Balance.h"
 #include "app/DataFolder.h"
+#include "app/TuningChoice.h"
 #include "engine/core/Log.h"
 #include "engine/render/RenderUpdate.h"
 #include "game/GameComponents.h"
@@ -19,6 +20,7 @@
 #include "tools/balance/BalanceLoadout.h"
 #include "world/ProgressStore.h"
 #include "world/Settings.h"
+#include "world/Tuning.h"
 
 namespace app {
 
@@ -40,9 +42,12 @@ bool HasDisplay() {
 }
 
 int App::Run() {
+    if (!InstallTuning(options_.tuning)) return 1;
     if (!options_.replay.empty() && !LoadReplay()) return 1;
     seed_ = options_.seed ? *options_.seed : SeedFromClock();
     std::printf("Slowmo Arena %s, seed %llu\n", SLOWMO_VERSION, static_cast<unsigned long long>(seed_));
+    if (!options_.tuning.empty())
+        std::printf("Tuning: %s (%s)\n", options_.tuning.c_str(), core::Tuning::Current().hash.c_str());
     std::fflush(stdout);
     if (!options_.balanceMerge.empty()) return MergeBalance(options_);
     if (options_.balance) return RunBalance(options_, seed_);
@@ -58,6 +63,11 @@ int App::Run() {
     // time the adverts).
     playsOnACopy_ = options_.dataDir.empty() && !replay_ &&
                     (options_.autopilot || headless || !options_.loadout.empty());
+    if (const BalanceLoadout* loadout = BalanceLoadout::Find(options_.loadout); loadout && !loadout->WithinBudget()) {
+        std::fprintf(stderr, "The loadout %s costs %d health, and the shop takes less than %d with this tuning.\n",
+                     options_.loadout.c_str(), loadout->HealthCost(), core::Tuning::Current().healthBudget);
+        return 1;
+    }
     if (!OpenStore()) return 1;
     if (const BalanceLoadout* loadout = BalanceLoadout::Find(options_.loadout)) loadout->WriteToStore();
 

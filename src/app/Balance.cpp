@@ -16,6 +16,7 @@
 #include "tools/balance/BalanceRunner.h"
 #include "tools/balance/BalanceVerdicts.h"
 #include "world/SceneLibrary.h"
+#include "world/Tuning.h"
 #include "world/WorldContract.h"
 
 namespace app {
@@ -105,10 +106,26 @@ int RunBalance(const Options& options, uint64_t baseSeed) {
         std::fprintf(stderr, "Balance: cannot find this program to run its rounds: %s\n", ec.message().c_str());
         return 1;
     }
-    if (!options.loadout.empty())
-        plan.loadouts.push_back(BalanceLoadout::Find(options.loadout));
-    else
-        for (const auto& l : BalanceLoadout::All()) plan.loadouts.push_back(&l);
+    // Every round reads the same file, wherever its process starts.
+    if (!options.tuning.empty()) plan.tuning = std::filesystem::absolute(options.tuning, ec).string();
+    plan.tuningHash = core::Tuning::Current().hash;
+    if (!options.loadout.empty()) {
+        const BalanceLoadout* loadout = BalanceLoadout::Find(options.loadout);
+        if (!loadout->WithinBudget()) {
+            std::fprintf(stderr, "Balance: the loadout %s costs %d health, and the shop takes less than %d.\n",
+                         options.loadout.c_str(), loadout->HealthCost(), core::Tuning::Current().healthBudget);
+            return 1;
+        }
+        plan.loadouts.push_back(loadout);
+    } else
+        for (const auto& l : BalanceLoadout::All()) {
+            // A tuning may price a pair of power-ups out of the shop.
+            if (l.WithinBudget())
+                plan.loadouts.push_back(&l);
+            else
+                std::printf("Balance: %s is left out: it costs %d health, and the shop takes less than %d.\n",
+                            std::string(l.name).c_str(), l.HealthCost(), core::Tuning::Current().healthBudget);
+        }
     int sceneCount = core::SceneLibrary::SceneCount();
     if (options.scene) {
         if (*options.scene >= sceneCount) {

@@ -63,6 +63,11 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
             r.options.help = true;
         } else if (arg == "--version") {
             r.options.version = true;
+        } else if (arg == "--simulation-id") {
+            r.options.simulationId = true;
+        } else if (arg == "--tuning") {
+            if (!next() || value.empty()) return fail("--tuning needs a file name");
+            r.options.tuning = std::string(value);
         } else if (arg == "--frames") {
             int n = 0;
             if (!next() || !ParseNumber(value, n) || n < 1) return fail("--frames needs a whole number of at least 1");
@@ -197,6 +202,10 @@ std::string Usage(const std::string& program) {
            "                       with its seed and start scene; every other run is recorded\n"
            "                       in <data-dir>/replays (the last ten are kept)\n"
            "  --dump-state FILE    when the run ends, write its state as JSON\n"
+           "  --tuning FILE        change the tuning table's numbers for this run, a replay or a\n"
+           "                       balance run: only the keys FILE gives (docs/tuning-format.md)\n"
+           "  --simulation-id      print the version, the simulation version and the tuning's hash\n"
+           "                       as JSON and exit\n"
            "  --profile FILE       when the run ends, write the time of its frames by phase as JSON\n"
            "  --version            print the version\n"
            "  --help               print this help\n"

@@ -23,6 +23,8 @@ struct Options {
     std::string secondPilot;  // a balance run's second pilot, to check its verdicts against
     bool help = false;
     bool version = false;
+    bool simulationId = false;         // print what a recording must match, as JSON
+    std::string tuning;                // a designer's changes to the tuning table
     std::string loadout;               // power-ups to choose before the run
     std::optional<int> balance;        // rounds of each loadout in each arena
     std::string balanceOut;            // folder of the balance report

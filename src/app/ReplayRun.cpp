@@ -10,6 +10,8 @@
 #include "tools/FrameProfileFile.h"
 #include "tools/StateDump.h"
 #include "world/ProgressStore.h"
+#include "world/SimulationVersion.h"
+#include "world/Tuning.h"
 
 namespace app {
 
@@ -21,6 +23,22 @@ bool App::LoadReplay() {
         return false;
     }
     const game::Replay::Header& header = replay->header;
+    // Another table or another simulation would play the same input out
+    // otherwise, so such a replay is refused rather than shown wrong.
+    if (header.simulation && *header.simulation != core::kSimulationVersion) {
+        std::fprintf(stderr,
+                     "The replay cannot be played: %s was recorded with simulation version %d and this game "
+                     "plays version %d.\n",
+                     options_.replay.c_str(), *header.simulation, core::kSimulationVersion);
+        return false;
+    }
+    if (const std::string& tuning = core::Tuning::Current().hash; !header.tuning.empty() && header.tuning != tuning) {
+        std::fprintf(stderr,
+                     "The replay cannot be played: %s was played with the tuning table %s and this run has %s; "
+                     "give --tuning the file it was played with.\n",
+                     options_.replay.c_str(), header.tuning.c_str(), tuning.c_str());
+        return false;
+    }
     if (!header.version.empty() && header.version != SLOWMO_VERSION)
         std::fprintf(stderr,
                      "Warning: %s was recorded by version %s and this is %s; it plays, but may end otherwise.\n",
@@ -68,8 +86,13 @@ void App::StartInput(std::function<void(engine::Engine&)> live) {
     DataFolder folder = ChooseDataFolder(options_.dataDir);
     if (folder.error.empty()) {
         // The store as the run finds it, before any scene's start-up reads it.
-        game::Replay::Header header{SLOWMO_VERSION, seed_, options_.scene.value_or(0), core::ProgressStore::Snapshot(),
-                                    sdk::CurrentAdNetwork()->ReplayRecipe(sdk::CurrentAdSettings())};
+        game::Replay::Header header{SLOWMO_VERSION,
+                                    seed_,
+                                    options_.scene.value_or(0),
+                                    core::ProgressStore::Snapshot(),
+                                    sdk::CurrentAdNetwork()->ReplayRecipe(sdk::CurrentAdSettings()),
+                                    core::Tuning::Current().hash,
+                                    core::kSimulationVersion};
         recorder_ = std::make_unique<game::ReplayRecorder>((std::filesystem::path(folder.path) / "replays").string(),
                                                            std::move(header));
         engine_->AddFrameEndHook([this](engine::Engine& e) {

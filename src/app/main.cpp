@@ -5,6 +5,7 @@
 
 #include "app/App.h"
 #include "app/CommandLine.h"
+#include "app/TuningChoice.h"
 #include "sdk/BackgroundMail.h"
 
 int main(int argc, char** argv) {
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
         std::printf("slowmo-arena %s\n", SLOWMO_VERSION);
         return 0;
     }
+    if (parsed.options.simulationId) return app::PrintSimulationId(parsed.options.tuning);
     auto game = std::make_unique<app::App>(parsed.options);
     int code = game->Run();
     // A target that drives the frames itself (the browser) goes on calling

@@ -70,6 +70,14 @@ std::string ReadHeader(const json& j, Replay::Header& h) {
         } else if (key == "seed") {
             why = ReadWhole(value, "seed", 0, std::numeric_limits<uint64_t>::max(), h.seed);
             seeded = true;
+        } else if (key == "tuning") {
+            if (!value.is_string() || value.get<std::string>().empty())
+                return "\"tuning\" must be the tuning table's hash, a text";
+            h.tuning = value.get<std::string>();
+        } else if (key == "simulation") {
+            uint64_t simulation = 0;
+            why = ReadWhole(value, "simulation", 1, uint64_t(std::numeric_limits<int>::max()), simulation);
+            h.simulation = int(simulation);
         } else if (key == "scene") {
             uint64_t scene = 0;
             why = ReadWhole(value, "scene", 0, uint64_t(core::SceneLibrary::SceneCount() - 1), scene);

@@ -33,6 +33,10 @@ public:
         // The advert network's recipe (SimulatedAdNetwork::ReplayRecipe),
         // checked as the file is read; null: adverts never fill.
         nlohmann::json ads;
+        // What the run was played with: the tuning table's hash and the
+        // simulation's version. Left out by older recordings and scripts.
+        std::string tuning;
+        std::optional<int> simulation;
     };
 
     // One frame line, held for `count` frames (its "repeat").

@@ -108,6 +108,8 @@ bool ReplayRecorder::Open() {
     head["version"] = header_.version;
     head["seed"] = header_.seed;
     head["scene"] = header_.scene;
+    if (!header_.tuning.empty()) head["tuning"] = header_.tuning;
+    if (header_.simulation) head["simulation"] = *header_.simulation;
     nlohmann::ordered_json store = nlohmann::ordered_json::object();
     // The keys come sorted and unique, so each one is appended as it is:
     // store[key] would first look for it among all those before it.

@@ -4,6 +4,7 @@
 
 #include "engine/core/SceneObject.h"
 #include "game/player/PlayerController.h"
+#include "world/EnemyKinds.h"
 #include "world/WorldContract.h"
 
 namespace game {
@@ -11,8 +12,6 @@ namespace game {
 namespace contract = core::contract;
 
 namespace {
-constexpr std::string_view kEnemyTags[] = {contract::tag::Enemie, contract::tag::EnemieB, contract::tag::EnemieC,
-                                           contract::tag::EnemieD};
 // Below this height the player has left the arena.
 constexpr float kFallOutHeight = -10;
 // An explosion's reach and the player's size: a blast this close did it.
@@ -67,7 +66,7 @@ void RoundReport::Observe(engine::Engine& e) {
     // clears the arena without kills.
     for (size_t k = 0; k < 4; ++k) {
         std::set<uint64_t> now;
-        for (auto* o : e.FindAllWithTag(kEnemyTags[k])) now.insert(o->id());
+        for (auto* o : e.FindAllWithTag(core::kEnemyKinds[k].tag)) now.insert(o->id());
         if (up)
             for (uint64_t id : enemiesSeen_[k])
                 if (!now.count(id)) r.kills[k]++;

@@ -1,6 +1,7 @@
 // What an arena scene must hold for the player, the director, the camera and
 // the enemies they create.
 #include "world/ContractRun.h"
+#include "world/Tuning.h"
 #include "world/WorldContract.h"
 
 namespace core {
@@ -48,7 +49,9 @@ void ContractRun::CheckPlayer(const NodeRef& player) {
     NeedsField(player, *controller, "deathParticle");
     if (NodeRef laser = FieldTarget(player, *controller, "laserPoint"))
         NeedsChild(laser, 0, "the laser point", "its position gives the laser's direction");
-    NeedsLength(player, *controller, "gunSprites", size_t(count::kWeapons), size_t(count::kWeapons));
+    // A gun picture for each weapon of the tuning table, by weapon id.
+    size_t weapons = Tuning::Current().weapons.size();
+    NeedsLength(player, *controller, "gunSprites", weapons, weapons);
     for (auto label :
          {"scoreText", "scoreText2", "highscorecoreText", "coinText", "newHıghscoreText", "bulletCountText"})
         NeedsField(player, *controller, label);
@@ -96,13 +99,12 @@ void ContractRun::CheckDirector(const NodeRef& player) {
     NeedsLength(director, controller, "enemieTransforms", size_t(count::kMinSpawnPoints), kAny);
 
     int playerLayer = player ? player.get().layer : -1;
-    for (size_t k = 0; k < std::size(kEnemyKinds); ++k) {
-        if (const TemplateEntry* enemy = NeedsTemplate(director, controller, kEnemyKinds[k].field))
-            CheckEnemy(*enemy, k, playerLayer,
-                       "template '" + enemy->name + "' (" + kEnemyKinds[k].field + " of GameController)");
+    for (size_t k = 0; k < kEnemyKinds.size(); ++k) {
+        std::string field(kEnemyKinds[k].field);
+        if (const TemplateEntry* enemy = NeedsTemplate(director, controller, field))
+            CheckEnemy(*enemy, k, playerLayer, "template '" + enemy->name + "' (" + field + " of GameController)");
     }
-    for (auto particle : {"cloneParticle", "cloneParticleB", "cloneParticleC", "cloneParticleD"})
-        NeedsField(director, controller, particle);
+    for (const EnemyKindName& k : kEnemyKinds) NeedsField(director, controller, std::string(k.particle));
     if (const TemplateEntry* box = NeedsTemplate(director, controller, "gunBox"))
         CheckProp(*box, tag::GunBox, "GunBoxController", "template '" + box->name + "' (gunBox of GameController)");
     if (const TemplateEntry* duck = NeedsTemplate(director, controller, "duckObj"))

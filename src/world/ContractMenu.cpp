@@ -1,5 +1,6 @@
 // What the menu scene must hold for the menu, the shop and the services.
 #include "world/ContractRun.h"
+#include "world/Tuning.h"
 #include "world/WorldContract.h"
 
 namespace core {
@@ -65,7 +66,7 @@ void ContractRun::CheckMenu() {
         const char* operation;
         size_t max;
     };
-    for (const Slots& s : {Slots{"weaponsButton", "weaponsText", "WeaponsShop", size_t(contract::count::kWeapons)},
+    for (const Slots& s : {Slots{"weaponsButton", "weaponsText", "WeaponsShop", Tuning::Current().weapons.size()},
                            Slots{"skinsButton", "skinsText", "SkinsShop", kAny}}) {
         size_t buttons = NeedsLength(menu, controller, s.buttons, 1, s.max);
         const FieldSetting* labels = NeedsField(menu, controller, s.labels);

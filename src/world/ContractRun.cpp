@@ -12,13 +12,6 @@ namespace core {
 
 namespace tag = contract::tag;
 
-const EnemyKindContract kEnemyKinds[4] = {
-    {"enemie", tag::Enemie, "EnemieController", "guns", size_t(contract::count::kKindAGuns)},
-    {"enemieB", tag::EnemieB, "EnemieControllerB", "gun", 1},
-    {"enemieC", tag::EnemieC, "EnemieCController", "gun", 1},
-    {"enemieD", tag::EnemieD, "EnemieDController", "gun", 1},
-};
-
 ContractRun::ContractRun(const engine::ComponentRegistry& registry, const TemplateLibrary& templates,
                          const SceneDescription& scene, const std::vector<engine::SceneObject*>& built)
     : registry_(registry), templates_(templates), scene_(scene), built_(built) {

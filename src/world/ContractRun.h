@@ -11,6 +11,7 @@
 #include "engine/core/Fields.h"
 #include "engine/core/LayerMask.h"
 #include "engine/core/SceneObject.h"
+#include "world/EnemyKinds.h"
 #include "world/SceneDescription.h"
 #include "world/TemplateLibrary.h"
 
@@ -104,16 +105,5 @@ private:
     std::set<std::string, std::less<>> unknownKinds_;
     std::set<std::string> checkedTemplates_;
 };
-
-// Per enemy kind: the director's template field, the tag, the behaviour and
-// its gun picture field with the number of pictures.
-struct EnemyKindContract {
-    const char* field;
-    std::string_view tag;
-    const char* behaviour;
-    const char* gunField;
-    size_t gunCount;
-};
-extern const EnemyKindContract kEnemyKinds[4];
 
 }  // namespace core

@@ -58,7 +58,7 @@ void ContractRun::CheckCoin(const TemplateEntry& t, const std::string& role) {
 }
 
 void ContractRun::CheckEnemy(const TemplateEntry& t, size_t kind, int playerLayer, const std::string& role) {
-    const EnemyKindContract& k = kEnemyKinds[kind];
+    const EnemyKindName& k = kEnemyKinds[kind];
     NodeRef root = RootOf(t);
     if (root.get().tag != k.tag) Problem(root, role + " must be tagged '" + std::string(k.tag) + "'");
     const ComponentDesc* enemy = Needs(root, k.behaviour, role);
@@ -72,10 +72,10 @@ void ContractRun::CheckEnemy(const TemplateEntry& t, size_t kind, int playerLaye
     if (!enemy) return;
 
     if (const TemplateEntry* bullet = NeedsTemplate(root, *enemy, "bullet"))
-        CheckEnemyBullet(*bullet, "template '" + bullet->name + "' (bullet of " + k.behaviour + ")");
+        CheckEnemyBullet(*bullet, "template '" + bullet->name + "' (bullet of " + std::string(k.behaviour) + ")");
     NeedsField(root, *enemy, "deathParticle");
     if (const TemplateEntry* coin = NeedsTemplate(root, *enemy, "coin"))
-        CheckCoin(*coin, "template '" + coin->name + "' (coin of " + k.behaviour + ")");
+        CheckCoin(*coin, "template '" + coin->name + "' (coin of " + std::string(k.behaviour) + ")");
     if (k.gunCount > 1)
         NeedsLength(root, *enemy, k.gunField, k.gunCount, k.gunCount);
     else

@@ -131,7 +131,6 @@ inline constexpr std::string_view kSkinTriggerPrefix = "skinTrigger";
 
 // How many of a thing the scenes provide.
 namespace count {
-inline constexpr int kWeapons = 8;         // weapon ids 0..7: gun pictures, at most this many shop slots
 inline constexpr int kKindAGuns = 5;       // kind A's gun pictures
 inline constexpr int kPlayerSounds = 5;    // the player's sound slots
 inline constexpr int kDirectorSounds = 2;  // click, music

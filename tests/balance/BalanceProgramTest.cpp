@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <set>
 #include <string>
@@ -212,4 +213,61 @@ TEST(BalanceProgram, AdvertsThatFillReviveARoundAndReplay) {
                          t.path());
     ASSERT_EQ(again.exitCode, 0) << again.output;
     EXPECT_TRUE(Has(again.output, round[0].str())) << round[0] << "\n" << again.output;
+}
+
+// Every round of a balance run plays with the run's tuning, and the report
+// and each round's listed command say which.
+TEST(BalanceProgram, ATunedRunPlaysEveryRoundWithItsTable) {
+    TempFolder t;
+    std::string changes = t.path() + "/changes.json";
+    std::ofstream(changes) << R"({"enemies": {"Enemie": {"score": 1}, "EnemieB": {"score": 1}, "EnemieC": {"score": 1},
+                                       "EnemieD": {"score": 1}}})";
+    std::string run = Program() + " --balance 2 --scene 1 --loadout none --seed 7 --balance-out ";
+    Result plain = Shell(run + "'" + t.path() + "/plain'", t.path());
+    Result tuned = Shell("cd '" + t.path() + "' && " + run + "'" + t.path() + "/tuned' --tuning changes.json",
+                         t.path());
+    ASSERT_EQ(plain.exitCode, 0) << plain.output;
+    ASSERT_EQ(tuned.exitCode, 0) << tuned.output;
+    Result id = Shell(Program() + " --simulation-id --tuning '" + changes + "'", t.path());
+    std::string hash = id.output.substr(id.output.find("\"tuning\":\"") + 10, 16);
+
+    std::string report = ReadFile(t.path() + "/tuned/report.md");
+    EXPECT_TRUE(Has(report, "Tuning table " + hash + " (the default with `" + changes + "`)")) << report;
+    EXPECT_TRUE(Has(ReadFile(t.path() + "/plain/report.md"), "(the default)"));
+    // Every kill scores 1: each round's score is its kills.
+    std::regex row(R"(\| none \| 1 \| \d \| \d+ \| played \| (\d+) \|[^`]+`([^`]+)`)");
+    int rounds = 0;
+    for (auto it = std::sregex_iterator(report.begin(), report.end(), row); it != std::sregex_iterator(); ++it) {
+        ++rounds;
+        EXPECT_LT(std::stoi((*it)[1]), 100) << (*it)[0];
+        std::string command = (*it)[2];
+        EXPECT_TRUE(Has(command, "--tuning ") && Has(command, changes)) << command;
+    }
+    EXPECT_EQ(rounds, 2) << report;
+}
+
+// A tuning that prices a pair of power-ups out of the shop leaves that
+// loadout out of a balance run, and refuses it for a single round.
+TEST(BalanceProgram, ALoadoutTheShopWouldRefuseIsLeftOut) {
+    TempFolder t;
+    std::string dear = t.path() + "/dear.json";
+    std::ofstream(dear) << R"({"powerUps": {"regeneration": {"health": 85}}})";
+    Result run = Shell(Program() + " --balance 1 --scene 1 --seed 3 --tuning '" + dear + "' --balance-out '" +
+                           t.path() + "/report'",
+                       t.path());
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(Has(run.output, "doubleJump+regen is left out: it costs 105 health, and the shop takes less than 100"))
+        << run.output;
+    EXPECT_TRUE(Has(run.output, "5 rounds played, 0 did not")) << run.output;
+    std::string report = ReadFile(t.path() + "/report/report.md");
+    EXPECT_TRUE(Has(report, "| regen | 15 | 1 | ")) << report;
+    EXPECT_FALSE(Has(report, "| doubleJump+regen |")) << report;
+
+    const std::string single[] = {"--headless --frames 10 --loadout doubleJump+regen",
+                                  "--balance 1 --scene 1 --loadout doubleJump+regen"};
+    for (const std::string& args : single) {
+        Result r = Shell("cd '" + t.path() + "' && " + Program() + " " + args + " --tuning '" + dear + "'", t.path());
+        EXPECT_EQ(r.exitCode, 1) << args << "\n" << r.output;
+        EXPECT_TRUE(Has(r.output, "doubleJump+regen costs 105 health, and the shop takes less than 100")) << r.output;
+    }
 }

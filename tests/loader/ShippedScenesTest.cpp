@@ -11,6 +11,7 @@
 #include "engine/render/Animator.h"
 #include "game/GameComponents.h"
 #include "loader/LoaderKit.h"
+#include "support/TunedTable.h"
 #include "world/PictureCatalog.h"
 #include "world/ProgressStore.h"
 #include "world/SceneLibrary.h"
@@ -167,6 +168,36 @@ TEST_F(ShippedScenes, ContractCheckNamesEachFault) {
         EXPECT_FALSE(library.Build(engine, fault.scene, &lines));
         EXPECT_EQ(engine.ObjectCount(), 0u);
         EXPECT_EQ(lines, std::vector<std::string>{assets.Shown(fault.reportedIn) + ": " + fault.line});
+    }
+}
+
+// The scenes hold a gun picture for each weapon of the tuning table and a
+// shop slot for at most each: a weapon added to the table alone, or one
+// taken out, is named.
+TEST_F(ShippedScenes, TheGunPicturesAndShopSlotsFollowTheTablesWeapons) {
+    struct Case {
+        const char* overlay;
+        int scene;
+        std::string line;
+    };
+    const Case cases[] = {
+        {R"({"weapons": {"laser": {"id": 8, "fireDelay": 0.1, "knockback": 0, "magazine": 50, "enemyDamage": 4,
+                                  "playerDamage": 1}}})",
+         1, "scenes/arena1.json: Player: field 'gunSprites' of PlayerController needs 9 entries, has 8"},
+        {R"({"weapons": {"burst": null},
+             "enemies": {"EnemieD": {"weapons": [{"weapon": "ak47", "reload": 1}], "shot": null, "burstGap": null}}})",
+         0,
+         "scenes/menu.json: MenuController: field 'weaponsButton' of MainMenuController needs 1 to 7 entries, has 8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.overlay);
+        testsupport::InstallTuning(c.overlay);
+        core::SceneLibrary library(registry, kAssets.string());
+        engine::Engine engine;
+        std::vector<std::string> lines;
+        EXPECT_FALSE(library.Build(engine, c.scene, &lines));
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_TRUE(lines.front().ends_with(c.line)) << lines.front();
     }
 }
 

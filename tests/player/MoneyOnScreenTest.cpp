@@ -13,8 +13,10 @@
 #include "game/GameComponents.h"
 #include "game/player/PlayerController.h"
 #include "store/TempFolder.h"
+#include "support/TunedTable.h"
 #include "world/ProgressStore.h"
 #include "world/SceneLibrary.h"
+#include "world/Tuning.h"
 #include "world/WorldContract.h"
 
 namespace {
@@ -84,7 +86,7 @@ TEST_P(MoneyOnScreen, TheCoinReviveIsGreyedBelowItsPriceAndSaysWhatIsMissing) {
 }
 
 TEST_P(MoneyOnScreen, WithThePriceTheCoinReviveIsOfferedAndWorks) {
-    ASSERT_NO_FATAL_FAILURE(Enter(PlayerController::kRevivePrice));
+    ASSERT_NO_FATAL_FAILURE(Enter(core::Tuning::Current().revivePrice));
     ASSERT_NO_FATAL_FAILURE(GoDown());
     EXPECT_FALSE(coinRevive->dimmed);
     coinRevive->Press();
@@ -95,3 +97,21 @@ TEST_P(MoneyOnScreen, WithThePriceTheCoinReviveIsOfferedAndWorks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryArena, MoneyOnScreen, ::testing::Values(1, 2, 3));
+
+// A designer's revive price is the one shown, greyed below and charged.
+TEST_P(MoneyOnScreen, ATunedRevivePriceIsShownAndCharged) {
+    testsupport::InstallTuning(R"({"coins": {"revivePrice": 150}})");
+    ASSERT_NO_FATAL_FAILURE(Enter(149));
+    ASSERT_NO_FATAL_FAILURE(GoDown());
+    EXPECT_EQ(Named(riseScreen, "Price")->Get<engine::Label>()->text(), "150 COINS");
+    EXPECT_TRUE(coinRevive->dimmed);
+    coinRevive->Press();
+    EXPECT_EQ(refusal->text(), "Not Enough Coins: 1 More");
+    player->coin = 200;
+    engine.RunFrame(1.0 / 60);
+    EXPECT_FALSE(coinRevive->dimmed);
+    coinRevive->Press();
+    engine.RunFrame(1.0 / 60);
+    EXPECT_FALSE(riseScreen->activeSelf());
+    EXPECT_EQ(player->coin, 50);
+}

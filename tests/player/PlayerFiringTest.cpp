@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "player/PlayerScene.h"
+#include "support/TunedTable.h"
 #include "world/ProgressStore.h"
 
 using core::ProgressStore;
@@ -214,4 +215,40 @@ TEST(PlayerFiring, ABurstFiresAt0And005And010Seconds) {
     EXPECT_NEAR(s.bullets[2].time - s.bullets[0].time, 0.10, 1e-6);
     EXPECT_EQ(s.Plays(3), 1u);
     EXPECT_EQ(s.bulletCountText->text(), "18 / 21");
+}
+
+// A designer's changes to a weapon are what the player fires, with no other
+// weapon touched.
+TEST(PlayerFiring, ATunedWeaponFiresAsTheTableSays) {
+    struct Case {
+        const char* overlay;
+        int id;
+        float delay;
+        int triggers;  // before the pistol comes back
+        size_t bulletsAtOnce;
+        size_t bulletsInAll;
+        float knockback;
+    };
+    const Case cases[] = {
+        {R"({"weapons": {"deagle": {"fireDelay": 0.3, "magazine": 3, "knockback": 100}}})", 1, 0.3f, 3, 1, 1, 100},
+        {R"({"weapons": {"deagle": {"shot": "pellets", "magazine": 2}}})", 1, 0.7f, 2, 4, 4, 500},
+        {R"({"weapons": {"uzi": {"shot": "burst", "burstGap": 0.05, "magazine": 9}}})", 3, 0.2f, 3, 1, 3, 250},
+        {R"({"weapons": {"shotgun": {"shot": "single", "explosiveKick": null}}})", 4, 0.8f, 8, 1, 1, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.overlay);
+        testsupport::InstallTuning(c.overlay);
+        PlayerScene s;
+        ReadyScene(s);
+        GiveWeapon(s, c.id);
+        EXPECT_EQ(s.controller->fireTimeDelay, c.delay);
+        EXPECT_EQ(s.controller->knockbackF, int(c.knockback));
+        s.RunFor(2.1);
+        std::vector<Trigger> triggers = HoldFire(s, 100, 60);
+        s.RunFor(0.5);
+        ASSERT_EQ(int(triggers.size()), c.triggers);
+        EXPECT_EQ(s.bullets.size(), triggers.size() * c.bulletsInAll);
+        for (const Trigger& t : triggers) EXPECT_EQ(t.bullets, c.bulletsAtOnce);
+        EXPECT_EQ(ProgressStore::ReadInt("WeaponID"), 0);
+    }
 }

@@ -21,6 +21,7 @@
 #include "tools/Autopilot.h"
 #include "world/ProgressStore.h"
 #include "world/SceneLibrary.h"
+#include "world/Tuning.h"
 #include "world/WorldContract.h"
 
 namespace {
@@ -76,7 +77,7 @@ TEST(StoreKeys, WhatTheGameWritesIsDeclared) {
         if (auto* m = o->Get<MainMenuController>()) menu = m;
     ASSERT_NE(menu, nullptr);
     // Every purchase and choice the shop offers.
-    for (int id = 0; id < contract::count::kWeapons; ++id) menu->WeaponsShop(id);
+    for (int id = 0; id < int(core::Tuning::Current().weapons.size()); ++id) menu->WeaponsShop(id);
     for (int id = 0; id < 4; ++id) menu->SkinsShop(id);
     for (int item = 9; item <= 14; ++item) menu->ShopItem(item);
     // Two minutes in each arena: rounds with deaths, the mute switch, the results.

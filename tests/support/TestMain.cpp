@@ -5,6 +5,7 @@
 
 #include "world/ProgressStore.h"
 #include "world/Settings.h"
+#include "world/Tuning.h"
 
 namespace {
 
@@ -13,6 +14,7 @@ class FreshGlobalState : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override {
         core::ProgressStore::Reset();
         core::Settings::Reset();
+        core::Tuning::Reset();
     }
 };
 

@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "game/player/PlayerController.h"
 #include "world/ProgressStore.h"
+#include "world/Tuning.h"
 #include "world/WorldContract.h"
 
 using core::ProgressStore;
@@ -19,33 +20,28 @@ const GC::Kind kKindA{.flag = &GC::createEnemieControl,
                       .previous = &GC::oldRandom,
                       .particle = &GC::cloneParticle,
                       .enemy = &GC::enemie,
-                      .pauseFirst = 0,
-                      .pauseLast = 0,
-                      .waitAfterEnemy = 4.0};
+                      .index = 0};
 const GC::Kind kKindB{.flag = &GC::createEnemieBControl,
                       .current = &GC::randomB,
                       .previous = &GC::oldRandomB,
                       .particle = &GC::cloneParticleB,
                       .enemy = &GC::enemieB,
-                      .pauseFirst = 10,
-                      .pauseLast = 20,
-                      .waitAfterEnemy = 2.5};
+                      .index = 1};
 const GC::Kind kKindC{.flag = &GC::createEnemieCControl,
                       .current = &GC::randomC,
                       .previous = &GC::oldRandomC,
                       .particle = &GC::cloneParticleC,
                       .enemy = &GC::enemieC,
-                      .pauseFirst = 15,
-                      .pauseLast = 25,
-                      .waitAfterEnemy = 2.5};
+                      .index = 2};
 const GC::Kind kKindD{.flag = &GC::createEnemieDControl,
                       .current = &GC::randomD,
                       .previous = &GC::oldRandomD,
                       .particle = &GC::cloneParticleD,
                       .enemy = &GC::enemieD,
-                      .pauseFirst = 7,
-                      .pauseLast = 13,
-                      .waitAfterEnemy = 2.5};
+                      .index = 3};
+
+// In the order of core::kEnemyKinds, which is the order their cycles start in.
+const GC::Kind* const kKinds[] = {&kKindA, &kKindB, &kKindC, &kKindD};
 
 // Boxes and ducks fall in from above the arena, anywhere across its width.
 constexpr float kDropHeight = 7;
@@ -61,10 +57,7 @@ void GameController::StartUp() {
 
 void GameController::FrameUpdate() {
     if (SpawningAllowed()) {
-        CreateEnemie();
-        CreateEnemieB();
-        CreateEnemieC();
-        CreateEnemieD();
+        for (const Kind* kind : kKinds) StartCycle(*kind);
         // Only when no drop of its sort is under way, as the cycles' own
         // check would end it at once.
         if (createControl) StartRoutine(createGunBox());
@@ -123,8 +116,10 @@ engine::Routine GameController::CreateEnemieDWithTime() {
 
 engine::Routine GameController::EnemyCycle(Kind kind) {
     this->*kind.flag = false;
-    if (kind.pauseLast > 0) {
-        double pause = engine().random().Range(kind.pauseFirst, kind.pauseLast + 1);
+    const core::EnemyKindTuning& tuned = core::Tuning::Current().enemies[kind.index];
+    double waitAfterSpawn = tuned.waitAfterSpawn;
+    if (tuned.pauseLast > 0) {
+        double pause = engine().random().Range(tuned.pauseFirst, tuned.pauseLast + 1);
         co_await engine::Wait(pause);
     }
     int point = ChooseSpawnPoint(this->*kind.current, this->*kind.previous);
@@ -135,7 +130,7 @@ engine::Routine GameController::EnemyCycle(Kind kind) {
     // another kind's, which would leave this one on screen for good.
     RemoveParticle(particle);
     Create(this->*kind.enemy, SpawnPointPosition(this->*kind.current));
-    co_await engine::Wait(kind.waitAfterEnemy);
+    co_await engine::Wait(waitAfterSpawn);
     this->*kind.flag = true;
 }
 

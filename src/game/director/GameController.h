@@ -4,6 +4,7 @@
 // second later, then a pause) and drops gun boxes and duck bombs from above
 // at random intervals. It also owns the arena music switch and the restart
 // and main-menu buttons.
+#include <cstddef>
 #include <vector>
 
 #include "engine/audio/SoundSource.h"
@@ -77,9 +78,7 @@ public:
         int GameController::*previous;
         engine::Template GameController::*particle;
         engine::Template GameController::*enemy;
-        int pauseFirst;  // whole seconds, both ends included; 0 and 0: no pause
-        int pauseLast;
-        double waitAfterEnemy;
+        size_t index;  // in core::kEnemyKinds, and so its spawn cycle's numbers in the tuning table
     };
 
 private:

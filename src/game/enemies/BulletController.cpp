@@ -1,18 +1,15 @@
 #include "game/enemies/BulletController.h"
 
-#include <array>
-
 #include "engine/core/Engine.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
 #include "game/effects/CombatEffects.h"
 #include "game/enemies/CameraShake.h"
-#include "game/enemies/EnemieCController.h"
-#include "game/enemies/EnemieController.h"
-#include "game/enemies/EnemieControllerB.h"
-#include "game/enemies/EnemieDController.h"
+#include "game/enemies/Enemy.h"
 #include "game/player/PlayerController.h"
+#include "world/EnemyKinds.h"
 #include "world/ProgressStore.h"
+#include "world/Tuning.h"
 #include "world/WorldContract.h"
 
 namespace key = core::contract::key;
@@ -21,26 +18,6 @@ namespace tag = core::contract::tag;
 
 namespace {
 
-// Damage to an enemy by the weapon id held at the bullet's start-up and then
-// at its latest frame update.
-constexpr std::array<int, 8> kEnemyDamage = {10, 15, 15, 10, 10, 15, 55, 10};
-constexpr int kOtherWeaponDamage = 10;
-// This weapon's bullets fly on through enemies.
-constexpr int kPiercingWeapon = 6;
-
-struct PlayerDamage {
-    const char* gunS;
-    int damage;
-};
-constexpr std::array<PlayerDamage, 8> kPlayerDamage{{{"glock", 2},
-                                                     {"deagle", 5},
-                                                     {"revolver", 5},
-                                                     {"uzi", 2},
-                                                     {"shotgun", 2},
-                                                     {"ak47", 5},
-                                                     {"sniper", 25},
-                                                     {"burst", 2}}};
-
 constexpr double kPuffLife = 1;
 constexpr double kExplosionLife = 0.3;
 
@@ -48,19 +25,10 @@ int HeldWeapon() {
     return core::ProgressStore::ReadInt(key::WeaponID);
 }
 
-bool IsEnemyTag(const std::string& t) {
-    return t == tag::Enemie || t == tag::EnemieB || t == tag::EnemieC || t == tag::EnemieD;
-}
-
 }  // namespace
 
 void BulletController::EnemieGun(std::string gunS) {
-    for (const PlayerDamage& row : kPlayerDamage) {
-        if (gunS == row.gunS) {
-            playerHit = row.damage;
-            return;
-        }
-    }
+    if (const core::WeaponTuning* weapon = core::Tuning::Current().WeaponNamed(gunS)) playerHit = weapon->playerDamage;
 }
 
 void BulletController::PlayerExplosionBullet() {
@@ -78,8 +46,7 @@ void BulletController::FrameUpdate() {
 }
 
 void BulletController::RefreshDamage() {
-    int weapon = HeldWeapon();
-    enemieHit = weapon >= 0 && weapon < int(kEnemyDamage.size()) ? kEnemyDamage[weapon] : kOtherWeaponDamage;
+    enemieHit = core::Tuning::Current().Weapon(HeldWeapon()).enemyDamage;
 }
 
 void BulletController::TriggerContact(const engine::Contact& contact) {
@@ -96,10 +63,10 @@ void BulletController::TriggerContact(const engine::Contact& contact) {
         if (auto* playerController = touched->Get<PlayerController>()) playerController->PlayerHit(playerHit);
         ImpactPuff();
         engine().Remove(self);
-    } else if (IsEnemyTag(t) && playerControl) {
+    } else if (core::IsEnemyTag(t) && playerControl) {
         // The explosion comes before the bullet's own damage.
         if (explosionBullet) ExplosionAt(self.Position());
-        if (HeldWeapon() != kPiercingWeapon) engine().Remove(self);
+        if (!core::Tuning::Current().Weapon(HeldWeapon()).piercing) engine().Remove(self);
         HitEnemy(*touched);
         ImpactPuff();
     } else if (t == tag::Duck) {
@@ -109,16 +76,7 @@ void BulletController::TriggerContact(const engine::Contact& contact) {
 }
 
 void BulletController::HitEnemy(engine::SceneObject& enemy) {
-    const std::string& t = enemy.tag();
-    if (t == tag::Enemie) {
-        if (auto* kind = enemy.Get<EnemieController>()) kind->EnemieHit(enemieHit);
-    } else if (t == tag::EnemieB) {
-        if (auto* kind = enemy.Get<EnemieControllerB>()) kind->EnemieHit(enemieHit);
-    } else if (t == tag::EnemieC) {
-        if (auto* kind = enemy.Get<EnemieCController>()) kind->EnemieHit(enemieHit);
-    } else if (t == tag::EnemieD) {
-        if (auto* kind = enemy.Get<EnemieDController>()) kind->EnemieHit(enemieHit);
-    }
+    if (auto* kind = enemy.Get<Enemy>()) kind->EnemieHit(enemieHit);
 }
 
 void BulletController::ImpactPuff() {

@@ -4,9 +4,9 @@
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
 #include "world/Settings.h"
+#include "world/Tuning.h"
 
 namespace {
-constexpr float kShakeTimeScale = 0.7f;
 constexpr double kMoveGap = 0.1;
 constexpr float kCameraDepth = -10;
 // Each move goes 1% of the way toward a target offset by k on x and y and at
@@ -33,7 +33,7 @@ void CameraShake::Move(float offset) {
 }
 
 engine::Routine CameraShake::ShakeEnumerator() {
-    engine().SetTimeScale(kShakeTimeScale);
+    engine().SetTimeScale(core::Tuning::Current().explosionTimeScale);
     Move(-kOffset);
     co_await engine::Wait(kMoveGap);
     Move(kOffset);

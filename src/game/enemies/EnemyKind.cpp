@@ -1,6 +1,8 @@
 #include "game/enemies/EnemyKind.h"
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
@@ -11,6 +13,7 @@
 #include "game/effects/CombatEffects.h"
 #include "game/enemies/BulletController.h"
 #include "game/player/PlayerController.h"
+#include "world/EnemyKinds.h"
 #include "world/WorldContract.h"
 
 namespace tag = core::contract::tag;
@@ -18,13 +21,8 @@ namespace tag = core::contract::tag;
 namespace {
 
 constexpr float kSightLength = 1000;
-constexpr float kBulletForce = 2000;
-constexpr float kRecoilForce = 750;
-constexpr float kJumpForce = 5000;
-constexpr double kBulletLife = 7;
 constexpr double kDeathBurstLife = 1;
 constexpr double kHitFlash = 0.25;
-constexpr double kBurstGap = 0.2;
 // The facing flips where the half-angle cosine crosses 0.7, about 91.15
 // degrees away from +x on either side.
 constexpr float kFacingW = 0.7f;
@@ -53,16 +51,17 @@ void EnemyKind<Kind>::StartUp() {
     audioSource = object().template GetRef<engine::SoundSource>();
     if (engine::SceneObject* found = engine().FindWithTag(tag::Player)) player = found->ref();
 
+    const std::vector<core::EnemyWeaponTuning>& weapons = Tuned().weapons;
     size_t row = 0;
-    if constexpr (Kind::kWeapons.size() > 1) {
-        gunInt = engine().random().Range(1, int(Kind::kWeapons.size()) + 1);
+    if (weapons.size() > 1) {
+        gunInt = engine().random().Range(1, int(weapons.size()) + 1);
         row = size_t(gunInt - 1);
     }
-    const EnemyWeapon& weapon = Kind::kWeapons[row];
-    gunS = weapon.gunS;
+    const core::EnemyWeaponTuning& weapon = weapons[row];
+    gunS = weapon.weapon;
     if (engine::SceneObject* gun = GunOf(object()))
         if (auto* sprite = gun->Get<engine::SpriteRenderer>()) sprite->picture = this->GunPicture(row);
-    shootTimeDelay = weapon.shootTimeDelay;
+    shootTimeDelay = weapon.reload;
 }
 
 template <class Kind>
@@ -135,11 +134,12 @@ void EnemyKind<Kind>::Shoot() {
     // player shows again.
     if (!raycast.object->CompareTag(tag::Player)) return;
     engine::Vec2 aim = raycast.point;
-    if constexpr (Kind::kShot == EnemyShot::Pellets) {
+    const core::EnemyKindTuning& kind = Tuned();
+    if (kind.shot == core::ShotPattern::Pellets) {
         PelletShot(aim);
     } else {
         SingleShot(aim);
-        if constexpr (Kind::kShot == EnemyShot::Burst) StartRoutine(Burst());
+        if (kind.shot == core::ShotPattern::Burst) StartRoutine(Burst(kind.burstGap));
     }
     shootTime = 0;
 }
@@ -153,14 +153,14 @@ engine::SceneObject* EnemyKind<Kind>::MakeBullet(engine::Vec2 aim) {
     if (auto* trailRenderer = shot.Get<engine::TrailRenderer>()) trailRenderer->material = trail;
     // Measured from the enemy's centre, not from the muzzle.
     engine::Vec2 direction = (aim - object().Position().xy()).Normalized();
-    Push(shot, direction * kBulletForce);
+    Push(shot, direction * core::Tuning::Current().enemyBulletForce);
     return &shot;
 }
 
 template <class Kind>
 void EnemyKind<Kind>::Recoil(engine::Vec2 aim) {
     engine::Vec2 away = (object().Position().xy() - aim).Normalized();
-    Push(object(), away * kRecoilForce);
+    Push(object(), away * Tuned().recoil);
 }
 
 template <class Kind>
@@ -174,7 +174,7 @@ void EnemyKind<Kind>::SingleShot(engine::Vec2 aim) {
     engine::SceneObject* shot = MakeBullet(aim);
     Recoil(aim);
     ArmBullet(shot);
-    if (shot) engine().Remove(*shot, kBulletLife);
+    if (shot) engine().Remove(*shot, core::Tuning::Current().enemyBulletLife);
 }
 
 template <class Kind>
@@ -194,9 +194,9 @@ void EnemyKind<Kind>::PelletShot(engine::Vec2 aim) {
 }
 
 template <class Kind>
-engine::Routine EnemyKind<Kind>::Burst() requires(Kind::kShot == EnemyShot::Burst) {
+engine::Routine EnemyKind<Kind>::Burst(double gap) {
     for (int followUp = 0; followUp < 2; ++followUp) {
-        co_await engine::Wait(kBurstGap);
+        co_await engine::Wait(gap);
         // Follow-ups aim where the ray last met something, the player or not.
         SingleShot(raycast.point);
         shootTime = 0;
@@ -207,7 +207,7 @@ template <class Kind>
 void EnemyKind<Kind>::EnemieMovement() {
     engine::Vec3 position = object().Position();
     playerEnemieVec = (player->Position() - position).Normalized();
-    engine::Vec3 step = engine::Vec3{playerEnemieVec.x, 0, 0} * engine().DeltaTime() * Kind::kWalkFactor;
+    engine::Vec3 step = engine::Vec3{playerEnemieVec.x, 0, 0} * engine().DeltaTime() * Tuned().walkSpeed;
     object().SetPosition(position + step);
 }
 
@@ -216,9 +216,9 @@ void EnemyKind<Kind>::TriggerContact(const engine::Contact& contact) {
     engine::SceneObject* touched = contact.otherCollider ? &contact.otherCollider->object() : contact.other;
     if (!touched) return;
     if (touched->CompareTag(tag::Explosion)) {
-        EnemieHit(100);
+        EnemieHit(core::Tuning::Current().explosionEnemyDamage);
     } else if (touched->CompareTag(tag::EnemieJump)) {
-        Push(object(), {0, kJumpForce});
+        Push(object(), {0, Tuned().jumpForce});
     }
 }
 
@@ -237,17 +237,19 @@ void EnemyKind<Kind>::EnemieHit(int hit) {
 template <class Kind>
 void EnemyKind<Kind>::DeathSteps() {
     dead_ = true;
+    const core::EnemyKindTuning& kind = Tuned();
     if (player)
-        if (auto* playerController = player->template Get<PlayerController>()) playerController->scoreUp(Kind::kScore);
+        if (auto* playerController = player->template Get<PlayerController>()) playerController->scoreUp(kind.score);
     engine::Vec3 position = object().Position();
-    combat_effects::EnemyKilled(engine(), position.xy(), Kind::kBurstColor, Kind::kScore);
+    combat_effects::EnemyKilled(engine(), position.xy(), core::kEnemyKinds[Kind::kIndex].burstColor, kind.score);
     engine::SceneObject* burst = nullptr;
     if (deathParticle) burst = &engine().Instantiate(deathParticle, position, engine::Rotation::Identity());
     if (coin) {
         engine::SceneObject& dropped = engine().Instantiate(coin, position, engine::Rotation::Identity());
         engine::SceneObject* holder = dropped.Child(0);
         engine::SceneObject* labelObject = holder ? holder->Child(0) : nullptr;
-        if (auto* label = labelObject ? labelObject->Get<engine::Label>() : nullptr) label->SetText(Kind::kCoinLabel);
+        if (auto* label = labelObject ? labelObject->Get<engine::Label>() : nullptr)
+            label->SetText(std::to_string(kind.coin));
     }
     if (burst) engine().Remove(*burst, kDeathBurstLife);
     engine().Remove(object());

@@ -5,8 +5,10 @@
 // and walks toward the player. It jumps in jump zones, flashes when hit and,
 // on death, gives the player its score and leaves a coin.
 //
-// The kinds differ only in their traits (EnemyKindTraits.h); each kind is its
-// own class deriving from EnemyKind<Traits>, instantiated in EnemyKind.cpp.
+// The kinds differ in their numbers (the tuning table, under their tag) and
+// in the shape of their gun picture setting (EnemyKindTraits.h); each kind
+// is its own class deriving from EnemyKind<Traits>, instantiated in
+// EnemyKind.cpp.
 #include <string>
 
 #include "engine/audio/SoundSource.h"
@@ -19,13 +21,15 @@
 #include "engine/core/Template.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/TrailRenderer.h"
+#include "game/enemies/Enemy.h"
 #include "game/enemies/EnemyKindTraits.h"
+#include "world/Tuning.h"
 
 template <class Kind>
-class EnemyKind : public engine::Behaviour, public Kind::GunPictures {
+class EnemyKind : public Enemy, public Kind::GunPictures {
 public:
     engine::Ref<engine::SoundSource> audioSource;
-    int hp = Kind::kHealth;
+    int hp = Tuned().health;
     int gunInt = 0;
     float shootTime = 0;
     float gunAngle = 0;
@@ -50,7 +54,10 @@ public:
     engine::Material trail{};
 
     // Takes `hit` points of damage; at 0 or below the enemy dies.
-    void EnemieHit(int hit);
+    void EnemieHit(int hit) override;
+
+    // The kind's numbers in the tuning table.
+    static const core::EnemyKindTuning& Tuned() { return core::Tuning::Current().enemies[Kind::kIndex]; }
 
     void StartUp() override;
     void PhysicsStep() override;
@@ -84,7 +91,7 @@ private:
     void PelletShot(engine::Vec2 aim);
 
     engine::Routine HitParticle();
-    engine::Routine Burst() requires(Kind::kShot == EnemyShot::Burst);
+    engine::Routine Burst(double gap);
 
     // Set once the death steps have run: the enemy is leaving at the end of
     // this frame and further hits must not score or drop coins again.

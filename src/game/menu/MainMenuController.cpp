@@ -11,6 +11,7 @@
 #include "game/services/LeaderboardController.h"
 #include "sdk/FeedbackMail.h"
 #include "world/ProgressStore.h"
+#include "world/Tuning.h"
 #include "world/WorldContract.h"
 
 using core::ProgressStore;
@@ -52,7 +53,10 @@ std::optional<int> ParsePrice(const std::string& text) {
     return std::nullopt;
 }
 
-constexpr int kBudgetLimit = 100;
+// The power-ups' health costs add up below this.
+int32_t BudgetLimit() {
+    return core::Tuning::Current().healthBudget;
+}
 
 }  // namespace
 
@@ -183,11 +187,12 @@ void MainMenuController::DimOutOfReach() {
         dimIfDear(weaponsButton[i], weaponsText[i]);
     for (size_t i = 0; i < skinsButton.size() && i < skinsText.size(); ++i) dimIfDear(skinsButton[i], skinsText[i]);
     int32_t budget = ProgressStore::ReadInt(key::shop);
-    const std::pair<engine::Ref<engine::Button>*, int> costly[] = {{&doubleJump, 20},
-                                                                   {&regen, 50},
-                                                                   {&explosionBullet, 50}};
+    const core::Tuning& tuning = core::Tuning::Current();
+    const std::pair<engine::Ref<engine::Button>*, int> costly[] = {{&doubleJump, tuning.doubleJumpCost},
+                                                                   {&regen, tuning.regenerationCost},
+                                                                   {&explosionBullet, tuning.explosiveBulletCost}};
     for (auto [button, cost] : costly)
-        if (*button) (*button)->dimmed = (*button)->interactable && int64_t(budget) + cost >= kBudgetLimit;
+        if (*button) (*button)->dimmed = (*button)->interactable && int64_t(budget) + cost >= BudgetLimit();
 }
 
 void MainMenuController::Refuse(std::string why) {
@@ -298,11 +303,13 @@ void MainMenuController::ChooseSkin(int skinId) {
 
 namespace {
 
-// One shop item: its health cost (negative gives back), the choice it stores
-// and the pair of buttons whose disabled side marks the choice.
+// One shop item: its power-up's health cost, paid (1) or given back (-1),
+// the choice it stores and the pair of buttons whose disabled side marks the
+// choice.
 struct Item {
     int index;
-    int cost;
+    int32_t core::Tuning::*cost;
+    int sign;
     std::string_view key;
     int intValue;
     std::string_view textValue;  // set for the bullet kind, a text key
@@ -311,13 +318,42 @@ struct Item {
 };
 
 const Item kItems[] = {
-    {9, -50, key::CurrentBullet, 0, stored::bullet, &MainMenuController::bullet, &MainMenuController::explosionBullet},
-    {10, 20, key::doubleJump, 1, {}, &MainMenuController::doubleJump, &MainMenuController::jump},
-    {11, -20, key::doubleJump, 0, {}, &MainMenuController::jump, &MainMenuController::doubleJump},
-    {12, 50, key::regen, 1, {}, &MainMenuController::regen, &MainMenuController::notRegen},
-    {13, -50, key::regen, 0, {}, &MainMenuController::notRegen, &MainMenuController::regen},
-    {14, 50, key::CurrentBullet, 0, stored::explosionBullet, &MainMenuController::explosionBullet,
-     &MainMenuController::bullet},
+    {9, &core::Tuning::explosiveBulletCost, -1, key::CurrentBullet, 0, stored::bullet, &MainMenuController::bullet,
+     &MainMenuController::explosionBullet},
+    {10,
+     &core::Tuning::doubleJumpCost,
+     1,
+     key::doubleJump,
+     1,
+     {},
+     &MainMenuController::doubleJump,
+     &MainMenuController::jump},
+    {11,
+     &core::Tuning::doubleJumpCost,
+     -1,
+     key::doubleJump,
+     0,
+     {},
+     &MainMenuController::jump,
+     &MainMenuController::doubleJump},
+    {12,
+     &core::Tuning::regenerationCost,
+     1,
+     key::regen,
+     1,
+     {},
+     &MainMenuController::regen,
+     &MainMenuController::notRegen},
+    {13,
+     &core::Tuning::regenerationCost,
+     -1,
+     key::regen,
+     0,
+     {},
+     &MainMenuController::notRegen,
+     &MainMenuController::regen},
+    {14, &core::Tuning::explosiveBulletCost, 1, key::CurrentBullet, 0, stored::explosionBullet,
+     &MainMenuController::explosionBullet, &MainMenuController::bullet},
 };
 
 }  // namespace
@@ -328,12 +364,13 @@ void MainMenuController::ShopItem(int index) {
     for (const auto& candidate : kItems)
         if (candidate.index == index) item = &candidate;
     if (!item) return;
-    if (item->cost > 0) {
-        if (!Commit(item->cost))
+    int32_t cost = core::Tuning::Current().*(item->cost);
+    if (item->sign > 0) {
+        if (!Commit(cost))
             return Refuse(
-                refusal::NotEnoughHealth(ClampToInt(int64_t(kBudgetLimit) - ProgressStore::ReadInt(key::shop))));
+                refusal::NotEnoughHealth(ClampToInt(int64_t(BudgetLimit()) - ProgressStore::ReadInt(key::shop))));
     } else {
-        GiveBack(-item->cost);
+        GiveBack(cost);
     }
     if (!item->textValue.empty())
         ProgressStore::WriteText(item->key, item->textValue);
@@ -347,7 +384,7 @@ void MainMenuController::ShopItem(int index) {
 bool MainMenuController::Commit(int cost) {
     int32_t before = ProgressStore::ReadInt(key::shop);
     ProgressStore::WriteInt(key::shop, ClampToInt(int64_t(before) + cost));
-    if (ProgressStore::ReadInt(key::shop) < kBudgetLimit) return true;
+    if (ProgressStore::ReadInt(key::shop) < BudgetLimit()) return true;
     ProgressStore::WriteInt(key::shop, before);
     return false;
 }

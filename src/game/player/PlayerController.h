@@ -35,8 +35,6 @@ class AdController;
 
 class PlayerController : public engine::Behaviour {
 public:
-    // What the coin revive costs.
-    static constexpr int32_t kRevivePrice = 500;
     PlayerController() = default;
 
     // Sound sources of the player object in component order (jump, hit, coin,
@@ -175,7 +173,7 @@ private:
     void CreateBullet(bool pellet, int upwardForce);
     void WeaponStep();
     void MagazineLabel();
-    engine::Routine BurstGun();
+    engine::Routine BurstGun(double gap);
 
     // Slow motion.
     void SlowMotion();

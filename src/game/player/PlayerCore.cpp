@@ -15,6 +15,7 @@
 #include "game/player/SaturatingAdd.h"
 #include "game/services/AdController.h"
 #include "world/ProgressStore.h"
+#include "world/Tuning.h"
 #include "world/WorldContract.h"
 
 using core::ProgressStore;
@@ -74,9 +75,10 @@ void PlayerController::StartUp() {
     coinsUnstored_ = true;
 
     // The power-ups are paid for with starting health.
-    if (ProgressStore::ReadInt(key::doubleJump) == 1) hp -= 20;
-    if (ProgressStore::ReadInt(key::regen) == 1) hp -= 50;
-    if (ProgressStore::ReadText(key::CurrentBullet) == stored::explosionBullet) hp -= 50;
+    const core::Tuning& tuning = core::Tuning::Current();
+    if (ProgressStore::ReadInt(key::doubleJump) == 1) hp -= tuning.doubleJumpCost;
+    if (ProgressStore::ReadInt(key::regen) == 1) hp -= tuning.regenerationCost;
+    if (ProgressStore::ReadText(key::CurrentBullet) == stored::explosionBullet) hp -= tuning.explosiveBulletCost;
 
     for (int i = 0; i < ProgressStore::ReadInt(key::SkinCount); ++i) {
         if (i != 0 && i == ProgressStore::ReadInt(key::SkinID))
@@ -112,7 +114,7 @@ bool PlayerController::SceneIsComplete() const {
     need(bool(bullet), "bullet");
     need(bool(jumpParticle), "jumpParticle");
     need(bool(deathParticle), "deathParticle");
-    need(gunSprites.size() >= size_t(count::kWeapons), "eight gunSprites");
+    need(gunSprites.size() >= core::Tuning::Current().weapons.size(), "a gunSprite for each weapon");
     need(scoreText && scoreText2 && highscorecoreText && coinText && newHıghscoreText && bulletCountText,
          "the six text labels");
     if (missing.empty()) return true;

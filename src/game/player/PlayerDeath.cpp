@@ -1,4 +1,5 @@
 // Going down, the revive offer, the revive and the end of the round.
+#include <iterator>
 #include <string>
 
 #include "engine/core/Engine.h"
@@ -9,7 +10,9 @@
 #include "game/player/PlayerController.h"
 #include "game/player/ReviveOffer.h"
 #include "game/services/AdController.h"
+#include "world/EnemyKinds.h"
 #include "world/ProgressStore.h"
+#include "world/Tuning.h"
 #include "world/WorldContract.h"
 
 using core::ProgressStore;
@@ -29,15 +32,14 @@ void PlayerController::GoDown() {
     engine::SceneObject& burst = engine().Instantiate(deathParticle, object().Position(), engine::Rotation::Identity());
     engine().Remove(burst, 1);
 
-    auto collect = [this](std::string_view t, std::vector<engine::ObjectRef>& into) {
-        into.clear();
-        for (engine::SceneObject* o : engine().FindAllWithTag(t)) into.push_back(o->ref());
-    };
-    collect(tag::Enemie, enemieAs);
-    collect(tag::EnemieB, enemieBs);
-    collect(tag::EnemieC, enemieCs);
-    collect(tag::EnemieD, enemieDs);
-    for (auto* kind : {&enemieAs, &enemieBs, &enemieCs, &enemieDs})
+    // By kind, in the order of core::kEnemyKinds.
+    std::vector<engine::ObjectRef>* byKind[] = {&enemieAs, &enemieBs, &enemieCs, &enemieDs};
+    static_assert(std::size(byKind) == core::kEnemyKinds.size());
+    for (size_t k = 0; k < core::kEnemyKinds.size(); ++k) {
+        byKind[k]->clear();
+        for (engine::SceneObject* o : engine().FindAllWithTag(core::kEnemyKinds[k].tag)) byKind[k]->push_back(o->ref());
+    }
+    for (auto* kind : byKind)
         for (auto& enemy : *kind)
             if (enemy) engine().Remove(*enemy);
 
@@ -61,11 +63,12 @@ void PlayerController::SetShown(bool shown) {
 
 void PlayerController::RiseWithCoin() {
     PlaySound(core::contract::sound::PlayerRoundEnd);
-    if (coin >= kRevivePrice) {
-        coin -= kRevivePrice;
+    const int32_t price = core::Tuning::Current().revivePrice;
+    if (coin >= price) {
+        coin -= price;
         Rise();
     } else if (auto* offer = riseScreen ? riseScreen->Get<ReviveOffer>() : nullptr) {
-        offer->ShowShortfall(kRevivePrice - coin);
+        offer->ShowShortfall(price - coin);
     }
 }
 

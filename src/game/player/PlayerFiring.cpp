@@ -1,5 +1,5 @@
-// Firing, the weapon table, the burst and the weapon step.
-#include <array>
+// Firing, the burst and the weapon step; the weapons' numbers come from the
+// tuning table.
 #include <string>
 
 #include "engine/core/Engine.h"
@@ -10,6 +10,7 @@
 #include "game/enemies/BulletController.h"
 #include "game/player/PlayerController.h"
 #include "world/ProgressStore.h"
+#include "world/Tuning.h"
 #include "world/WorldContract.h"
 
 using core::ProgressStore;
@@ -17,27 +18,6 @@ namespace key = core::contract::key;
 namespace stored = core::contract::stored;
 
 namespace {
-
-struct Weapon {
-    float fireDelay;
-    int32_t knockback;
-    int32_t magazine;  // 0: unlimited (a count of 1, refilled after each shot)
-};
-
-// By weapon id: glock, deagle, revolver, uzi, shotgun, ak47, sniper, burst.
-constexpr std::array<Weapon, 8> kWeapons = {{
-    {0.5f, 500, 0},
-    {0.7f, 500, 7},
-    {0.8f, 500, 6},
-    {0.2f, 250, 32},
-    {0.8f, 1000, 8},
-    {0.25f, 500, 30},
-    {2.0f, 2000, 5},
-    {0.5f, 750, 21},
-}};
-
-constexpr int kShotgun = 4;
-constexpr int kBurst = 7;
 
 bool ExplosiveBulletChosen() {
     return ProgressStore::ReadText(key::CurrentBullet) == stored::explosionBullet;
@@ -55,10 +35,11 @@ void PlayerController::PlayerFire() {
     engine::Vec2 player = object().Position().xy();
     engine::Vec2 awayFromAim = (player - raycast.point).Normalized();
 
-    if (ProgressStore::ReadInt(key::WeaponID) == kShotgun) {
+    const core::WeaponTuning& weapon = core::Tuning::Current().Weapon(ProgressStore::ReadInt(key::WeaponID));
+    if (weapon.shot == core::ShotPattern::Pellets) {
         CreateBullet(true, engine().random().Range(400, 301));
         if (ExplosiveBulletChosen() && forceControl) {
-            rigid->AddForce(awayFromAim * 2500);
+            rigid->AddForce(awayFromAim * float(weapon.explosiveKick));
             forceControl = false;
         }
         CreateBullet(true, engine().random().Range(-300, -401));
@@ -66,7 +47,7 @@ void PlayerController::PlayerFire() {
     }
     bulletCount -= 1;
     CreateBullet(false, 0);
-    if (ProgressStore::ReadInt(key::WeaponID) == kBurst) StartRoutine(BurstGun());
+    if (weapon.shot == core::ShotPattern::Burst) StartRoutine(BurstGun(weapon.burstGap));
     rigid->AddForce(awayFromAim * float(knockbackF));
     fireTime = 0;
     PlaySound(core::contract::sound::PlayerShot);
@@ -78,7 +59,7 @@ void PlayerController::CreateBullet(bool pellet, int upwardForce) {
     // Aimed from the player's position, not from the muzzle.
     engine::Vec2 towardAim = (raycast.point - object().Position().xy()).Normalized();
     if (auto* body = copy.Get<engine::RigidBody>()) {
-        body->AddForce(towardAim * 2000);
+        body->AddForce(towardAim * core::Tuning::Current().playerBulletForce);
         if (pellet) body->AddForce({0, float(upwardForce)});
     }
     if (auto* controller = copy.Get<BulletController>()) {
@@ -87,11 +68,11 @@ void PlayerController::CreateBullet(bool pellet, int upwardForce) {
     }
 }
 
-engine::Routine PlayerController::BurstGun() {
-    co_await engine::Wait(0.05);
+engine::Routine PlayerController::BurstGun(double gap) {
+    co_await engine::Wait(gap);
     bulletCount -= 1;
     CreateBullet(false, 0);
-    co_await engine::Wait(0.05);
+    co_await engine::Wait(gap);
     bulletCount -= 1;
     CreateBullet(false, 0);
     // The next trigger counts its delay from the burst's last bullet.
@@ -100,9 +81,10 @@ engine::Routine PlayerController::BurstGun() {
 
 void PlayerController::WeaponStep() {
     if (changeGun) {
+        const core::Tuning& tuning = core::Tuning::Current();
         int32_t id = ProgressStore::ReadInt(key::WeaponID);
-        size_t row = (id >= 1 && id <= 7) ? size_t(id) : 0;
-        const Weapon& w = kWeapons[row];
+        size_t row = (id >= 1 && size_t(id) < tuning.weapons.size()) ? size_t(id) : 0;
+        const core::WeaponTuning& w = tuning.weapons[row];
         if (auto* sprite = gun->Get<engine::SpriteRenderer>(); sprite && row < gunSprites.size())
             sprite->picture = gunSprites[row];
         fireTimeDelay = w.fireDelay;

@@ -1,5 +1,6 @@
 // Hits, healing, regeneration, gun boxes and the trigger contact (coins and
 // explosions).
+#include <algorithm>
 #include <charconv>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "game/player/PlayerController.h"
 #include "game/player/SaturatingAdd.h"
 #include "world/ProgressStore.h"
+#include "world/Tuning.h"
 #include "world/WorldContract.h"
 
 using core::ProgressStore;
@@ -63,8 +65,10 @@ engine::Routine PlayerController::HealParticle() {
 
 engine::Routine PlayerController::regen() {
     regenB = false;
-    co_await engine::Wait(0.5);
-    if (hp < 100) hp += 1;
+    const core::Tuning& tuning = core::Tuning::Current();
+    int32_t amount = tuning.regenerationAmount;
+    co_await engine::Wait(tuning.regenerationEvery);
+    if (hp < 100) hp = std::min(hp + amount, 100);
     HealthBarRefresh();
     regenB = true;
 }
@@ -107,7 +111,7 @@ void PlayerController::TriggerContact(const engine::Contact& contact) {
     if (contact.other->CompareTag(tag::Coin)) {
         CollectCoin(*contact.other);
     } else if (contact.other->CompareTag(tag::Explosion)) {
-        PlayerHit(25);
+        PlayerHit(core::Tuning::Current().explosionPlayerDamage);
     }
 }
 

@@ -1,6 +1,5 @@
 // Running, jumping, and the bounce and landing of a collision contact.
-#include <array>
-#include <string_view>
+#include <string>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -8,6 +7,7 @@
 #include "engine/render/Animator.h"
 #include "engine/ui/Joystick.h"
 #include "game/player/PlayerController.h"
+#include "world/EnemyKinds.h"
 #include "world/ProgressStore.h"
 #include "world/WorldContract.h"
 
@@ -60,17 +60,12 @@ void PlayerController::JumpEffect() {
 void PlayerController::BounceAndLanding(const engine::Contact& contact) {
     if (rigid->Velocity().y < 0) rigid->AddForce({0, 1000});
 
-    static constexpr std::array<std::string_view, 7> kLandingTags = {tag::Enviroment, tag::GunBox,  tag::Enemie,
-                                                                     tag::EnemieB,    tag::EnemieC, tag::EnemieD,
-                                                                     tag::Duck};
     if (!contact.other) return;
-    for (std::string_view t : kLandingTags) {
-        if (contact.other->CompareTag(t)) {
-            jumpControl = true;
-            forceControl = true;
-            doubleJump = true;
-            jumpJoy = false;
-            return;
-        }
+    const std::string& t = contact.other->tag();
+    if (t == tag::Enviroment || t == tag::GunBox || t == tag::Duck || core::IsEnemyTag(t)) {
+        jumpControl = true;
+        forceControl = true;
+        doubleJump = true;
+        jumpJoy = false;
     }
 }

@@ -1,13 +1,10 @@
-// Slow motion: the left stick pulled down halves the time scale while the
-// budget lasts; a spent budget recharges over 25 seconds of game time.
+// Slow motion: the left stick pulled down slows time (by half) while the
+// budget lasts; a spent budget recharges over its time of game time. The
+// numbers are the tuning table's.
 #include "engine/core/Engine.h"
 #include "engine/ui/Joystick.h"
 #include "game/player/PlayerController.h"
-
-namespace {
-constexpr float kBudget = 3.5f;
-constexpr float kRecharge = 25.0f;
-}  // namespace
+#include "world/Tuning.h"
 
 void PlayerController::SlowMotion() {
     float dt = engine().DeltaTime();
@@ -19,13 +16,14 @@ void PlayerController::SlowMotion() {
         return;
     }
     if (slowMotion) {
-        engine().SetTimeScale(0.5f);
+        const float budget = core::Tuning::Current().slowMotionBudget;
+        engine().SetTimeScale(core::Tuning::Current().slowMotionScale);
         slowJoy = false;
         // Counted twice: the halved frame time makes the budget last about
         // 3.5 real seconds.
         slowMotionControlTime += 2.0f * dt;
-        slowMotionBar->SetScale({(kBudget - slowMotionControlTime) / kBudget, 1, 0});
-        if (slowMotionControlTime >= kBudget) {
+        slowMotionBar->SetScale({(budget - slowMotionControlTime) / budget, 1, 0});
+        if (slowMotionControlTime >= budget) {
             slowMotion = false;
             slowMotionControlTime = 0;
         }
@@ -38,9 +36,10 @@ void PlayerController::SlowMotion() {
 }
 
 void PlayerController::RechargeStep(float frameTime) {
+    const float recharge = core::Tuning::Current().slowMotionRecharge;
     slowMotionTimeControl += frameTime;
-    slowMotionBar->SetScale({slowMotionTimeControl / kRecharge, 1, 0});
-    if (slowMotionTimeControl >= kRecharge) {
+    slowMotionBar->SetScale({slowMotionTimeControl / recharge, 1, 0});
+    if (slowMotionTimeControl >= recharge) {
         slowMotion = true;
         slowMotionTimeControl = 0;
     }

@@ -1,19 +1,23 @@
 #include "game/player/ReviveOffer.h"
 
+#include <string>
+
 #include "engine/core/Engine.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
 #include "game/RefusalTexts.h"
 #include "game/player/PlayerController.h"
+#include "world/Tuning.h"
 #include "world/WorldContract.h"
 
 void ReviveOffer::StartUp() {
     if (auto* p = engine().FindWithTag(core::contract::tag::Player)) player_ = p->GetRef<PlayerController>();
+    if (price) price->SetText(std::to_string(core::Tuning::Current().revivePrice) + " COINS");
     FrameUpdate();
 }
 
 void ReviveOffer::FrameUpdate() {
-    if (player_ && coinButton) coinButton->dimmed = player_->coin < PlayerController::kRevivePrice;
+    if (player_ && coinButton) coinButton->dimmed = player_->coin < core::Tuning::Current().revivePrice;
 }
 
 void ReviveOffer::ShowShortfall(int missing) {
@@ -28,4 +32,5 @@ void ReviveOffer::OnActiveChanged() {
 void ReviveOffer::Declare(engine::Declaration<ReviveOffer>& d) {
     d.Field("coinButton", &ReviveOffer::coinButton);
     d.Field("message", &ReviveOffer::message);
+    d.Field("price", &ReviveOffer::price);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The revive screen's coin offer: greyed while the player holds fewer coins
 // than the revive costs, and a line that says how many are missing when it
-// is pressed all the same.
+// is pressed all the same. Its price label shows the tuning table's price.
 #include "engine/core/Behaviour.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Handle.h"
@@ -16,6 +16,7 @@ class ReviveOffer : public engine::Behaviour {
 public:
     engine::Ref<engine::Button> coinButton;
     engine::Ref<engine::Label> message;
+    engine::Ref<engine::Label> price;  // optional
 
     void StartUp() override;
     void FrameUpdate() override;

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "world/ProgressStore.h"
+#include "world/Tuning.h"
 #include "world/WorldContract.h"
 
 namespace key = core::contract::key;
@@ -11,10 +12,6 @@ namespace stored = core::contract::stored;
 namespace app {
 
 namespace {
-
-constexpr int32_t kDoubleJumpCost = 20;
-constexpr int32_t kRegenCost = 50;
-constexpr int32_t kExplosionBulletCost = 50;
 
 constexpr std::array<BalanceLoadout, 6> kLoadouts{{
     {"none", false, false, false},
@@ -28,7 +25,13 @@ constexpr std::array<BalanceLoadout, 6> kLoadouts{{
 }  // namespace
 
 int32_t BalanceLoadout::HealthCost() const {
-    return (doubleJump ? kDoubleJumpCost : 0) + (regen ? kRegenCost : 0) + (explosionBullet ? kExplosionBulletCost : 0);
+    const core::Tuning& t = core::Tuning::Current();
+    return (doubleJump ? t.doubleJumpCost : 0) + (regen ? t.regenerationCost : 0) +
+           (explosionBullet ? t.explosiveBulletCost : 0);
+}
+
+bool BalanceLoadout::WithinBudget() const {
+    return HealthCost() < core::Tuning::Current().healthBudget;
 }
 
 void BalanceLoadout::WriteToStore() const {

@@ -1,7 +1,8 @@
 #pragma once
-// The power-up loadouts the shop allows: double jump, regeneration and the
-// exploding bullet each take part of the player's starting health, within a
-// budget of 100, so regeneration and the exploding bullet exclude each other.
+// The power-up loadouts: double jump, regeneration and the exploding bullet
+// each take part of the player's starting health, and the shop takes them
+// only within the tuning table's budget (with the shipped table, 100:
+// regeneration and the exploding bullet exclude each other).
 #include <cstdint>
 #include <span>
 #include <string>
@@ -17,6 +18,8 @@ struct BalanceLoadout {
 
     // What the shop's budget holds for these choices.
     int32_t HealthCost() const;
+    // Whether the shop takes these choices together under the tuning table.
+    bool WithinBudget() const;
     // Writes the choices as the shop would, and marks the first run as done
     // so that the menu's first start-up does not take regeneration back.
     void WriteToStore() const;

@@ -33,6 +33,7 @@ std::vector<BalanceRound> BalancePlan::Rounds() const {
                 r.roundSeconds = roundSeconds;
                 r.pilot = pilot;
                 r.adFillRate = adFillRate;
+                r.tuning = tuning;
                 rounds.push_back(std::move(r));
             }
     return rounds;

@@ -21,6 +21,8 @@ struct BalancePlan {
     int roundSeconds = 0;    // game time of each round; 0: the game's default
     std::string pilot;       // the autopilot's pilot in every round; empty: the game's default
     double adFillRate = -1;  // the simulated adverts' fill rate in every round; below 0: none fill
+    std::string tuning;      // the designer's file every round plays with (absolute), or empty
+    std::string tuningHash;  // of the table the rounds play with
 
     // Loadout by loadout, arena by arena, round by round.
     std::vector<BalanceRound> Rounds() const;

@@ -243,6 +243,9 @@ std::string BalanceReport::Markdown() const {
     out += Format("%d round%s of each loadout in each arena: %zu loadouts, %zu arenas, %zu rounds, base seed %llu. ",
                   plan_.roundsEach, plan_.roundsEach == 1 ? "" : "s", plan_.loadouts.size(), plan_.arenas.size(),
                   rounds_.size(), static_cast<unsigned long long>(plan_.baseSeed));
+    if (!plan_.tuningHash.empty())
+        out += "Tuning table " + plan_.tuningHash + " (" +
+               (plan_.tuning.empty() ? std::string("the default") : "the default with `" + plan_.tuning + "`") + "). ";
     out += played == rounds_.size()
                ? std::string("Every round played out.\n\n")
                : Format("%zu played out; %zu did not (listed below).\n\n", played, rounds_.size() - played);

@@ -45,6 +45,8 @@ std::vector<std::string> BalanceRound::Arguments(const std::string& dataDir) con
         std::snprintf(rate, sizeof rate, "%g", adFillRate);
         out.insert(out.end(), {"--ad-fill-rate", rate});
     }
+    if (!tuning.empty()) out.insert(out.end(), {"--tuning", tuning});
+    // Last: CommandLine puts a shell word in its place.
     out.insert(out.end(), {"--data-dir", dataDir});
     return out;
 }

@@ -1,0 +1,35 @@
+#pragma once
+// The default tuning table with a designer's changes on top, installed for
+// the test that asks for it (the test main puts the default back).
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "world/Tuning.h"
+#include "world/TuningFile.h"
+
+namespace testsupport {
+
+inline std::string DefaultTuningText() {
+    std::ifstream in(core::DefaultTuningFile());
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The table, or nothing with every problem in `problems`.
+inline std::optional<core::Tuning> TunedTable(const std::string& overlay, core::LoadProblems& problems) {
+    return core::TuningFromTexts(DefaultTuningText(), "tuning.json", overlay, "changes.json", problems);
+}
+
+inline void InstallTuning(const std::string& overlay) {
+    core::LoadProblems problems;
+    std::optional<core::Tuning> table = TunedTable(overlay, problems);
+    ASSERT_TRUE(table) << (problems.empty() ? std::string() : problems.lines().front());
+    core::Tuning::Install(*table);
+}
+
+}  // namespace testsupport
