@@ -106,6 +106,8 @@ bool BalancePlanFolder::Write(const BalancePlan& plan, std::chrono::seconds time
               {"roundSeconds", plan.roundSeconds},
               {"pilot", plan.pilot},
               {"adFillRate", plan.adFillRate},
+              {"tuning", plan.tuning},
+              {"tuningHash", plan.tuningHash},
               {"loadouts", loadouts},
               {"arenas", plan.arenas},
               {"rounds", rounds.size()}};
@@ -134,6 +136,8 @@ std::optional<BalancePlan> BalancePlanFolder::ReadPlan(std::string& error) const
         plan.roundSeconds = j.at("roundSeconds").get<int>();
         plan.pilot = j.at("pilot").get<std::string>();
         plan.adFillRate = j.value("adFillRate", -1.0);
+        plan.tuning = j.value("tuning", std::string());
+        plan.tuningHash = j.value("tuningHash", std::string());
         if (!plan.pilot.empty() && !game::Pilot::Find(plan.pilot))
             throw std::runtime_error("unknown pilot '" + plan.pilot + "'");
         for (const auto& name : j.at("loadouts")) {
