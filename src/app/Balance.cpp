@@ -14,9 +14,12 @@
 #include "tools/balance/BalancePlanFolder.h"
 #include "tools/balance/BalanceReport.h"
 #include "tools/balance/BalanceRunner.h"
+#include "tools/balance/BalanceTuningComparison.h"
 #include "tools/balance/BalanceVerdicts.h"
+#include "world/LoadProblems.h"
 #include "world/SceneLibrary.h"
 #include "world/Tuning.h"
+#include "world/TuningFile.h"
 #include "world/WorldContract.h"
 
 namespace app {
@@ -43,11 +46,15 @@ std::string BalanceConflicts(const Options& o) {
     if (o.roundSeconds && !o.balance && !o.headless)
         return "--round-seconds sets how long a headless round lasts: give --headless or --balance";
     if (!o.secondPilot.empty() && !o.balance) return "--pilot takes two pilots only for --balance";
+    if (!o.versusTuning.empty() && !o.balance) return "--versus-tuning needs --balance";
     if (!o.balance) {
         if (!o.balancePlan.empty()) return "--balance-plan needs --balance N";
         return o.balanceOut.empty() ? "" : "--balance-out needs --balance or --balance-merge";
     }
     if (!o.secondPilot.empty() && !o.balancePlan.empty()) return "--balance-plan takes one pilot";
+    if (!o.versusTuning.empty() && !o.secondPilot.empty())
+        return "--versus-tuning compares two tables with one pilot: give --pilot one pilot";
+    if (!o.versusTuning.empty() && !o.balancePlan.empty()) return "--balance-plan takes one tuning table";
     if (!o.balancePlan.empty() && !o.balanceOut.empty())
         return "--balance-plan writes no report: give --balance-out to --balance-merge";
     if (o.frames) return "--balance plays whole rounds: it takes no --frames";
@@ -138,11 +145,25 @@ int RunBalance(const Options& options, uint64_t baseSeed) {
         for (int a = core::contract::kFirstArena; a < sceneCount; ++a) plan.arenas.push_back(a);
     }
     std::vector<BalanceRound> rounds = plan.Rounds();
-    // The second pilot plays the same rounds; its rounds follow the first's.
+    // The second pilot, or the second table, plays the same rounds; its
+    // rounds follow the first's.
     BalancePlan second = plan;
-    second.pilot = options.secondPilot;
+    const bool twoPlans = !options.secondPilot.empty() || !options.versusTuning.empty();
+    if (!options.secondPilot.empty()) second.pilot = options.secondPilot;
+    if (!options.versusTuning.empty()) {
+        core::LoadProblems problems;
+        std::optional<core::Tuning> versus = core::LoadTuning(core::DefaultTuningFile(), options.versusTuning,
+                                                              problems);
+        if (!versus) {
+            std::fprintf(stderr, "Balance: the tuning of --versus-tuning cannot be used:\n");
+            for (const auto& line : problems.lines()) std::fprintf(stderr, "  %s\n", line.c_str());
+            return 1;
+        }
+        second.tuning = std::filesystem::absolute(options.versusTuning, ec).string();
+        second.tuningHash = versus->hash;
+    }
     const size_t firstRounds = rounds.size();
-    if (!options.secondPilot.empty())
+    if (twoPlans)
         for (auto& r : second.Rounds()) rounds.push_back(std::move(r));
 
     if (!options.balancePlan.empty()) {
@@ -165,8 +186,10 @@ int RunBalance(const Options& options, uint64_t baseSeed) {
                          std::max(RoundTimeout(plan), RoundTimeout(second))};
     std::printf("Balance: %zu rounds (%d of each of %zu loadouts in %zu arenas%s) on %u workers, base seed %llu\n",
                 rounds.size(), plan.roundsEach, plan.loadouts.size(), plan.arenas.size(),
-                options.secondPilot.empty() ? "" : ", by two pilots", runner.workers,
-                static_cast<unsigned long long>(baseSeed));
+                !options.secondPilot.empty() ? ", by two pilots"
+                : twoPlans                   ? ", with two tuning tables"
+                                             : "",
+                runner.workers, static_cast<unsigned long long>(baseSeed));
     std::fflush(stdout);
     size_t finished = 0;
     runner.Play(rounds, [&](const BalanceRound& r) {
@@ -179,24 +202,36 @@ int RunBalance(const Options& options, uint64_t baseSeed) {
         }
         std::fflush(stdout);
     });
-    if (options.secondPilot.empty()) return WriteReport(plan, rounds, folder) ? 0 : 1;
+    if (!twoPlans) return WriteReport(plan, rounds, folder) ? 0 : 1;
 
     std::vector<BalanceRound> secondRounds(std::make_move_iterator(rounds.begin() + long(firstRounds)),
                                            std::make_move_iterator(rounds.end()));
     rounds.resize(firstRounds);
     namespace fs = std::filesystem;
-    if (!WriteReport(plan, rounds, (fs::path(folder) / plan.pilot).string()) ||
-        !WriteReport(second, secondRounds, (fs::path(folder) / second.pilot).string()))
+    // Each plan's report in a folder named after what sets it apart.
+    std::string firstName = plan.pilot, secondName = second.pilot;
+    if (options.secondPilot.empty()) {
+        firstName = options.tuning.empty() ? std::string("base") : fs::path(options.tuning).stem().string();
+        secondName = fs::path(options.versusTuning).stem().string();
+        if (secondName == firstName || secondName.empty()) secondName += "-versus";
+    }
+    if (!WriteReport(plan, rounds, (fs::path(folder) / firstName).string()) ||
+        !WriteReport(second, secondRounds, (fs::path(folder) / secondName).string()))
         return 1;
-    fs::path verdicts = fs::path(folder) / "verdicts.md";
-    std::ofstream out(verdicts, std::ios::binary | std::ios::trunc);
-    out << BalanceVerdicts::Markdown({&plan, &rounds}, {&second, &secondRounds});
+    fs::path page = fs::path(folder) / (options.secondPilot.empty() ? "tunings.md" : "verdicts.md");
+    std::ofstream out(page, std::ios::binary | std::ios::trunc);
+    if (options.secondPilot.empty())
+        out << BalanceTuningComparison::Markdown({&plan, &rounds, firstName}, {&second, &secondRounds, secondName});
+    else
+        out << BalanceVerdicts::Markdown({&plan, &rounds}, {&second, &secondRounds});
     out.close();
     if (!out) {
-        std::fprintf(stderr, "Balance: cannot write '%s'\n", verdicts.string().c_str());
+        std::fprintf(stderr, "Balance: cannot write '%s'\n", page.string().c_str());
         return 1;
     }
-    std::printf("Balance: verdicts of both pilots: %s\n", verdicts.string().c_str());
+    std::printf("Balance: %s: %s\n",
+                options.secondPilot.empty() ? "the two tables compared" : "verdicts of both pilots",
+                page.string().c_str());
     return 0;
 }
 

@@ -118,6 +118,9 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
             if (!next() || !ParseNumber(value, rate) || !(rate >= 0 && rate <= 1))
                 return fail("--ad-fill-rate needs a share of adverts that fill, from 0 to 1");
             r.options.adFillRate = rate;
+        } else if (arg == "--versus-tuning") {
+            if (!next() || value.empty()) return fail("--versus-tuning needs a tuning file");
+            r.options.versusTuning = std::string(value);
         } else if (arg == "--balance-plan") {
             if (!next() || value.empty()) return fail("--balance-plan needs a folder");
             r.options.balancePlan = std::string(value);
@@ -191,6 +194,8 @@ std::string Usage(const std::string& program) {
            "                       DIR/commands.txt for a job runner, instead of playing them\n"
            "  --balance-merge DIR  read what the planned rounds printed (DIR/output/) and write\n"
            "                       the report (into --balance-out, default DIR/report)\n"
+           "  --versus-tuning FILE with --balance: play the same rounds again with FILE on the\n"
+           "                       default table, and compare the two in tunings.md\n"
            "  --round-seconds N    game time of a headless autopilot round (default 120)\n"
            "  --ad-fill-rate R     headless runs and balance rounds get adverts from the simulated\n"
            "                       network on the frames, R of its loads filling (0 to 1), so that\n"

@@ -25,6 +25,7 @@ struct Options {
     bool version = false;
     bool simulationId = false;         // print what a recording must match, as JSON
     std::string tuning;                // a designer's changes to the tuning table
+    std::string versusTuning;          // a balance run's second table, to compare with the first
     std::string loadout;               // power-ups to choose before the run
     std::optional<int> balance;        // rounds of each loadout in each arena
     std::string balanceOut;            // folder of the balance report

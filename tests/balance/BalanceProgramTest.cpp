@@ -147,6 +147,8 @@ TEST(BalanceProgram, MistakesAreExplainedBeforeAnyRound) {
         {"--pilot search", "only a headless run can"},
         {"--headless --ad-fill-rate 2", "--ad-fill-rate needs a share of adverts that fill, from 0 to 1"},
         {"--ad-fill-rate 0.5", "give --headless or --balance"},
+        {"--headless --versus-tuning x.json", "--versus-tuning needs --balance"},
+        {"--balance 1 --pilot rules,basic --versus-tuning x.json", "compares two tables with one pilot"},
     };
     TempFolder t;
     for (const auto& c : cases) {

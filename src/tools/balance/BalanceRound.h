@@ -21,7 +21,7 @@ struct BalanceRound {
     int roundSeconds = 0;    // the round's game time; 0: the game's default
     std::string pilot;       // the autopilot's pilot; empty: the game's default
     double adFillRate = -1;  // the simulated adverts' fill rate; below 0: no adverts fill
-    std::string tuning;  // the designer's file of --tuning, or empty
+    std::string tuning;      // the designer's file of --tuning, or empty
 
     Outcome outcome = Outcome::NotStarted;
     int code = 0;         // the exit code or signal of a round that did not play out
