@@ -90,13 +90,18 @@ macro(slowmo_web_page)
     "SHELL:--exclude-file ${CMAKE_SOURCE_DIR}/assets/desktop")
   set_property(TARGET slowmo-arena APPEND PROPERTY LINK_DEPENDS ${page}/pre.js)
 
-  set(page_files index.html page.js manifest.webmanifest)
+  set(page_files index.html manifest.webmanifest)
   set(page_outputs)
   foreach(f ${page_files})
     add_custom_command(OUTPUT ${site}/${f} COMMAND ${CMAKE_COMMAND} -E copy ${page}/${f} ${site}/${f}
       DEPENDS ${page}/${f})
     list(APPEND page_outputs ${site}/${f})
   endforeach()
+
+  add_custom_command(OUTPUT ${site}/page.js
+    COMMAND ${CMAKE_COMMAND} -DSITE=${site} -DTEMPLATE=${page}/page.js -P ${CMAKE_SOURCE_DIR}/cmake/WebPageSizes.cmake
+    DEPENDS slowmo-arena ${page}/page.js ${CMAKE_SOURCE_DIR}/cmake/WebPageSizes.cmake)
+  list(APPEND page_outputs ${site}/page.js)
 
   # Icons from the player's pixel-art picture, as the desktop's are.
   set(icon_picture ${CMAKE_SOURCE_DIR}/assets/pictures/player_skin0.txt)
@@ -117,5 +122,19 @@ macro(slowmo_web_page)
     COMMAND ${CMAKE_COMMAND} -DSITE=${site} -DTEMPLATE=${page}/sw.js -P ${CMAKE_SOURCE_DIR}/cmake/WebServiceWorker.cmake
     DEPENDS slowmo-arena ${page}/sw.js ${page_outputs} ${CMAKE_SOURCE_DIR}/cmake/WebServiceWorker.cmake
     COMMENT "Service worker")
-  add_custom_target(slowmo-page ALL DEPENDS ${page_outputs} ${site}/sw.js)
+
+  # Each file also compressed beside itself, for the server to send
+  # (scripts/web-serve.py; the game server serves the same names).
+  find_program(SLOWMO_BROTLI brotli)
+  find_program(SLOWMO_GZIP gzip)
+  if(NOT SLOWMO_BROTLI OR NOT SLOWMO_GZIP)
+    message(FATAL_ERROR "The site is compressed with brotli and gzip: install them (scripts/install-deps.sh)")
+  endif()
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/site-compressed.stamp
+    COMMAND ${CMAKE_COMMAND} -DSITE=${site} -DBROTLI=${SLOWMO_BROTLI} -DGZIP=${SLOWMO_GZIP}
+      -P ${CMAKE_SOURCE_DIR}/cmake/WebCompress.cmake
+    COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/site-compressed.stamp
+    DEPENDS slowmo-arena ${page_outputs} ${site}/sw.js ${CMAKE_SOURCE_DIR}/cmake/WebCompress.cmake
+    COMMENT "Compressed copies of the site")
+  add_custom_target(slowmo-page ALL DEPENDS ${page_outputs} ${site}/sw.js ${CMAKE_BINARY_DIR}/site-compressed.stamp)
 endmacro()

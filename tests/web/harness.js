@@ -1,6 +1,7 @@
 // What the browser tests and the browser benchmark share: the site served on
 // 127.0.0.1 by this process, Debian's Chromium started headless on a fresh
 // profile, and the page's test hooks (page/page.js) read from Node.
+import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
@@ -45,6 +46,23 @@ export async function serve(folder = site) {
   state.url = `http://127.0.0.1:${server.address().port}/`;
   state.close = () => new Promise((resolve) => { server.closeAllConnections(); server.close(resolve); });
   return state;
+}
+
+// The site as ./scripts/web.sh serves it (scripts/web-serve.py: compressed
+// copies, revalidation), on a free port.
+export async function serveSite(folder = site) {
+  const child = spawn('/usr/bin/python3', [path.join(repo, 'scripts/web-serve.py'), '--quiet', '--port', '0', folder],
+    { stdio: ['ignore', 'pipe', 'inherit'] });
+  const url = await new Promise((resolve, reject) => {
+    let text = '';
+    child.stdout.on('data', (chunk) => {
+      text += chunk;
+      const found = /http:\/\/[\d.]+:\d+\//.exec(text);
+      if (found) resolve(found[0]);
+    });
+    child.on('exit', (code) => reject(new Error(`web-serve.py ended (${code}) before serving: ${text}`)));
+  });
+  return { url, close: () => new Promise((resolve) => { child.once('exit', resolve); child.kill(); }) };
 }
 
 // Debian's chromium: SLOWMO_CHROMIUM, else the first of these on PATH.
