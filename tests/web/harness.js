@@ -79,7 +79,9 @@ export function findChromium() {
 
 // Headless Chromium on a profile of its own, deleted at close. WebGL comes
 // from SwiftShader; the sandbox is left out only for root, which it refuses.
-export async function launch() {
+// `pin` names CPU cores (taskset's list, e.g. '3') that the whole browser is
+// kept on.
+export async function launch({ pin = '' } = {}) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'slowmo-web-profile-'));
   const args = [
     '--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
@@ -87,8 +89,10 @@ export async function launch() {
     `--user-data-dir=${profile}`,
   ];
   if (process.getuid?.() === 0) args.push('--no-sandbox');
+  const chromium = findChromium();
   const browser = await puppeteer.launch({
-    executablePath: findChromium(), ignoreDefaultArgs: true, args: [...args, 'about:blank'], pipe: true,
+    executablePath: pin ? '/usr/bin/taskset' : chromium, ignoreDefaultArgs: true,
+    args: [...(pin ? ['-c', pin, chromium] : []), ...args, 'about:blank'], pipe: true,
     defaultViewport: null, protocolTimeout: 120000,
   });
   const close = browser.close.bind(browser);

@@ -9,6 +9,7 @@
 //   Module.slowmoLastMailto   the last feedback link
 //   Module.slowmoSyncs        durable syncs of the store so far
 //   Module.slowmoStarted      navigation to the first drawn frame, in ms
+//   Module.slowmoShown        navigation to that frame on the screen, in ms
 //   Module.slowmoLoad         the loading bar's {total, loaded, files: {name: bytes}, steps}
 var Module = (function () {
   var canvas = document.getElementById('canvas');
@@ -53,6 +54,8 @@ var Module = (function () {
     },
     slowmoReady: function () {
       m.slowmoStarted = performance.now();
+      // The frame drawn now is on the screen when the next one begins.
+      requestAnimationFrame(function () { m.slowmoShown = performance.now(); });
       loading.style.display = 'none';
       turn.classList.add('shown');
       canvas.focus();
