@@ -90,7 +90,7 @@ macro(slowmo_web_page)
     "SHELL:--exclude-file ${CMAKE_SOURCE_DIR}/assets/desktop")
   set_property(TARGET slowmo-arena APPEND PROPERTY LINK_DEPENDS ${page}/pre.js)
 
-  set(page_files index.html manifest.webmanifest)
+  set(page_files index.html audio.js manifest.webmanifest)
   set(page_outputs)
   foreach(f ${page_files})
     add_custom_command(OUTPUT ${site}/${f} COMMAND ${CMAKE_COMMAND} -E copy ${page}/${f} ${site}/${f}

@@ -128,7 +128,7 @@ describe('the first load in the browser', () => {
       const load = await page.evaluate(() => Module.slowmoLoad);
       const program = ['slowmo-arena.js', 'slowmo-arena.wasm', 'slowmo-arena.data'];
       for (const f of program) assert.equal(load.files[f], size(f), `all of ${f} counted`);
-      const pageBytes = size('index.html') + size('page.js');
+      const pageBytes = size('index.html') + size('audio.js') + size('page.js');
       assert.equal(load.total, pageBytes + program.reduce((n, f) => n + size(f), 0), 'the bar\'s whole');
       assert.equal(load.loaded, load.total);
       // The bar moved while the WebAssembly arrived, not only at its end.

@@ -128,7 +128,7 @@ var Module = (function () {
   var sizes = {/*@SIZES@*/};
   var pageBytes = 0;
   performance.getEntries().forEach(function (e) {
-    if (e.entryType === 'navigation' || /\/page\.js$/.test(e.name)) pageBytes += e.decodedBodySize || 0;
+    if (e.entryType === 'navigation' || /\/(page|audio)\.js$/.test(e.name)) pageBytes += e.decodedBodySize || 0;
   });
   var load = m.slowmoLoad = { total: pageBytes, loaded: pageBytes, files: {}, steps: [] };
   Object.keys(sizes).forEach(function (f) { load.total += sizes[f]; load.files[f] = 0; });
