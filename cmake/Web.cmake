@@ -75,6 +75,15 @@ macro(slowmo_web_target_library)
 endmacro()
 
 macro(slowmo_web_page)
+  # What a frame of play does not run (the program's start, the screens
+  # around the game, the services, the target's adapters) is built for
+  # size, to shorten the download; the simulation (engine, world, game,
+  # tools) keeps the preset's -O2.
+  set(SLOWMO_WEB_SIZE_LIBRARIES slowmo_app slowmo_balance slowmo_screens slowmo_sdk slowmo_web
+    CACHE STRING "The browser build's libraries built with -Os")
+  foreach(lib ${SLOWMO_WEB_SIZE_LIBRARIES})
+    target_compile_options(${lib} PRIVATE -Os)
+  endforeach()
   set(site ${CMAKE_BINARY_DIR}/site)
   set(page ${CMAKE_SOURCE_DIR}/src/targets/web/page)
   set_target_properties(slowmo-arena PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${site})
