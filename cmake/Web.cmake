@@ -17,7 +17,7 @@ endif()
 set(SLOWMO_WEB_DEPS ${slowmo_web_cache_default} CACHE PATH "The libraries scripts/web-deps.sh built")
 set(SLOWMO_PICTURE_ICON "" CACHE FILEPATH "A host build of tools/picture-icon.cpp, for the page's icons")
 
-foreach(dep sdl2-2.26.5 box2d-2.4.1 sqlite-3.40.1)
+foreach(dep sdl2-2.26.5 box2d-2.4.1 sqlite-3.40.1-small)
   if(NOT EXISTS ${SLOWMO_WEB_DEPS}/${dep}/.built)
     message(FATAL_ERROR "${SLOWMO_WEB_DEPS}/${dep} is missing: run scripts/web-deps.sh first")
   endif()
@@ -29,7 +29,7 @@ function(slowmo_web_import name lib include)
     INTERFACE_INCLUDE_DIRECTORIES ${SLOWMO_WEB_DEPS}/${include})
 endfunction()
 slowmo_web_import(box2d::box2d box2d-2.4.1/lib/libbox2d.a box2d-2.4.1/include)
-slowmo_web_import(SQLite::SQLite3 sqlite-3.40.1/lib/libsqlite3.a sqlite-3.40.1/include)
+slowmo_web_import(SQLite::SQLite3 sqlite-3.40.1-small/lib/libsqlite3.a sqlite-3.40.1-small/include)
 slowmo_web_import(slowmo_web_sdl2 sdl2-2.26.5/lib/libSDL2.a sdl2-2.26.5/include/SDL2)
 
 # nlohmann-json is headers only: Debian's own, copied so that the rest of
@@ -75,13 +75,13 @@ macro(slowmo_web_target_library)
 endmacro()
 
 macro(slowmo_web_page)
-  # What a frame of play does not run (the program's start, the screens
-  # around the game, the services, the target's adapters) is built for
-  # size, to shorten the download; the simulation (engine, world, game,
-  # tools) keeps the preset's -O2.
-  set(SLOWMO_WEB_SIZE_LIBRARIES slowmo_app slowmo_balance slowmo_screens slowmo_sdk slowmo_web
-    CACHE STRING "The browser build's libraries built with -Os")
-  foreach(lib ${SLOWMO_WEB_SIZE_LIBRARIES})
+  # What a frame of play does not run, or runs rarely (the program's start,
+  # the screens around the game, settings, scene and store loading, the
+  # services, the target's adapters), is built for size, to shorten the
+  # download; the simulation (engine, game, tools) keeps the preset's -O2.
+  # Measured: the headless simulation ran no slower.
+  set(slowmo_web_size_libraries slowmo_app slowmo_balance slowmo_screens slowmo_sdk slowmo_world slowmo_web)
+  foreach(lib ${slowmo_web_size_libraries})
     target_compile_options(${lib} PRIVATE -Os)
   endforeach()
   set(site ${CMAKE_BINARY_DIR}/site)

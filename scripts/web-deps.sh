@@ -117,7 +117,9 @@ build_box2d() {
 }
 
 build_sqlite() {
-  local out="$cache/sqlite-$sqlite_version"
+  # Built for size, without the parts the store never uses: SQLite is a
+  # third of the program's download otherwise.
+  local out="$cache/sqlite-$sqlite_version-small"
   stamp "$out" && return 0
   echo "web-deps: SQLite $sqlite_version" >&2
   local work="$cache/work/sqlite"
@@ -126,8 +128,11 @@ build_sqlite() {
   (cd "$work/src" && ./configure --disable-tcl >"$work/configure.log" 2>&1 && make -j "$jobs" sqlite3.c >"$work/build.log" 2>&1) \
     || { tail -40 "$work/configure.log" "$work/build.log" 2>/dev/null; exit 1; }
   mkdir -p "$out/include" "$out/lib"
-  emcc -O2 -c "$work/src/sqlite3.c" -o "$work/sqlite3.o" -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION \
-    -DSQLITE_DEFAULT_MEMSTATUS=0 -DSQLITE_DQS=0
+  emcc -Os -c "$work/src/sqlite3.c" -o "$work/sqlite3.o" -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION \
+    -DSQLITE_DEFAULT_MEMSTATUS=0 -DSQLITE_DQS=0 -DSQLITE_OMIT_DEPRECATED -DSQLITE_OMIT_SHARED_CACHE \
+    -DSQLITE_OMIT_PROGRESS_CALLBACK -DSQLITE_OMIT_AUTHORIZATION -DSQLITE_OMIT_COMPLETE -DSQLITE_OMIT_DECLTYPE \
+    -DSQLITE_OMIT_GET_TABLE -DSQLITE_OMIT_TCL_VARIABLE -DSQLITE_OMIT_TRACE -DSQLITE_OMIT_UTF16 -DSQLITE_OMIT_JSON \
+    -DSQLITE_OMIT_INTROSPECTION_PRAGMAS -DSQLITE_UNTESTABLE -DSQLITE_LIKE_DOESNT_MATCH_BLOBS
   emar rcs "$out/lib/libsqlite3.a" "$work/sqlite3.o"
   cp "$work/src/sqlite3.h" "$work/src/sqlite3ext.h" "$out/include/"
   touch "$out/.built"
