@@ -12,8 +12,7 @@ foreach(f ${files})
       continue()
     endif()
     if(kind STREQUAL "br")
-      execute_process(COMMAND ${BROTLI} --quality=11 --force --no-copy-stat --output=${SITE}/${f}.br ${SITE}/${f}
-        RESULT_VARIABLE failed)
+      execute_process(COMMAND ${BROTLI} --quality=11 -c ${SITE}/${f} OUTPUT_FILE ${SITE}/${f}.br RESULT_VARIABLE failed)
     else()
       # -n: no name or time stamp inside, so that a rebuild makes the same bytes.
       execute_process(COMMAND ${GZIP} -9 -n -c ${SITE}/${f} OUTPUT_FILE ${SITE}/${f}.gz RESULT_VARIABLE failed)
