@@ -4,7 +4,8 @@
 #
 #   ${SLOWMO_WEB_CACHE:-${XDG_CACHE_HOME:-~/.cache}/slowmo-web}/<lib>-<version>/
 #
-# each with include/ and lib/ and a .built stamp. Idempotent: a library whose
+# each with include/ and lib/ and a .built stamp (SLOWMO_WEB_JOBS: parallel
+# jobs, all cores by default). Idempotent: a library whose
 # stamp is there is not built again, so CI (a clean checkout on the same
 # machine) and a second build reuse them. Prints the cache folder last.
 #
@@ -14,7 +15,7 @@
 set -euo pipefail
 
 cache="${SLOWMO_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/slowmo-web}"
-jobs="$(nproc)"
+jobs="${SLOWMO_WEB_JOBS:-$(nproc)}"
 mkdir -p "$cache"
 # Several builds (worktrees, CI) may start at once: one builds, the others wait.
 exec 9>"$cache/.lock"
@@ -87,12 +88,14 @@ fetch() {
 stamp() { [ -f "$1/.built" ]; }
 
 build_sdl() {
-  local out="$cache/sdl2-$sdl_version"
+  # Built for size: a fifth of the program's download otherwise.
+  local out="$cache/sdl2-$sdl_version-small"
   stamp "$out" && return 0
   echo "web-deps: SDL2 $sdl_version (the configure step takes a few minutes)" >&2
   local work="$cache/work/sdl2"
   fetch libsdl2 "$sdl_version" "$work"
   emcmake cmake -S "$work/src" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    "-DCMAKE_C_FLAGS_RELEASE=-Os -DNDEBUG" \
     -DCMAKE_INSTALL_PREFIX="$out" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
     -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF >"$work/configure.log" 2>&1 || { tail -40 "$work/configure.log"; exit 1; }
   cmake --build "$work/build" -j "$jobs" >"$work/build.log" 2>&1 || { tail -40 "$work/build.log"; exit 1; }

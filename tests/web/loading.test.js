@@ -147,6 +147,26 @@ describe('the first load in the browser', () => {
     }
   });
 
+  test('a file that cannot be downloaded is named on the loading screen', async () => {
+    // The site without its WebAssembly, as a server missing a file would be.
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'slowmo-site-'));
+    fs.cpSync(h.site, folder, { recursive: true, filter: (f) => !/\.(br|gz)$/.test(f) });
+    fs.rmSync(path.join(folder, 'slowmo-arena.wasm'));
+    const server = await h.serve(folder);
+    const browser = await h.launch();
+    try {
+      const page = await h.open(browser, server.url, { wait: false });
+      const text = await h.until(page, () => document.getElementById('status').textContent,
+        (t) => /could not be loaded/.test(t), { what: 'the loading screen to say what failed' });
+      assert.equal(text, 'The game could not be loaded (slowmo-arena.wasm: HTTP 404). Reload to try again.');
+      assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('loading')).display), 'flex');
+    } finally {
+      await browser.close();
+      await server.close();
+      fs.rmSync(folder, { recursive: true, force: true });
+    }
+  });
+
   test('the compressed copies beside the built site are its files, and pictures have none', () => {
     for (const f of fs.readdirSync(h.site, { recursive: true })) {
       const file = path.join(h.site, f);
