@@ -62,6 +62,11 @@
     }
     return moduleUrl;
   };
+  var added = new Map();
+  var addModule = function (context) {
+    if (!added.has(context)) added.set(context, context.audioWorklet.addModule(workletModule()));
+    return added.get(context);
+  };
 
   // What SDL uses of a ScriptProcessorNode: onaudioprocess (handed an
   // event whose outputBuffer it fills), connect and disconnect.
@@ -85,7 +90,7 @@
       if (data[0].some(function (x) { return x !== 0; })) state.sounding++;
       return data;
     };
-    context.audioWorklet.addModule(workletModule()).then(function () {
+    addModule(context).then(function () {
       if (self.gone) return;
       self.node = new AudioWorkletNode(context, 'slowmo-output',
         { numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [channels] });
@@ -116,6 +121,23 @@
   };
 
   if (!original) return;
+
+  // The context and its worklet are made while the program downloads (the
+  // page has nothing else to do then) instead of in the program's start;
+  // SDL takes a context it finds (page.js hands this one over). Like SDL's
+  // own, it stays suspended until the first touch or click.
+  try {
+    var early = window.slowmoAudioContext = new Context();
+    var resume = function () { if (early.state === 'suspended') early.resume().catch(function () {}); };
+    ['touchstart', 'touchend', 'mousedown', 'keydown'].forEach(function (type) {
+      document.addEventListener(type, resume, { capture: true, passive: true });
+    });
+    if (typeof AudioWorkletNode === 'function' && window.slowmoAudioContext.audioWorklet) {
+      addModule(window.slowmoAudioContext).catch(function () {});
+    }
+  } catch (e) {
+    window.slowmoAudioContext = undefined;
+  }
   Context.prototype.createScriptProcessor = function (size, inputs, outputs) {
     // Only the output SDL opens; a capture keeps the browser's node.
     if (inputs || typeof AudioWorkletNode !== 'function' || !this.audioWorklet) {

@@ -43,6 +43,8 @@ var Module = (function () {
     // The program's own loader says only "Running..." once all is in.
     setStatus: function (text) { if (text && !failure) status.textContent = 'Starting the game…'; },
     monitorRunDependencies: function () {},
+    // The sound's context, made early by audio.js.
+    SDL2: window.slowmoAudioContext ? { audioContext: window.slowmoAudioContext } : undefined,
     // The files come from the loader below: the data file already fetched,
     // the WebAssembly compiled while it streamed.
     getPreloadedPackage: function () { return dataFile; },
