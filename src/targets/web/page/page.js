@@ -141,15 +141,25 @@ var Module = (function () {
     failure = why;
     status.textContent = 'The game could not be loaded (' + (why && why.message || why) + '). Reload to try again.';
   };
-  var counted = function (name, bytes) {
-    load.files[name] += bytes;
-    load.loaded += bytes;
-    load.steps.push({ loaded: load.loaded, wasm: load.files['slowmo-arena.wasm'] });
+  // The bar is redrawn once per animation frame, not per part that arrives:
+  // on a slow phone the parts come faster than the page draws.
+  var drawing = false;
+  var drawBar = function () {
+    drawing = false;
     fill.style.width = (100 * Math.min(1, load.loaded / load.total)).toFixed(1) + '%';
     if (!failure) {
       status.textContent = load.loaded < load.total
         ? 'Downloading the game: ' + megabytes(load.loaded) + ' of ' + megabytes(load.total) + ' MB'
         : 'Starting the game…';
+    }
+  };
+  var counted = function (name, bytes) {
+    load.files[name] += bytes;
+    load.loaded += bytes;
+    load.steps.push({ loaded: load.loaded, wasm: load.files['slowmo-arena.wasm'] });
+    if (!drawing) {
+      drawing = true;
+      requestAnimationFrame(drawBar);
     }
   };
   // The answer for `name`, its body counted as it streams through.
