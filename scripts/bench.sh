@@ -56,7 +56,8 @@ done
 
 if [ "${SLOWMO_BENCH_WEB:-1}" != 0 ]; then
   echo "Running the browser benchmark..." >&2
-  ./scripts/web-bench.sh --out "$out/web.json" >/dev/null
+  # A missed goal there is reported in the table below.
+  ./scripts/web-bench.sh --out "$out/web.json" >/dev/null || [ -s "$out/web.json" ]
 fi
 
 /usr/bin/python3 - "$out" <<'PY'
