@@ -67,6 +67,8 @@ def choose(path, header):
 
 class SiteHandler(http.server.BaseHTTPRequestHandler):
     server_version = 'SlowmoSite/1'
+    # Kept-alive connections: a phone pays its round trip once, not per file.
+    protocol_version = 'HTTP/1.1'
     root = '.'
     quiet = False
 
@@ -112,9 +114,12 @@ class SiteHandler(http.server.BaseHTTPRequestHandler):
         self.send_header('Content-Length', str(info.st_size))
         self.end_headers()
         if body:
-            with open(sent, 'rb') as f:
-                while chunk := f.read(1 << 16):
-                    self.wfile.write(chunk)
+            try:
+                with open(sent, 'rb') as f:
+                    while chunk := f.read(1 << 16):
+                        self.wfile.write(chunk)
+            except (BrokenPipeError, ConnectionResetError):
+                self.close_connection = True  # the browser went away (a reload, a closed tab)
 
     def if_none_match(self):
         return [t.strip() for t in (self.headers.get('If-None-Match') or '').split(',')]
