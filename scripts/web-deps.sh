@@ -88,12 +88,16 @@ fetch() {
 stamp() { [ -f "$1/.built" ]; }
 
 build_sdl() {
-  local out="$cache/sdl2-$sdl_version"
+  # Without what the browser's WebGL renderer never reaches (the software
+  # renderer and its line and rectangle blending, YUV, run-length and
+  # palette blits): a sixth of SDL's share of the download.
+  local out="$cache/sdl2-$sdl_version-lean"
   stamp "$out" && return 0
   echo "web-deps: SDL2 $sdl_version (the configure step takes a few minutes)" >&2
   local work="$cache/work/sdl2"
   fetch libsdl2 "$sdl_version" "$work"
   emcmake cmake -S "$work/src" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    "-DCMAKE_C_FLAGS=-DSDL_VIDEO_RENDER_SW=0 -DSDL_HAVE_YUV=0 -DSDL_HAVE_RLE=0 -DSDL_HAVE_BLIT_0=0 -DSDL_HAVE_BLIT_1=0" \
     -DCMAKE_INSTALL_PREFIX="$out" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
     -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF >"$work/configure.log" 2>&1 || { tail -40 "$work/configure.log"; exit 1; }
   cmake --build "$work/build" -j "$jobs" >"$work/build.log" 2>&1 || { tail -40 "$work/build.log"; exit 1; }
