@@ -45,7 +45,9 @@ add_library(Threads::Threads INTERFACE IMPORTED GLOBAL)
 # them). WebAssembly's own exceptions: thrown through JavaScript instead, every
 # call that may throw goes out through a JavaScript wrapper, and the
 # simulation ran 15-20% slower (browsers since 2021-22 have them).
-# Link-time optimisation and -O3 were measured too and gained nothing.
+# Link-time optimisation and -O3 were measured too and gained nothing;
+# -msimd128 made the headless simulation slower (about 540 against 380 ms
+# for 18000 frames on one core).
 set(SLOWMO_WEB_EXCEPTIONS wasm CACHE STRING "How exceptions are thrown in the browser: wasm or js")
 set(SLOWMO_WEB_LTO OFF CACHE BOOL "Link-time optimisation of the game's code")
 if(SLOWMO_WEB_EXCEPTIONS STREQUAL "wasm")
