@@ -17,7 +17,7 @@ endif()
 set(SLOWMO_WEB_DEPS ${slowmo_web_cache_default} CACHE PATH "The libraries scripts/web-deps.sh built")
 set(SLOWMO_PICTURE_ICON "" CACHE FILEPATH "A host build of asset-tools/picture-icon.cpp, for the page's icons")
 
-foreach(dep sdl2-2.26.5 box2d-2.4.1 sqlite-3.40.1)
+foreach(dep sdl2-2.26.5-lean box2d-2.4.1 sqlite-3.40.1-small)
   if(NOT EXISTS ${SLOWMO_WEB_DEPS}/${dep}/.built)
     message(FATAL_ERROR "${SLOWMO_WEB_DEPS}/${dep} is missing: run scripts/web-deps.sh first")
   endif()
@@ -29,8 +29,8 @@ function(slowmo_web_import name lib include)
     INTERFACE_INCLUDE_DIRECTORIES ${SLOWMO_WEB_DEPS}/${include})
 endfunction()
 slowmo_web_import(box2d::box2d box2d-2.4.1/lib/libbox2d.a box2d-2.4.1/include)
-slowmo_web_import(SQLite::SQLite3 sqlite-3.40.1/lib/libsqlite3.a sqlite-3.40.1/include)
-slowmo_web_import(slowmo_web_sdl2 sdl2-2.26.5/lib/libSDL2.a sdl2-2.26.5/include/SDL2)
+slowmo_web_import(SQLite::SQLite3 sqlite-3.40.1-small/lib/libsqlite3.a sqlite-3.40.1-small/include)
+slowmo_web_import(slowmo_web_sdl2 sdl2-2.26.5-lean/lib/libSDL2.a sdl2-2.26.5-lean/include/SDL2)
 
 # nlohmann-json is headers only: Debian's own, copied so that the rest of
 # the host's /usr/include stays out of the build.
@@ -45,7 +45,9 @@ add_library(Threads::Threads INTERFACE IMPORTED GLOBAL)
 # them). WebAssembly's own exceptions: thrown through JavaScript instead, every
 # call that may throw goes out through a JavaScript wrapper, and the
 # simulation ran 15-20% slower (browsers since 2021-22 have them).
-# Link-time optimisation and -O3 were measured too and gained nothing.
+# Link-time optimisation and -O3 were measured too and gained nothing;
+# -msimd128 made the headless simulation slower (about 540 against 380 ms
+# for 18000 frames on one core).
 set(SLOWMO_WEB_EXCEPTIONS wasm CACHE STRING "How exceptions are thrown in the browser: wasm or js")
 set(SLOWMO_WEB_LTO OFF CACHE BOOL "Link-time optimisation of the game's code")
 if(SLOWMO_WEB_EXCEPTIONS STREQUAL "wasm")
@@ -68,6 +70,15 @@ set(SLOWMO_BUILD_BENCH OFF CACHE BOOL "" FORCE)
 # font engine (web/NoVectorText.cpp stands in for desktop/SdlRendererText.cpp).
 
 macro(slowmo_web_page)
+  # What a frame of play does not run, or runs rarely (the program's start,
+  # the screens around the game, settings, scene and store loading, the
+  # services, the target's adapters), is built for size, to shorten the
+  # download; the simulation (engine, game, tools) keeps the preset's -O2.
+  # Measured: the headless simulation ran no slower.
+  set(slowmo_web_size_libraries slowmo_app slowmo_balance slowmo_screens slowmo_sdk slowmo_world slowmo_web)
+  foreach(lib ${slowmo_web_size_libraries})
+    target_compile_options(${lib} PRIVATE -Os)
+  endforeach()
   set(site ${CMAKE_BINARY_DIR}/site)
   set(page ${CMAKE_SOURCE_DIR}/src/targets/web/page)
   set_target_properties(slowmo-arena PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${site})
@@ -86,13 +97,18 @@ macro(slowmo_web_page)
   file(GLOB_RECURSE slowmo_web_assets CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
   set_property(TARGET slowmo-arena APPEND PROPERTY LINK_DEPENDS ${slowmo_web_assets})
 
-  set(page_files index.html page.js manifest.webmanifest)
+  set(page_files index.html audio.js manifest.webmanifest)
   set(page_outputs)
   foreach(f ${page_files})
     add_custom_command(OUTPUT ${site}/${f} COMMAND ${CMAKE_COMMAND} -E copy ${page}/${f} ${site}/${f}
       DEPENDS ${page}/${f})
     list(APPEND page_outputs ${site}/${f})
   endforeach()
+
+  add_custom_command(OUTPUT ${site}/page.js
+    COMMAND ${CMAKE_COMMAND} -DSITE=${site} -DTEMPLATE=${page}/page.js -P ${CMAKE_SOURCE_DIR}/cmake/WebPageSizes.cmake
+    DEPENDS slowmo-arena ${page}/page.js ${CMAKE_SOURCE_DIR}/cmake/WebPageSizes.cmake)
+  list(APPEND page_outputs ${site}/page.js)
 
   # Icons from the player's pixel-art picture, as the desktop's are.
   set(icon_picture ${CMAKE_SOURCE_DIR}/assets/pictures/player_skin0.txt)
@@ -113,5 +129,19 @@ macro(slowmo_web_page)
     COMMAND ${CMAKE_COMMAND} -DSITE=${site} -DTEMPLATE=${page}/sw.js -P ${CMAKE_SOURCE_DIR}/cmake/WebServiceWorker.cmake
     DEPENDS slowmo-arena ${page}/sw.js ${page_outputs} ${CMAKE_SOURCE_DIR}/cmake/WebServiceWorker.cmake
     COMMENT "Service worker")
-  add_custom_target(slowmo-page ALL DEPENDS ${page_outputs} ${site}/sw.js)
+
+  # Each file also compressed beside itself, for the server to send
+  # (scripts/web-serve.py; the game server serves the same names).
+  find_program(SLOWMO_BROTLI brotli)
+  find_program(SLOWMO_GZIP gzip)
+  if(NOT SLOWMO_BROTLI OR NOT SLOWMO_GZIP)
+    message(FATAL_ERROR "The site is compressed with brotli and gzip: install them (scripts/install-deps.sh)")
+  endif()
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/site-compressed.stamp
+    COMMAND ${CMAKE_COMMAND} -DSITE=${site} -DBROTLI=${SLOWMO_BROTLI} -DGZIP=${SLOWMO_GZIP}
+      -P ${CMAKE_SOURCE_DIR}/cmake/WebCompress.cmake
+    COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/site-compressed.stamp
+    DEPENDS slowmo-arena ${page_outputs} ${site}/sw.js ${CMAKE_SOURCE_DIR}/cmake/WebCompress.cmake
+    COMMENT "Compressed copies of the site")
+  add_custom_target(slowmo-page ALL DEPENDS ${page_outputs} ${site}/sw.js ${CMAKE_BINARY_DIR}/site-compressed.stamp)
 endmacro()

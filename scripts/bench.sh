@@ -73,7 +73,8 @@ fi
 
 if [ "${SLOWMO_BENCH_WEB:-1}" != 0 ]; then
   echo "Running the browser benchmark..." >&2
-  ./scripts/web-bench.sh --out "$out/web.json" >/dev/null
+  # A missed goal there is reported in the table below.
+  ./scripts/web-bench.sh --out "$out/web.json" >/dev/null || [ -s "$out/web.json" ]
 fi
 
 /usr/bin/python3 - "$out" <<'PY'
@@ -171,17 +172,18 @@ except FileNotFoundError:
 if web:
     f = web["frame"]
     row("browser, 60 s of autopilot play at 1280x720: main thread per frame",
-        f"mean {f['meanMs']:.2f} ms (p99 {f['p99Ms']:.2f}, {f['frames']} frames)", f"<= {f['goalMs']} ms", f["met"])
+        f"mean {f['meanMs']:.2f} ms (p99 {f['p99Ms']:.2f}, {f['frames']} frames; animation frames every "
+        f"{f['intervalMeanMs']:.1f} ms, main thread busy {100 * f['mainThreadShare']:.0f}%)", f"<= {f['goalMs']} ms", f["met"])
     m = web["simulation"]
-    row(f"browser: simulation of {m['frames']} headless frames, WebAssembly / native",
+    row(f"browser: simulation of {m['frames']} headless frames on one core, WebAssembly / native",
         f"{m['webRunMs']:.0f} / {m['nativeRunMs']:.0f} ms = {m['ratio']:.2f}x (same state: {m['sameState']})",
         f"<= {m['goalRatio']}x", bool(m["met"]) and bool(m["sameState"]))
     d = web["download"]
-    row("browser: first visit's download, compressed", f"{d['gzipMiB']:.2f} MiB ({d['rawMiB']:.2f} MiB raw)",
+    row("browser: first visit's bytes on the wire (1.6 Mbit/s, 150 ms, CPU / 4)", f"{d['wireMiB']:.2f} MiB",
         f"<= {d['goalMiB']} MiB", d["met"])
     st = web["start"]
-    row("browser: navigation to the first drawn menu frame", f"{st['firstVisitMs']:.0f} ms ({st['cachedMs']:.0f} ms cached)",
-        f"<= {st['goalMs']} ms", st["met"])
+    row("browser: navigation to the first menu frame on screen, same line",
+        f"{st['firstVisitMs']:.0f} ms ({st['cachedMs']:.0f} ms cached, unthrottled)", f"<= {st['goalMs']} ms", st["met"])
 
 ladder = []
 for pilot in ["basic", "rules", "search"]:

@@ -9,7 +9,7 @@ packages=(
   libsqlite3-dev libcurl4-openssl-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3-aiosmtpd openssl xvfb xauth time parallel
-  chromium chromium-driver
+  chromium chromium-driver brotli
 )
 
 missing=()

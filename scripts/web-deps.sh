@@ -4,7 +4,8 @@
 #
 #   ${SLOWMO_WEB_CACHE:-${XDG_CACHE_HOME:-~/.cache}/slowmo-web}/<lib>-<version>/
 #
-# each with include/ and lib/ and a .built stamp. Idempotent: a library whose
+# each with include/ and lib/ and a .built stamp (SLOWMO_WEB_JOBS: parallel
+# jobs, all cores by default). Idempotent: a library whose
 # stamp is there is not built again, so CI (a clean checkout on the same
 # machine) and a second build reuse them. Prints the cache folder last.
 #
@@ -14,7 +15,7 @@
 set -euo pipefail
 
 cache="${SLOWMO_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/slowmo-web}"
-jobs="$(nproc)"
+jobs="${SLOWMO_WEB_JOBS:-$(nproc)}"
 mkdir -p "$cache"
 # Several builds (worktrees, CI) may start at once: one builds, the others wait.
 exec 9>"$cache/.lock"
@@ -87,12 +88,16 @@ fetch() {
 stamp() { [ -f "$1/.built" ]; }
 
 build_sdl() {
-  local out="$cache/sdl2-$sdl_version"
+  # Without what the browser's WebGL renderer never reaches (the software
+  # renderer and its line and rectangle blending, YUV, run-length and
+  # palette blits): a sixth of SDL's share of the download.
+  local out="$cache/sdl2-$sdl_version-lean"
   stamp "$out" && return 0
   echo "web-deps: SDL2 $sdl_version (the configure step takes a few minutes)" >&2
   local work="$cache/work/sdl2"
   fetch libsdl2 "$sdl_version" "$work"
   emcmake cmake -S "$work/src" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    "-DCMAKE_C_FLAGS=-DSDL_VIDEO_RENDER_SW=0 -DSDL_HAVE_YUV=0 -DSDL_HAVE_RLE=0 -DSDL_HAVE_BLIT_0=0 -DSDL_HAVE_BLIT_1=0" \
     -DCMAKE_INSTALL_PREFIX="$out" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
     -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF >"$work/configure.log" 2>&1 || { tail -40 "$work/configure.log"; exit 1; }
   cmake --build "$work/build" -j "$jobs" >"$work/build.log" 2>&1 || { tail -40 "$work/build.log"; exit 1; }
@@ -117,7 +122,9 @@ build_box2d() {
 }
 
 build_sqlite() {
-  local out="$cache/sqlite-$sqlite_version"
+  # Built for size, without the parts the store never uses: SQLite is a
+  # third of the program's download otherwise.
+  local out="$cache/sqlite-$sqlite_version-small"
   stamp "$out" && return 0
   echo "web-deps: SQLite $sqlite_version" >&2
   local work="$cache/work/sqlite"
@@ -126,8 +133,11 @@ build_sqlite() {
   (cd "$work/src" && ./configure --disable-tcl >"$work/configure.log" 2>&1 && make -j "$jobs" sqlite3.c >"$work/build.log" 2>&1) \
     || { tail -40 "$work/configure.log" "$work/build.log" 2>/dev/null; exit 1; }
   mkdir -p "$out/include" "$out/lib"
-  emcc -O2 -c "$work/src/sqlite3.c" -o "$work/sqlite3.o" -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION \
-    -DSQLITE_DEFAULT_MEMSTATUS=0 -DSQLITE_DQS=0
+  emcc -Os -c "$work/src/sqlite3.c" -o "$work/sqlite3.o" -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION \
+    -DSQLITE_DEFAULT_MEMSTATUS=0 -DSQLITE_DQS=0 -DSQLITE_OMIT_DEPRECATED -DSQLITE_OMIT_SHARED_CACHE \
+    -DSQLITE_OMIT_PROGRESS_CALLBACK -DSQLITE_OMIT_AUTHORIZATION -DSQLITE_OMIT_COMPLETE -DSQLITE_OMIT_DECLTYPE \
+    -DSQLITE_OMIT_GET_TABLE -DSQLITE_OMIT_TCL_VARIABLE -DSQLITE_OMIT_TRACE -DSQLITE_OMIT_UTF16 -DSQLITE_OMIT_JSON \
+    -DSQLITE_OMIT_INTROSPECTION_PRAGMAS -DSQLITE_UNTESTABLE -DSQLITE_LIKE_DOESNT_MATCH_BLOBS
   emar rcs "$out/lib/libsqlite3.a" "$work/sqlite3.o"
   cp "$work/src/sqlite3.h" "$work/src/sqlite3ext.h" "$out/include/"
   touch "$out/.built"

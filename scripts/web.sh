@@ -36,14 +36,15 @@ cmake --preset web -DSLOWMO_WEB_DEPS="$cache" -DSLOWMO_PICTURE_ICON="$icon_tool"
 cmake --build --preset web -j "$(nproc)"
 site="$PWD/build/web/site"
 
-# The compressed size of what a first visit downloads.
+# What a first visit downloads, as sent to a browser that takes brotli.
 total=0
 for f in "$site"/*.js "$site"/*.wasm "$site"/*.data "$site"/*.html "$site"/*.webmanifest "$site"/icons/*.png; do
   [ -f "$f" ] || continue
-  total=$((total + $(gzip -9 -c "$f" | wc -c)))
+  if [ -f "$f.br" ]; then f="$f.br"; fi
+  total=$((total + $(stat -c %s "$f")))
 done
-echo "Site: $site ($(awk -v b="$total" 'BEGIN { printf "%.2f MiB", b / 1048576 }') compressed with gzip)"
+echo "Site: $site ($(awk -v b="$total" 'BEGIN { printf "%.2f MiB", b / 1048576 }') on the wire with brotli)"
 
 [ "$serve" -eq 1 ] || exit 0
-echo "Serving on http://$bind:$port/ (Ctrl+C stops)"
-exec python3 -m http.server "$port" --bind "$bind" --directory "$site"
+# Compressed where the browser accepts it, revalidated on every visit.
+exec /usr/bin/python3 scripts/web-serve.py --port "$port" --bind "$bind" "$site"

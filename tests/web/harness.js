@@ -1,6 +1,7 @@
 // What the browser tests and the browser benchmark share: the site served on
 // 127.0.0.1 by this process, Debian's Chromium started headless on a fresh
 // profile, and the page's test hooks (page/page.js) read from Node.
+import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
@@ -47,6 +48,23 @@ export async function serve(folder = site) {
   return state;
 }
 
+// The site as ./scripts/web.sh serves it (scripts/web-serve.py: compressed
+// copies, revalidation), on a free port.
+export async function serveSite(folder = site) {
+  const child = spawn('/usr/bin/python3', [path.join(repo, 'scripts/web-serve.py'), '--quiet', '--port', '0', folder],
+    { stdio: ['ignore', 'pipe', 'inherit'] });
+  const url = await new Promise((resolve, reject) => {
+    let text = '';
+    child.stdout.on('data', (chunk) => {
+      text += chunk;
+      const found = /http:\/\/[\d.]+:\d+\//.exec(text);
+      if (found) resolve(found[0]);
+    });
+    child.on('exit', (code) => reject(new Error(`web-serve.py ended (${code}) before serving: ${text}`)));
+  });
+  return { url, close: () => new Promise((resolve) => { child.once('exit', resolve); child.kill(); }) };
+}
+
 // Debian's chromium: SLOWMO_CHROMIUM, else the first of these on PATH.
 export function findChromium() {
   if (process.env.SLOWMO_CHROMIUM) return process.env.SLOWMO_CHROMIUM;
@@ -62,8 +80,9 @@ export function findChromium() {
 // Headless Chromium on a profile of its own, deleted at close; or on
 // `profile`, a folder the caller keeps (a browser started again on it).
 // WebGL comes from SwiftShader; the sandbox is left out only for root, which
-// it refuses.
-export async function launch({ profile: kept } = {}) {
+// it refuses. `pin` names CPU cores (taskset's list, e.g. '3') that the whole
+// browser is kept on.
+export async function launch({ profile: kept, pin = '' } = {}) {
   const profile = kept || fs.mkdtempSync(path.join(os.tmpdir(), 'slowmo-web-profile-'));
   const args = [
     '--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
@@ -71,8 +90,10 @@ export async function launch({ profile: kept } = {}) {
     `--user-data-dir=${profile}`,
   ];
   if (process.getuid?.() === 0) args.push('--no-sandbox');
+  const chromium = findChromium();
   const browser = await puppeteer.launch({
-    executablePath: findChromium(), ignoreDefaultArgs: true, args: [...args, 'about:blank'], pipe: true,
+    executablePath: pin ? '/usr/bin/taskset' : chromium, ignoreDefaultArgs: true,
+    args: [...(pin ? ['-c', pin, chromium] : []), ...args, 'about:blank'], pipe: true,
     defaultViewport: null, protocolTimeout: 120000,
   });
   const close = browser.close.bind(browser);

@@ -1,4 +1,4 @@
-// The page around the program: the loading bar, full screen and landscape
+// The page around the program: the download and the loading bar, full screen and landscape
 // on the first tap, the pause while hidden, the offline cache, the note when
 // another tab keeps the progress, and the test hooks:
 //   Module.slowmoStateDump()  the game's state dump (tools/StateDump) as an object
@@ -11,6 +11,8 @@
 //   Module.slowmoSyncs        durable syncs of the store so far
 //   Module.slowmoStorage      {asked, persisted, error}: whether the browser keeps the storage
 //   Module.slowmoStarted      navigation to the first drawn frame, in ms
+//   Module.slowmoShown        navigation to that frame on the screen, in ms
+//   Module.slowmoLoad         the loading bar's {total, loaded, files: {name: bytes}, steps}
 var Module = (function () {
   var canvas = document.getElementById('canvas');
   var loading = document.getElementById('loading');
@@ -43,18 +45,28 @@ var Module = (function () {
     arguments: args,
     print: function (t) { console.log(t); },
     printErr: function (t) { console.warn(t); },
-    setStatus: function (text) {
-      // "Downloading data... (12/345)"
-      var got = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || '');
-      if (got) fill.style.width = (100 * Number(got[1]) / Number(got[2])).toFixed(1) + '%';
-      if (text) status.textContent = text.replace(/\s*\(.*\)$/, '') || 'Loading…';
-    },
+    // The program's own loader says only "Running..." once all is in.
+    setStatus: function (text) { if (text && !failure) status.textContent = 'Starting the game…'; },
     monitorRunDependencies: function () {},
+    // The sound's context, made early by audio.js.
+    SDL2: window.slowmoAudioContext ? { audioContext: window.slowmoAudioContext } : undefined,
+    // The files come from the loader below: the data file already fetched,
+    // the WebAssembly compiled while it streamed.
+    getPreloadedPackage: function () { return dataFile; },
+    instantiateWasm: function (imports, receive) {
+      compiled.then(function (module) {
+        return WebAssembly.instantiate(module, imports).then(function (instance) { receive(instance, module); });
+      }).catch(failed);
+      return {};
+    },
     slowmoReady: function () {
       m.slowmoStarted = performance.now();
+      // The frame drawn now is on the screen when the next one begins.
+      requestAnimationFrame(function () { m.slowmoShown = performance.now(); });
       loading.style.display = 'none';
       turn.classList.add('shown');
       canvas.focus();
+      registerOfflineCache();
     },
     slowmoReadOnly: function () {
       show('Slowmo Arena is open in another tab, which keeps the progress: what you play here is not saved.');
@@ -164,9 +176,94 @@ var Module = (function () {
     if (!hidden && m.resumeMainLoop) m.resumeMainLoop();
   });
 
-  if ('serviceWorker' in navigator && (location.protocol === 'https:' || location.hostname === '127.0.0.1' ||
-                                       location.hostname === 'localhost')) {
-    addEventListener('load', function () { navigator.serviceWorker.register('sw.js').catch(function () {}); });
-  }
+  // Registered once the game runs: its install fetches every file again,
+  // which would share a slow line with the first download (by then the
+  // browser has them and the server answers "not modified").
+  var registerOfflineCache = function () {
+    if ('serviceWorker' in navigator && (location.protocol === 'https:' || location.hostname === '127.0.0.1' ||
+                                         location.hostname === 'localhost')) {
+      navigator.serviceWorker.register('sw.js').catch(function () {});
+    }
+  };
+
+  // The first visit's files, all fetched at once and counted on the bar as
+  // they arrive: the program's script, its WebAssembly (compiled while it
+  // streams) and its data file. The sizes are written in at build time; the
+  // page and this script count as they arrived.
+  var sizes = {/*@SIZES@*/};
+  var pageBytes = 0;
+  performance.getEntries().forEach(function (e) {
+    if (e.entryType === 'navigation' || /\/(page|audio)\.js$/.test(e.name)) pageBytes += e.decodedBodySize || 0;
+  });
+  var load = m.slowmoLoad = { total: pageBytes, loaded: pageBytes, files: {}, steps: [] };
+  Object.keys(sizes).forEach(function (f) { load.total += sizes[f]; load.files[f] = 0; });
+  var megabytes = function (n) { return (n / 1e6).toFixed(1); };
+  var failure = null;
+  var failed = function (why) {
+    if (failure) return;
+    failure = why;
+    status.textContent = 'The game could not be loaded (' + (why && why.message || why) + '). Reload to try again.';
+  };
+  // The bar is redrawn once per animation frame, not per part that arrives:
+  // on a slow phone the parts come faster than the page draws.
+  var drawing = false;
+  var drawBar = function () {
+    drawing = false;
+    fill.style.width = (100 * Math.min(1, load.loaded / load.total)).toFixed(1) + '%';
+    if (!failure) {
+      status.textContent = load.loaded < load.total
+        ? 'Downloading the game: ' + megabytes(load.loaded) + ' of ' + megabytes(load.total) + ' MB'
+        : 'Starting the game…';
+    }
+  };
+  var counted = function (name, bytes) {
+    load.files[name] += bytes;
+    load.loaded += bytes;
+    load.steps.push({ loaded: load.loaded, wasm: load.files['slowmo-arena.wasm'] });
+    if (!drawing) {
+      drawing = true;
+      requestAnimationFrame(drawBar);
+    }
+  };
+  // The answer for `name`, its body counted as it streams through.
+  var fetchCounted = function (name) {
+    return fetch(name, { credentials: 'same-origin' }).then(function (response) {
+      if (!response.ok) throw new Error(name + ': HTTP ' + response.status);
+      if (!response.body || typeof ReadableStream === 'undefined') {
+        return response.arrayBuffer().then(function (b) {
+          counted(name, b.byteLength);
+          return new Response(b, { headers: response.headers });
+        });
+      }
+      var reader = response.body.getReader();
+      return new Response(new ReadableStream({
+        pull: function (out) {
+          return reader.read().then(function (part) {
+            if (part.done) { out.close(); return; }
+            counted(name, part.value.byteLength);
+            out.enqueue(part.value);
+          });
+        },
+        cancel: function (why) { return reader.cancel(why); },
+      }), { headers: response.headers });
+    });
+  };
+  var dataFile = null;
+  var compiled = fetchCounted('slowmo-arena.wasm').then(function (response) {
+    // Streaming needs the server's application/wasm; else compiled whole.
+    var type = response.headers.get('Content-Type') || '';
+    if (WebAssembly.compileStreaming && /^application\/wasm\b/.test(type)) return WebAssembly.compileStreaming(response);
+    return response.arrayBuffer().then(function (bytes) { return WebAssembly.compile(bytes); });
+  });
+  compiled.catch(failed);
+  Promise.all([
+    fetchCounted('slowmo-arena.js').then(function (r) { return r.text(); }),
+    fetchCounted('slowmo-arena.data').then(function (r) { return r.arrayBuffer(); }),
+  ]).then(function (got) {
+    dataFile = got[1];
+    var program = document.createElement('script');
+    program.textContent = got[0];
+    document.body.appendChild(program);
+  }).catch(failed);
   return m;
 })();
