@@ -22,31 +22,11 @@ BalancePlan PlanWith(const char* hash) {
     return plan;
 }
 
-// Every round played; regen's rounds moved by `regenShift` points and a
-// hundredth of that in seconds.
-std::vector<BalanceRound> Played(const BalancePlan& plan, int regenShift) {
-    std::vector<BalanceRound> rounds = plan.Rounds();
-    for (auto& r : rounds) {
-        int shift = r.loadout->name == "regen" ? regenShift : 0;
-        r.outcome = BalanceRound::Outcome::Played;
-        r.line.arena = r.arena;
-        r.line.score = 1000 + shift + r.index * 10;
-        r.line.timeAlive = 50 + shift / 100.0 + r.index * 0.1;
-        r.line.ending = BalanceRoundLine::Ending::Hit;
-    }
-    return rounds;
-}
-
-std::string RowOf(const std::string& page, const std::string& loadout) {
-    size_t at = page.find("| " + loadout + " |");
-    return at == std::string::npos ? "" : page.substr(at, page.find('\n', at) - at);
-}
-
 }  // namespace
 
 TEST(BalanceTuningComparison, MarksOnlyTheLoadoutTheTableMoved) {
     BalancePlan base = PlanWith("aaaa"), tuned = PlanWith("bbbb");
-    auto a = Played(base, 0), b = Played(tuned, 2000);
+    auto a = PlayedRounds(base, {}), b = PlayedRounds(tuned, {{"regen", 2000}});
     std::string page = BalanceTuningComparison::Markdown({&base, &a, "base"}, {&tuned, &b, "tuned"});
     EXPECT_TRUE(Has(RowOf(page, "regen"), "| 1095 | 3095 | +183% | <0.001 ✱ |")) << page;
     EXPECT_TRUE(Has(RowOf(page, "none"), "| 1095 | 1095 | +0% | 1.000 |")) << page;

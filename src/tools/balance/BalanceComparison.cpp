@@ -5,15 +5,8 @@
 
 namespace app {
 
-namespace {
-
-struct Sample {
-    std::vector<double> scores, alive;
-    std::vector<SurvivalTime> times;
-};
-
-Sample Of(const std::vector<BalanceRound>& rounds, const BalanceLoadout* loadout, int arena) {
-    Sample s;
+BalanceSample BalanceSample::Of(const std::vector<BalanceRound>& rounds, const BalanceLoadout* loadout, int arena) {
+    BalanceSample s;
     for (const auto& r : rounds) {
         if (!r.played() || r.loadout != loadout || (arena != 0 && r.arena != arena)) continue;
         s.scores.push_back(r.line.score);
@@ -23,18 +16,16 @@ Sample Of(const std::vector<BalanceRound>& rounds, const BalanceLoadout* loadout
     return s;
 }
 
-}  // namespace
-
 std::vector<BalanceComparison> BalanceComparison::Of(const std::vector<BalanceRound>& rounds,
                                                      const std::vector<const BalanceLoadout*>& loadouts, int arena) {
     const BalanceLoadout* none = BalanceLoadout::Find("none");
-    Sample base = app::Of(rounds, none, arena);
+    BalanceSample base = BalanceSample::Of(rounds, none, arena);
     std::vector<BalanceComparison> out;
     if (base.scores.empty()) return out;
     std::vector<double> scoreP, survivalP;
     for (const BalanceLoadout* l : loadouts) {
         if (l == none) continue;
-        Sample s = app::Of(rounds, l, arena);
+        BalanceSample s = BalanceSample::Of(rounds, l, arena);
         if (s.scores.empty()) continue;
         BalanceComparison c;
         c.loadout = l;

@@ -7,8 +7,18 @@
 
 #include "tools/balance/BalanceLoadout.h"
 #include "tools/balance/BalanceRound.h"
+#include "tools/balance/BalanceSurvival.h"
 
 namespace app {
+
+// The played rounds of one loadout in one arena (0: all): scores, seconds
+// up, and those as survival times cut off at the round's end.
+struct BalanceSample {
+    std::vector<double> scores, alive;
+    std::vector<SurvivalTime> times;
+
+    static BalanceSample Of(const std::vector<BalanceRound>& rounds, const BalanceLoadout* loadout, int arena);
+};
 
 struct BalanceComparison {
     const BalanceLoadout* loadout = nullptr;

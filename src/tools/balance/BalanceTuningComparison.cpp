@@ -2,28 +2,13 @@
 
 #include <cstdio>
 
+#include "tools/balance/BalanceComparison.h"
 #include "tools/balance/BalanceSignificance.h"
 #include "tools/balance/BalanceStats.h"
 
 namespace app {
 
 namespace {
-
-struct Sample {
-    std::vector<double> scores, alive;
-    std::vector<SurvivalTime> times;
-};
-
-Sample Of(const std::vector<BalanceRound>& rounds, const BalanceLoadout* loadout, int arena) {
-    Sample s;
-    for (const auto& r : rounds) {
-        if (!r.played() || r.loadout != loadout || (arena != 0 && r.arena != arena)) continue;
-        s.scores.push_back(r.line.score);
-        s.alive.push_back(r.line.timeAlive);
-        s.times.push_back({r.line.timeAlive, r.line.ending != BalanceRoundLine::Ending::TimeUp});
-    }
-    return s;
-}
 
 std::string Text(const char* format, double a, double b = 0) {
     char out[64];
@@ -60,12 +45,12 @@ std::string BalanceTuningComparison::Markdown(const Played& first, const Played&
     for (int arena : arenas) {
         struct Row {
             const BalanceLoadout* loadout;
-            Sample a, b;
+            BalanceSample a, b;
         };
         std::vector<Row> rows;
         std::vector<double> scoreP, survivalP;
         for (const BalanceLoadout* l : first.plan->loadouts) {
-            Row r{l, Of(*first.rounds, l, arena), Of(*second.rounds, l, arena)};
+            Row r{l, BalanceSample::Of(*first.rounds, l, arena), BalanceSample::Of(*second.rounds, l, arena)};
             if (r.a.scores.empty() || r.b.scores.empty()) continue;
             scoreP.push_back(BalanceSignificance::RankSumP(r.a.scores, r.b.scores));
             survivalP.push_back(BalanceSignificance::LogRankP(r.a.times, r.b.times));
