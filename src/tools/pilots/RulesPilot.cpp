@@ -141,6 +141,11 @@ Sticks RulesPilot::Steer(engine::Engine& e) {
         }
         h = 0.5f * wanderDir_;
     }
+    // A duck bomb goes off at any bullet, the enemies' too: keep clear of one.
+    for (auto* duck : e.FindAllWithTag(contract::tag::Duck)) {
+        Vec2 q = duck->Position().xy() - p;
+        if (q.Length() < kExplosionReach + 0.5f) h = q.x > 0 ? -1.f : 1.f;
+    }
     if (p.x > 12.5f && h > 0) h = -0.5f;
     if (p.x < -12.5f && h < 0) h = 0.5f;
 
