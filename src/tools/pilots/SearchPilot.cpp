@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "engine/core/SceneObject.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "game/player/PlayerController.h"
 #include "world/WorldContract.h"
 
@@ -22,6 +23,8 @@ namespace {
 
 // Below every arena's floors: a copy that ends here is falling out.
 constexpr float kInThePit = -5.5f;
+// A floor above this catches a fall before it leaves the arena.
+constexpr float kSafeFloorHeight = -8.5f;
 
 PlayerController* PlayerOf(engine::Engine& e) {
     auto* o = e.FindWithTag(contract::tag::Player);
@@ -35,6 +38,7 @@ struct SearchPilot::Outcome {
     int32_t reported = 0;  // 1 when the copy got to its end
     int32_t down = 0;
     int32_t inPit = 0;
+    int32_t overPit = 0;  // no floor below to land on
     int32_t hp = 0;
     int32_t score = 0;
     int32_t coins = 0;
@@ -42,7 +46,8 @@ struct SearchPilot::Outcome {
     // Falls count worst, then going down, then health; score and coins break ties.
     double Value() const {
         if (!reported) return -1e9;
-        return (inPit ? -3000.0 : 0.0) + (down ? -2000.0 : 0.0) + 10.0 * hp + 0.01 * score + 2.0 * coins;
+        return (inPit ? -3000.0 : 0.0) + (overPit ? -1500.0 : 0.0) + (down ? -2000.0 : 0.0) + 10.0 * hp + 0.01 * score +
+               2.0 * coins;
     }
 };
 
@@ -55,7 +60,7 @@ const std::vector<SearchPilot::Plan>& SearchPilot::Plans() {
         for (float run : {-1.f, -0.5f, 0.f, 0.5f, 1.f}) {
             p.push_back({run, false, false, false});
             p.push_back({run, false, true, false});
-            p.push_back({run, false, false, true});
+            if (run != 0.5f && run != -0.5f) p.push_back({run, false, false, true});
         }
         return p;
     }();
@@ -146,6 +151,12 @@ void SearchPilot::PlayInCopy(engine::Engine& e, size_t plan, int reportFd) {
         o.reported = 1;
         o.down = down;
         o.inPit = p && p->object().Position().y < kInThePit;
+        if (p && !o.inPit) {
+            // Still in the air over the pit when the plan ends: falling, only slower.
+            engine::Vec2 at = p->object().Position().xy();
+            o.overPit = !en.physics().Raycast(at, {0, -1}, at.y - kSafeFloorHeight,
+                                              engine::LayerMask::Of(contract::layer::Environment));
+        }
         o.hp = p ? p->hp : 0;
         o.score = p ? p->score - startScore : 0;
         o.coins = p ? p->coin - startCoins : 0;

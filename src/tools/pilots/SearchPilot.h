@@ -29,7 +29,7 @@ public:
     };
     static const std::vector<Plan>& Plans();
     static constexpr int kHorizonFrames = 45;
-    static constexpr int kReplanFrames = 8;
+    static constexpr int kReplanFrames = 10;
 
 private:
     struct Outcome;
