@@ -67,15 +67,15 @@ class CrowdedArena {
 public:
     CrowdedArena(int enemies, int bullets) : enemies_(size_t(enemies)), bullets_(size_t(bullets)) {
         engine::Log::SetQuiet(true);
-        core::ProgressStore::Reset();
+        world::ProgressStore::Reset();
         game::RegisterAllComponents(registry_);
-        scenes_ = std::make_unique<core::SceneLibrary>(registry_, core::FindAssetsDir());
+        scenes_ = std::make_unique<world::SceneLibrary>(registry_, world::FindAssetsDir());
         scenes_->InstallInto(engine_);
         engine_.AddFrameEndHook(engine::UpdateRenderState);
-        engine_.AddFrameEndHook([](engine::Engine&) { core::ProgressStore::Commit(); });
-        ok_ = engine_.LoadSceneNow(core::contract::kMenuScene);
+        engine_.AddFrameEndHook([](engine::Engine&) { world::ProgressStore::Commit(); });
+        ok_ = engine_.LoadSceneNow(world::contract::kMenuScene);
         engine_.RunFrame(kFrame);
-        ok_ = ok_ && engine_.LoadSceneNow(core::contract::kFirstArena);
+        ok_ = ok_ && engine_.LoadSceneNow(world::contract::kFirstArena);
         if (!ok_) return;
         // Off before its first frame: the crowd is the bench's alone.
         for (engine::SceneObject* o : engine_.AllObjects())
@@ -83,7 +83,7 @@ public:
         if (director_) director_->SetEnabled(false);
         engine_.RunFrame(kFrame);
         for (engine::SceneObject* o : engine_.AllObjects()) arenaObjects_ = std::max(arenaObjects_, o->id());
-        if (engine::SceneObject* p = engine_.FindWithTag(core::contract::tag::Player))
+        if (engine::SceneObject* p = engine_.FindWithTag(world::contract::tag::Player))
             player_ = p->Get<PlayerController>();
         ok_ = director_ && player_ && director_->enemie && player_->bullet;
     }
@@ -151,7 +151,7 @@ private:
 
     engine::ComponentRegistry registry_;
     engine::Engine engine_{7};
-    std::unique_ptr<core::SceneLibrary> scenes_;
+    std::unique_ptr<world::SceneLibrary> scenes_;
     GameController* director_ = nullptr;
     PlayerController* player_ = nullptr;
     engine::Template enemyBullet_;
@@ -229,7 +229,7 @@ struct BodyCopy {
 };
 
 BodyCopy CopyOf(const b2Body& b, const engine::PhysicsWorld& physics) {
-    namespace tag = core::contract::tag;
+    namespace tag = world::contract::tag;
     BodyCopy c;
     c.key = KeyOf(b);
     c.def.type = b.GetType();

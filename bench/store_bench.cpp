@@ -18,7 +18,7 @@
 
 namespace {
 
-using core::ProgressStore;
+using world::ProgressStore;
 
 // Thirty keys of the game's own shape.
 std::vector<std::string> GameKeys() {

@@ -72,7 +72,7 @@ private:
     uint64_t seed_ = 0;
     std::string assets_;
     engine::ComponentRegistry registry_;
-    std::unique_ptr<core::SceneLibrary> scenes_;
+    std::unique_ptr<world::SceneLibrary> scenes_;
     std::unique_ptr<engine::Engine> engine_;
     std::vector<std::string> sceneErrors_;
     bool started_ = false;   // the first scenes are in

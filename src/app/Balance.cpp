@@ -60,7 +60,7 @@ std::string BalanceConflicts(const Options& o) {
     if (o.frames) return "--balance plays whole rounds: it takes no --frames";
     if (!o.dataDir.empty()) return "--balance gives every round a data folder of its own: it takes no --data-dir";
     if (!o.screenshot.empty()) return "--balance takes no --screenshot";
-    if (o.scene && *o.scene < core::contract::kFirstArena) return "--balance plays arenas: --scene must be 1 or more";
+    if (o.scene && *o.scene < world::contract::kFirstArena) return "--balance plays arenas: --scene must be 1 or more";
     return "";
 }
 
@@ -115,12 +115,12 @@ int RunBalance(const Options& options, uint64_t baseSeed) {
     }
     // Every round reads the same file, wherever its process starts.
     if (!options.tuning.empty()) plan.tuning = std::filesystem::absolute(options.tuning, ec).string();
-    plan.tuningHash = core::Tuning::Current().hash;
+    plan.tuningHash = world::Tuning::Current().hash;
     if (!options.loadout.empty()) {
         const BalanceLoadout* loadout = BalanceLoadout::Find(options.loadout);
         if (!loadout->WithinBudget()) {
             std::fprintf(stderr, "Balance: the loadout %s costs %d health, and the shop takes less than %d.\n",
-                         options.loadout.c_str(), loadout->HealthCost(), core::Tuning::Current().healthBudget);
+                         options.loadout.c_str(), loadout->HealthCost(), world::Tuning::Current().healthBudget);
             return 1;
         }
         plan.loadouts.push_back(loadout);
@@ -131,18 +131,18 @@ int RunBalance(const Options& options, uint64_t baseSeed) {
                 plan.loadouts.push_back(&l);
             else
                 std::printf("Balance: %s is left out: it costs %d health, and the shop takes less than %d.\n",
-                            std::string(l.name).c_str(), l.HealthCost(), core::Tuning::Current().healthBudget);
+                            std::string(l.name).c_str(), l.HealthCost(), world::Tuning::Current().healthBudget);
         }
-    int sceneCount = core::SceneLibrary::SceneCount();
+    int sceneCount = world::SceneLibrary::SceneCount();
     if (options.scene) {
         if (*options.scene >= sceneCount) {
             std::fprintf(stderr, "There is no arena %d (arenas %d to %d).\n", *options.scene,
-                         core::contract::kFirstArena, sceneCount - 1);
+                         world::contract::kFirstArena, sceneCount - 1);
             return 1;
         }
         plan.arenas.push_back(*options.scene);
     } else {
-        for (int a = core::contract::kFirstArena; a < sceneCount; ++a) plan.arenas.push_back(a);
+        for (int a = world::contract::kFirstArena; a < sceneCount; ++a) plan.arenas.push_back(a);
     }
     std::vector<BalanceRound> rounds = plan.Rounds();
     // The second pilot, or the second table, plays the same rounds; its
@@ -151,9 +151,9 @@ int RunBalance(const Options& options, uint64_t baseSeed) {
     const bool twoPlans = !options.secondPilot.empty() || !options.versusTuning.empty();
     if (!options.secondPilot.empty()) second.pilot = options.secondPilot;
     if (!options.versusTuning.empty()) {
-        core::LoadProblems problems;
-        std::optional<core::Tuning> versus = core::LoadTuning(core::DefaultTuningFile(), options.versusTuning,
-                                                              problems);
+        world::LoadProblems problems;
+        std::optional<world::Tuning> versus = world::LoadTuning(world::DefaultTuningFile(), options.versusTuning,
+                                                                problems);
         if (!versus) {
             std::fprintf(stderr, "Balance: the tuning of --versus-tuning cannot be used:\n");
             for (const auto& line : problems.lines()) std::fprintf(stderr, "  %s\n", line.c_str());

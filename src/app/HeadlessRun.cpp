@@ -36,7 +36,7 @@ int App::RunHeadless() {
         // the log to this process.
         auto forkedCopy = [this] {
             static_cast<void>(recorder_.release());
-            core::ProgressStore::LeaveFileToParent();
+            world::ProgressStore::LeaveFileToParent();
             engine::Log::SetQuiet(true);
             inForkedCopy_ = true;
         };

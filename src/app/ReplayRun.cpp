@@ -25,14 +25,14 @@ bool App::LoadReplay() {
     const game::Replay::Header& header = replay->header;
     // Another table or another simulation would play the same input out
     // otherwise, so such a replay is refused rather than shown wrong.
-    if (header.simulation && *header.simulation != core::kSimulationVersion) {
+    if (header.simulation && *header.simulation != world::kSimulationVersion) {
         std::fprintf(stderr,
                      "The replay cannot be played: %s was recorded with simulation version %d and this game "
                      "plays version %d.\n",
-                     options_.replay.c_str(), *header.simulation, core::kSimulationVersion);
+                     options_.replay.c_str(), *header.simulation, world::kSimulationVersion);
         return false;
     }
-    if (const std::string& tuning = core::Tuning::Current().hash; !header.tuning.empty() && header.tuning != tuning) {
+    if (const std::string& tuning = world::Tuning::Current().hash; !header.tuning.empty() && header.tuning != tuning) {
         std::fprintf(stderr,
                      "The replay cannot be played: %s was played with the tuning table %s and this run has %s; "
                      "give --tuning the file it was played with.\n",
@@ -56,12 +56,12 @@ bool App::LoadReplay() {
 // plays on the store it recorded, in memory, with the default settings.
 bool App::OpenReplayStore() {
     StartServices(std::string());
-    core::ProgressStore::Reset();
+    world::ProgressStore::Reset();
     for (const auto& [key, value] : replay_->header.store) {
         if (auto* number = std::get_if<int32_t>(&value))
-            core::ProgressStore::WriteInt(key, *number);
+            world::ProgressStore::WriteInt(key, *number);
         else
-            core::ProgressStore::WriteText(key, std::get<std::string>(value));
+            world::ProgressStore::WriteText(key, std::get<std::string>(value));
     }
     return true;
 }
@@ -89,10 +89,10 @@ void App::StartInput(std::function<void(engine::Engine&)> live) {
         game::Replay::Header header{SLOWMO_VERSION,
                                     seed_,
                                     options_.scene.value_or(0),
-                                    core::ProgressStore::Snapshot(),
+                                    world::ProgressStore::Snapshot(),
                                     sdk::CurrentAdNetwork()->ReplayRecipe(sdk::CurrentAdSettings()),
-                                    core::Tuning::Current().hash,
-                                    core::kSimulationVersion};
+                                    world::Tuning::Current().hash,
+                                    world::kSimulationVersion};
         recorder_ = std::make_unique<game::ReplayRecorder>((std::filesystem::path(folder.path) / "replays").string(),
                                                            std::move(header));
         engine_->AddFrameEndHook([this](engine::Engine& e) {

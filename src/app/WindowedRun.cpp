@@ -28,7 +28,7 @@ namespace app {
 
 namespace {
 
-using Settings = core::Settings;
+using Settings = world::Settings;
 
 // The longest a paused loop sleeps for an event: one frame at 60 Hz, so the
 // overlay still draws and a press on it acts at once, and no core spins.
@@ -37,7 +37,7 @@ constexpr int kPausedWaitMs = 16;
 // Where the player stands on the reference screen of the controls, for the
 // mouse's aim.
 std::optional<engine::Vec2> PlayerOnScreen(const engine::Engine& e, const targets::Window& window) {
-    engine::SceneObject* player = e.FindWithTag(core::contract::tag::Player);
+    engine::SceneObject* player = e.FindWithTag(world::contract::tag::Player);
     engine::Camera* camera = e.MainCamera();
     if (!player || !camera) return std::nullopt;
     auto [w, h] = window.OutputSize();
@@ -48,7 +48,7 @@ std::optional<engine::Vec2> PlayerOnScreen(const engine::Engine& e, const target
 // A page may be hidden, frozen or closed without the run's end: the coins
 // the round holds go to the store first, as the round's end would store them.
 void BankRoundCoins(engine::Engine& e) {
-    engine::SceneObject* object = e.FindWithTag(core::contract::tag::Player);
+    engine::SceneObject* object = e.FindWithTag(world::contract::tag::Player);
     if (auto* player = object ? object->Get<PlayerController>() : nullptr) player->BankCoins();
 }
 
@@ -229,7 +229,7 @@ bool App::WindowedFrame() {
         switch (ev.action) {
             case Action::Quit: s.running = false; break;
             case Action::SaveAndQuit:
-                core::ProgressStore::Commit();
+                world::ProgressStore::Commit();
                 s.running = false;
                 break;
             // Leaving the foreground saves at once: a phone may end the app from there.
@@ -279,7 +279,7 @@ bool App::WindowedFrame() {
         s.clock.Restart();
         s.meter.Restart();
     }
-    std::string notice = core::ProgressStore::Trouble();
+    std::string notice = world::ProgressStore::Trouble();
     // While the game stands still its picture changes only with what
     // happens (a press, a key, the window): a loop that waits draws it
     // again only then, and the pause costs next to nothing.

@@ -8,7 +8,7 @@
 
 namespace game {
 
-namespace contract = core::contract;
+namespace contract = world::contract;
 
 namespace {
 

@@ -23,7 +23,7 @@ public:
     // The frame time of a frame line without "dt".
     static constexpr double kDefaultFrameTime = 1.0 / 60.0;
 
-    using Store = std::map<std::string, core::ProgressStore::Value, std::less<>>;
+    using Store = std::map<std::string, world::ProgressStore::Value, std::less<>>;
 
     struct Header {
         std::string version;  // of the game that wrote it; may be empty

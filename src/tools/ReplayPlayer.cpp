@@ -10,7 +10,7 @@ namespace game {
 
 namespace {
 
-namespace contract = core::contract;
+namespace contract = world::contract;
 
 void SetStick(engine::Engine& e, std::string_view tag, engine::Vec2 value) {
     auto* o = e.FindWithTag(tag);

@@ -25,7 +25,7 @@ namespace game {
 
 namespace {
 
-namespace contract = core::contract;
+namespace contract = world::contract;
 
 // The tag of the pause overlay's object, whose buttons pause and resume the
 // frame loop.

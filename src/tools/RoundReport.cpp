@@ -9,7 +9,7 @@
 
 namespace game {
 
-namespace contract = core::contract;
+namespace contract = world::contract;
 
 namespace {
 // Below this height the player has left the arena.
@@ -66,7 +66,7 @@ void RoundReport::Observe(engine::Engine& e) {
     // clears the arena without kills.
     for (size_t k = 0; k < 4; ++k) {
         std::set<uint64_t> now;
-        for (auto* o : e.FindAllWithTag(core::kEnemyKinds[k].tag)) now.insert(o->id());
+        for (auto* o : e.FindAllWithTag(world::kEnemyKinds[k].tag)) now.insert(o->id());
         if (up)
             for (uint64_t id : enemiesSeen_[k])
                 if (!now.count(id)) r.kills[k]++;

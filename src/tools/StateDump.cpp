@@ -10,13 +10,13 @@
 #include "world/ProgressStore.h"
 #include "world/WorldContract.h"
 
-namespace key = core::contract::key;
+namespace key = world::contract::key;
 
 namespace app {
 
 namespace {
 
-namespace contract = core::contract;
+namespace contract = world::contract;
 using nlohmann::json;
 
 // Down while the revive screen is offered, dead once the results show.
@@ -36,7 +36,7 @@ json Player(const engine::Engine& e) {
         {"hp", player->hp},
         {"score", player->score},
         {"coin", player->coin},
-        {"weaponId", core::ProgressStore::ReadInt(key::WeaponID)},
+        {"weaponId", world::ProgressStore::ReadInt(key::WeaponID)},
         {"bulletCount", player->bulletCount},
         {"bulletMaxCount", player->bulletMaxCount},
         {"position", {at.x, at.y}},
@@ -63,7 +63,7 @@ json StateDump::Of(const engine::Engine& e) {
 
 json StateDump::Store() {
     json store = json::object();
-    for (const auto& [key, value] : core::ProgressStore::Snapshot())
+    for (const auto& [key, value] : world::ProgressStore::Snapshot())
         std::visit([&, &key = key](const auto& v) { store[key] = v; }, value);
     return store;
 }

@@ -11,7 +11,7 @@
 
 #include "engine/storage/AsideName.h"
 
-namespace core {
+namespace world {
 
 namespace fs = std::filesystem;
 
@@ -111,4 +111,4 @@ fs::path MoveAside(const fs::path& path, std::string_view suffix, std::string& e
     return target;
 }
 
-}  // namespace core
+}  // namespace world

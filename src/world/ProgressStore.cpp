@@ -6,7 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/storage/KeyValueFile.h"
 
-namespace core {
+namespace world {
 
 struct ProgressStore::Backend {
     std::unique_ptr<storage::KeyValueFile> file;
@@ -172,4 +172,4 @@ bool ProgressStore::CloseFile() {
     return saved;
 }
 
-}  // namespace core
+}  // namespace world

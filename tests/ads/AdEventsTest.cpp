@@ -172,7 +172,7 @@ TEST(AdEvents, AMenuReloadKeepsOneServiceWithItsHandlers) {
     EXPECT_EQ(services, 1);
     EXPECT_EQ(AdController::LiveInstance(), service);
 
-    core::ProgressStore::WriteInt("Coin", 5);
+    world::ProgressStore::WriteInt("Coin", 5);
     w.Click("UI/MainMenuScreen/EarnCoins");
     w.WatchToEnd();
     w.ClickCloseOnAdvert();

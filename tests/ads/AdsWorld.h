@@ -56,7 +56,7 @@ public:
 
     engine::Log::Capture log;
     engine::ComponentRegistry registry;
-    std::unique_ptr<core::SceneLibrary> scenes;
+    std::unique_ptr<world::SceneLibrary> scenes;
     engine::Engine engine;
     engine::InputRouter input;
     std::shared_ptr<sdk::SimulatedAdNetwork> ads;

@@ -11,7 +11,7 @@
 #include "world/ProgressStore.h"
 
 using namespace adstest;
-using core::ProgressStore;
+using world::ProgressStore;
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "world/ProgressStore.h"
 
 using namespace adstest;
-using core::ProgressStore;
+using world::ProgressStore;
 
 namespace {
 

@@ -24,7 +24,7 @@
 
 namespace {
 
-namespace tag = core::contract::tag;
+namespace tag = world::contract::tag;
 using targets::MenuKey;
 using Kind = sdk::AdOverlay::Kind;
 constexpr double kFrame = 1.0 / 60;
@@ -32,19 +32,19 @@ constexpr double kFrame = 1.0 / 60;
 // A fresh launch: the menu's start-up, then arena 1, as a round starts.
 struct Arena {
     Arena() {
-        core::ProgressStore::Reset();
-        core::Settings::Reset();
+        world::ProgressStore::Reset();
+        world::Settings::Reset();
         game::RegisterAllComponents(registry);
         library.InstallInto(engine);
         router.Install(engine);
-        EXPECT_TRUE(engine.LoadSceneNow(core::contract::kMenuScene));
+        EXPECT_TRUE(engine.LoadSceneNow(world::contract::kMenuScene));
         engine.RunFrame(kFrame);
         EXPECT_TRUE(engine.LoadSceneNow(1));
         engine.RunFrame(kFrame);
     }
     ~Arena() {
-        core::ProgressStore::Reset();
-        core::Settings::Reset();
+        world::ProgressStore::Reset();
+        world::Settings::Reset();
     }
 
     PlayerController& Player() { return *engine.FindWithTag(tag::Player)->Get<PlayerController>(); }
@@ -58,7 +58,7 @@ struct Arena {
 
     engine::Log::Capture log;
     engine::ComponentRegistry registry;
-    core::SceneLibrary library{registry, SLOWMO_SOURCE_ASSETS};
+    world::SceneLibrary library{registry, SLOWMO_SOURCE_ASSETS};
     engine::Engine engine{5};
     engine::InputRouter router;
     game::PauseMenuGate gate{engine};
@@ -143,7 +143,7 @@ TEST(ArenaKeys, OnTheResultsEscapeGoesHomeAndNothingPausesOverThem) {
     EXPECT_FALSE(w.gate.paused()) << "start paused over the results";
     w.Keys({MenuKey::Back, MenuKey::None});
     EXPECT_FALSE(w.gate.paused()) << "Escape paused over the results";
-    EXPECT_EQ(w.engine.ActiveSceneIndex(), core::contract::kMenuScene);
+    EXPECT_EQ(w.engine.ActiveSceneIndex(), world::contract::kMenuScene);
 }
 
 }  // namespace
@@ -153,17 +153,17 @@ namespace {
 // A click on what is already the player's reaches the button, which refuses
 // it where it can be seen; it was swallowed before, as if nothing were there.
 TEST(MenuClicks, AClickOnTheCurrentChoiceIsTakenAndRefused) {
-    core::ProgressStore::Reset();
-    core::Settings::Reset();
+    world::ProgressStore::Reset();
+    world::Settings::Reset();
     engine::Log::Capture log;
     engine::ComponentRegistry registry;
     game::RegisterAllComponents(registry);
-    core::SceneLibrary library{registry, SLOWMO_SOURCE_ASSETS};
+    world::SceneLibrary library{registry, SLOWMO_SOURCE_ASSETS};
     engine::Engine engine{5};
     library.InstallInto(engine);
     engine::InputRouter router;
     router.Install(engine);
-    ASSERT_TRUE(engine.LoadSceneNow(core::contract::kMenuScene));
+    ASSERT_TRUE(engine.LoadSceneNow(world::contract::kMenuScene));
     engine.RunFrame(kFrame);
     auto find = [&](std::string_view path) -> engine::SceneObject* {
         for (engine::SceneObject* o : engine.AllObjects())
@@ -184,8 +184,8 @@ TEST(MenuClicks, AClickOnTheCurrentChoiceIsTakenAndRefused) {
     EXPECT_EQ(pistol->refusedPresses, 1);
     EXPECT_EQ(find("UI/ShopScreen/Refusal")->Get<engine::Label>()->text(), "Already Owned");
     EXPECT_TRUE(find("UI/ShopScreen/GunsTab")->activeSelf());
-    core::ProgressStore::Reset();
-    core::Settings::Reset();
+    world::ProgressStore::Reset();
+    world::Settings::Reset();
 }
 
 }  // namespace

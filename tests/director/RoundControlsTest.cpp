@@ -10,7 +10,7 @@
 #include "store/TempFolder.h"
 #include "world/ProgressStore.h"
 
-using core::ProgressStore;
+using world::ProgressStore;
 
 namespace {
 

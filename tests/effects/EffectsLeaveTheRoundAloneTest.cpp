@@ -33,10 +33,10 @@ struct RoundRun {
 
 RoundRun PlayRounds(bool effects, int arena, int seconds) {
     store_test::TempFolder folder;
-    core::ProgressStore::Open(folder / "progress.db");
+    world::ProgressStore::Open(folder / "progress.db");
     engine::ComponentRegistry registry;
     game::RegisterAllComponents(registry);
-    core::SceneLibrary scenes(registry, core::FindAssetsDir());
+    world::SceneLibrary scenes(registry, world::FindAssetsDir());
     game::Autopilot pilot(kSeed);
     RoundRun run;
     {
@@ -44,7 +44,7 @@ RoundRun PlayRounds(bool effects, int arena, int seconds) {
         e.effects().SetEnabled(effects);
         scenes.InstallInto(e);
         e.AddFrameEndHook(engine::UpdateRenderState);
-        e.AddFrameEndHook([](engine::Engine&) { core::ProgressStore::Commit(); });
+        e.AddFrameEndHook([](engine::Engine&) { world::ProgressStore::Commit(); });
         e.SetInputHook([&](engine::Engine& en) { pilot.Drive(en); });
         EXPECT_TRUE(e.LoadSceneNow(0));
         e.RunFrame(kFrame);
@@ -56,7 +56,7 @@ RoundRun PlayRounds(bool effects, int arena, int seconds) {
         }
         run.effectsAdded = e.effects().added();
     }
-    core::ProgressStore::Close();
+    world::ProgressStore::Close();
     return run;
 }
 

@@ -31,7 +31,7 @@
 namespace arena {
 
 using namespace engine;
-namespace layer = core::contract::layer;
+namespace layer = world::contract::layer;
 
 inline constexpr double kFrame = 1.0 / 60.0;
 inline const Color kHitTint{1, 0.5f, 0.5f, 1};
@@ -97,7 +97,7 @@ public:
     int puffsMade = 0;
 
     explicit Arena(uint64_t seed = 7) : engine(seed) {
-        core::ProgressStore::Reset();
+        world::ProgressStore::Reset();
         engine.physics().SetGravity({0, 0});
         puff = MakeTemplate("puff", [this](Engine& e) -> SceneObject& {
             ++puffsMade;

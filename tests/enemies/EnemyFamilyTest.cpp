@@ -8,7 +8,7 @@
 #include "enemies/EnemyArena.h"
 
 using namespace arena;
-using core::ProgressStore;
+using world::ProgressStore;
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "support/TunedTable.h"
 
 using namespace arena;
-using core::ProgressStore;
+using world::ProgressStore;
 
 namespace {
 

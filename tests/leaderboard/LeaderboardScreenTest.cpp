@@ -44,7 +44,7 @@ std::string Today() {
 class MenuWithLocalServices {
 public:
     explicit MenuWithLocalServices(bool dispatch = true, const std::string& file = "") {
-        core::Settings::Reset();
+        world::Settings::Reset();
         if (!file.empty()) store_test::WriteBytes(folder / "leaderboard.json", file);
         auto local = std::make_unique<sdk::LocalGameServices>(
             sdk::LocalGameServices::Settings{folder.path(), "ada", LeaderboardController::LeaderboardId()});
@@ -52,7 +52,7 @@ public:
         services->ShowScreensIn(&engine);
         sdk::GameServices::Install(std::move(local));
         game::RegisterAllComponents(registry);
-        scenes = std::make_unique<core::SceneLibrary>(registry, SLOWMO_SOURCE_ASSETS);
+        scenes = std::make_unique<world::SceneLibrary>(registry, SLOWMO_SOURCE_ASSETS);
         scenes->InstallInto(engine);
         input.Install(engine);
         if (dispatch) sdk::DispatchGameServicesEachFrame(engine);
@@ -86,7 +86,7 @@ public:
     engine::Log::Capture log;
     store_test::TempFolder folder;
     engine::ComponentRegistry registry;
-    std::unique_ptr<core::SceneLibrary> scenes;
+    std::unique_ptr<world::SceneLibrary> scenes;
     engine::Engine engine;
     engine::InputRouter input;
     sdk::LocalGameServices* services = nullptr;

@@ -6,7 +6,7 @@
 #include "sdk/simulated/LocalGameServices.h"
 #include "store/TempFolder.h"
 
-using core::ProgressStore;
+using world::ProgressStore;
 using namespace menutest;
 namespace fs = std::filesystem;
 

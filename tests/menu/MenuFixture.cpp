@@ -96,7 +96,7 @@ MenuScene BuildMenu(engine::Engine& e, const MenuOptions& o) {
 }
 
 MenuTest::MenuTest() {
-    core::ProgressStore::Reset();
+    world::ProgressStore::Reset();
     auto fake = std::make_unique<RecordingGameServices>();
     services = fake.get();
     sdk::GameServices::Install(std::move(fake));

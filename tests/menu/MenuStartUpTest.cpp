@@ -1,7 +1,7 @@
 // The menu's start-up against the stored progress, its coin labels and Play.
 #include "menu/MenuFixture.h"
 
-using core::ProgressStore;
+using world::ProgressStore;
 using namespace menutest;
 
 namespace {

@@ -25,7 +25,7 @@
 
 namespace {
 
-namespace tag = core::contract::tag;
+namespace tag = world::contract::tag;
 constexpr double kFrame = 1.0 / 60;
 constexpr uint64_t kSeed = 11;
 
@@ -66,7 +66,7 @@ std::vector<std::string> StateOf(engine::Engine& e) {
         lines.push_back("player hp " + std::to_string(c->hp) + " score " + std::to_string(c->score) + " coin " +
                         std::to_string(c->coin));
     }
-    for (auto& [key, value] : core::ProgressStore::Snapshot())
+    for (auto& [key, value] : world::ProgressStore::Snapshot())
         lines.push_back(key + "=" + (value.index() == 0 ? std::to_string(std::get<0>(value)) : std::get<1>(value)));
     lines.push_back("next random " + std::to_string(e.random().Range(0, 1 << 30)));
     return lines;
@@ -75,21 +75,21 @@ std::vector<std::string> StateOf(engine::Engine& e) {
 class ArenaPause : public ::testing::Test {
 protected:
     ArenaPause() {
-        core::ProgressStore::Reset();
-        core::Settings::Reset();
+        world::ProgressStore::Reset();
+        world::Settings::Reset();
         game::RegisterAllComponents(registry);
     }
     ~ArenaPause() override {
-        core::ProgressStore::Reset();
-        core::Settings::Reset();
+        world::ProgressStore::Reset();
+        world::Settings::Reset();
     }
 
     // A fresh launch: the menu's start-up, then arena 1, as a round starts.
     std::unique_ptr<engine::Engine> StartArena() {
-        core::ProgressStore::Reset();
+        world::ProgressStore::Reset();
         auto e = std::make_unique<engine::Engine>(kSeed);
         library.InstallInto(*e);
-        EXPECT_TRUE(e->LoadSceneNow(core::contract::kMenuScene));
+        EXPECT_TRUE(e->LoadSceneNow(world::contract::kMenuScene));
         e->RunFrame(kFrame);
         EXPECT_TRUE(e->LoadSceneNow(1));
         return e;
@@ -99,7 +99,7 @@ protected:
 
     engine::Log::Capture log;
     engine::ComponentRegistry registry;
-    core::SceneLibrary library{registry, SLOWMO_SOURCE_ASSETS};
+    world::SceneLibrary library{registry, SLOWMO_SOURCE_ASSETS};
 };
 
 struct PauseCase {
@@ -189,17 +189,17 @@ TEST_F(ArenaPause, TheOverlaysMenuButtonGoesHomeStoringOnlyTheRoundsCoins) {
     game::PauseMenuGate gate(*e);
     for (int i = 0; i < 300; ++i) gate.Frame(kFrame);
     e->FindWithTag(tag::Player)->Get<PlayerController>()->coin = 40;  // coins picked up this round
-    auto stored = core::ProgressStore::Snapshot();
+    auto stored = world::ProgressStore::Snapshot();
     stored["Coin"] = 40;
 
     gate.Toggle();
     Press(*e, "PauseMenu/Overlay/Menu");
     gate.AnswerRequests();
     EXPECT_FALSE(gate.paused());
-    EXPECT_EQ(e->ActiveSceneIndex(), core::contract::kMenuScene);
+    EXPECT_EQ(e->ActiveSceneIndex(), world::contract::kMenuScene);
     EXPECT_TRUE(gate.Frame(kFrame));  // the menu's start-up
     EXPECT_TRUE(e->FindWithTag(tag::MainMenuScreen));
-    EXPECT_EQ(core::ProgressStore::Snapshot(), stored);
+    EXPECT_EQ(world::ProgressStore::Snapshot(), stored);
     EXPECT_FALSE(gate.CanPause());
 }
 
@@ -211,7 +211,7 @@ struct SuspendCase {
 };
 
 const SuspendCase kSuspends[] = {
-    {"menu: the frames go on once the window is back", core::contract::kMenuScene, false, false},
+    {"menu: the frames go on once the window is back", world::contract::kMenuScene, false, false},
     {"arena: the overlay waits for the player", 1, true, true},
 };
 
@@ -219,7 +219,7 @@ TEST_F(ArenaPause, FocusLossStopsTheFramesTheSameWay) {
     for (const SuspendCase& c : kSuspends) {
         SCOPED_TRACE(c.name);
         auto e = StartArena();
-        if (c.scene == core::contract::kMenuScene) e->LoadSceneNow(c.scene);
+        if (c.scene == world::contract::kMenuScene) e->LoadSceneNow(c.scene);
         game::PauseMenuGate gate(*e);
         gate.Frame(kFrame);
         gate.Suspend();

@@ -12,9 +12,9 @@
 #include "player/PlayerScene.h"
 #include "world/ProgressStore.h"
 
-using core::ProgressStore;
 using playertest::FakeAds;
 using playertest::PlayerScene;
+using world::ProgressStore;
 
 namespace {
 
@@ -34,7 +34,7 @@ int ServicesAlive(engine::Engine& e) {
 
 TEST(AdService, TheFirstInstanceOutlivesSceneLoadsAndLaterCopiesRemoveThemselves) {
     FakeAds ads;
-    core::ProgressStore::Reset();
+    world::ProgressStore::Reset();
     engine::Engine e;
     e.SetSceneBuilder([](engine::Engine& en, int index) {
         if (index == 0)
@@ -80,7 +80,7 @@ TEST(AdService, ACoinRewardIsRoundedHalfToEvenAndAddedWithoutOverflow) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.stored << " + " << c.amount);
         FakeAds ads;
-        core::ProgressStore::Reset();
+        world::ProgressStore::Reset();
         engine::Engine e;
         AdController& service = AddService(e);
         e.RunFrame(1.0 / 60);
@@ -132,7 +132,7 @@ TEST(AdService, EachRewardReachesOnlyItsOwnPlacement) {
 
 TEST(AdService, ShowsDoNothingUntilLoadedAndAClosedInterstitialIsReplaced) {
     FakeAds ads;
-    core::ProgressStore::Reset();
+    world::ProgressStore::Reset();
     engine::Engine e;
     AdController& service = AddService(e);
     e.RunFrame(1.0 / 60);
@@ -171,7 +171,7 @@ TEST(AdService, ShowsDoNothingUntilLoadedAndAClosedInterstitialIsReplaced) {
 
 TEST(AdService, TheDefaultNetworkNeverFills) {
     sdk::ResetAdNetwork();
-    core::ProgressStore::Reset();
+    world::ProgressStore::Reset();
     engine::Engine e;
     AdController& service = AddService(e);
     e.RunFrame(1.0 / 60);

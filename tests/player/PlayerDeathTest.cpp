@@ -9,9 +9,9 @@
 #include "world/ProgressStore.h"
 #include "world/WorldContract.h"
 
-using core::ProgressStore;
 using playertest::FakeAds;
 using playertest::PlayerScene;
+using world::ProgressStore;
 
 namespace {
 
@@ -257,7 +257,7 @@ TEST(PlayerDeath, HitsArrivingTogetherAfterTheLethalOneStillLeaveTheReviveOffer)
         engine::Template enemyBullet = engine::MakeTemplate("EnemyBullet",
                                                             [](engine::Engine& e) -> engine::SceneObject& {
                                                                 engine::SceneObject& b = e.CreateObject("EnemyBullet");
-                                                                b.SetLayer(core::contract::layer::EnemyBullet);
+                                                                b.SetLayer(world::contract::layer::EnemyBullet);
                                                                 b.Add<engine::RigidBody>().gravityScale = 0;
                                                                 auto& collider = b.Add<engine::CircleCollider>();
                                                                 collider.isTrigger = true;

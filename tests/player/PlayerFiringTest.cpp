@@ -10,8 +10,8 @@
 #include "support/TunedTable.h"
 #include "world/ProgressStore.h"
 
-using core::ProgressStore;
 using playertest::PlayerScene;
+using world::ProgressStore;
 
 namespace {
 

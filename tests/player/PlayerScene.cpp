@@ -10,7 +10,7 @@
 
 namespace playertest {
 
-namespace layer = core::contract::layer;
+namespace layer = world::contract::layer;
 
 engine::Vec2 Stick(float degrees, float length) {
     float a = degrees * 0.017453292f;
@@ -18,7 +18,7 @@ engine::Vec2 Stick(float degrees, float length) {
 }
 
 PlayerScene::PlayerScene(SceneOptions options) : engine(options.seed) {
-    core::ProgressStore::Reset();
+    world::ProgressStore::Reset();
 
     player = &Tagged("Player", "Player");
     player->SetLayer(layer::Player);

@@ -198,8 +198,8 @@ TEST(ReplayFile, ScriptLinesHoldTheirInputAndPressOnce) {
     EXPECT_EQ(replay->header.seed, 9u);
     EXPECT_EQ(replay->header.scene, 2);
     EXPECT_EQ(replay->header.version, "0.0.1");
-    EXPECT_EQ(replay->header.store.at("Coin"), core::ProgressStore::Value(int32_t(5)));
-    EXPECT_EQ(replay->header.store.at("CurrentGun"), core::ProgressStore::Value(std::string("uzi")));
+    EXPECT_EQ(replay->header.store.at("Coin"), world::ProgressStore::Value(int32_t(5)));
+    EXPECT_EQ(replay->header.store.at("CurrentGun"), world::ProgressStore::Value(std::string("uzi")));
     EXPECT_EQ(replay->FrameCount(), 5u);
 
     engine::Engine e;

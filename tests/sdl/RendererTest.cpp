@@ -413,7 +413,7 @@ TEST(Renderer, DebugLinesReadOnAnyBackground) {
 
 TEST(Renderer, PixelTextIsOutlinedSoItReadsOnABrightBackground) {
     PixelFont font;
-    ASSERT_TRUE(font.LoadFile(core::FindAssetsDir() + "/fonts/pixel.txt"));
+    ASSERT_TRUE(font.LoadFile(world::FindAssetsDir() + "/fonts/pixel.txt"));
     Frame f;
     f.font = &font;
     f.Sprite("moon", "white").size = {100, 100};
@@ -438,7 +438,7 @@ TEST(Renderer, PixelTextIsOutlinedSoItReadsOnABrightBackground) {
 // comes from the vector font, in its place; the rest stays pixel text.
 TEST(Renderer, OnlyTheCharacterThePixelFontLacksFallsBack) {
     PixelFont font;
-    ASSERT_TRUE(font.LoadFile(core::FindAssetsDir() + "/fonts/pixel.txt"));
+    ASSERT_TRUE(font.LoadFile(world::FindAssetsDir() + "/fonts/pixel.txt"));
     ASSERT_FALSE(font.Has(U'\u03BB'));
     ASSERT_FALSE(font.Has(U'\u0436'));
     auto draw = [&](const char* text) {

@@ -26,9 +26,9 @@
 
 namespace {
 
-namespace contract = core::contract;
-namespace key = core::contract::key;
-using core::ProgressStore;
+namespace contract = world::contract;
+namespace key = world::contract::key;
+using world::ProgressStore;
 
 constexpr double kFrame = 1.0 / 60.0;
 constexpr uint64_t kSeed = 5;
@@ -60,7 +60,7 @@ TEST(StoreKeys, WhatTheGameWritesIsDeclared) {
     engine::Log::SetQuiet(true);
     engine::ComponentRegistry registry;
     game::RegisterAllComponents(registry);
-    core::SceneLibrary scenes(registry, core::FindAssetsDir());
+    world::SceneLibrary scenes(registry, world::FindAssetsDir());
     engine::Engine e(kSeed);
     scenes.InstallInto(e);
     e.AddFrameEndHook(engine::UpdateRenderState);
@@ -77,7 +77,7 @@ TEST(StoreKeys, WhatTheGameWritesIsDeclared) {
         if (auto* m = o->Get<MainMenuController>()) menu = m;
     ASSERT_NE(menu, nullptr);
     // Every purchase and choice the shop offers.
-    for (int id = 0; id < int(core::Tuning::Current().weapons.size()); ++id) menu->WeaponsShop(id);
+    for (int id = 0; id < int(world::Tuning::Current().weapons.size()); ++id) menu->WeaponsShop(id);
     for (int id = 0; id < 4; ++id) menu->SkinsShop(id);
     for (int item = 9; item <= 14; ++item) menu->ShopItem(item);
     // Two minutes in each arena: rounds with deaths, the mute switch, the results.

@@ -78,7 +78,7 @@ public:
         int GameController::*previous;
         engine::Template GameController::*particle;
         engine::Template GameController::*enemy;
-        size_t index;  // in core::kEnemyKinds, and so its spawn cycle's numbers in the tuning table
+        size_t index;  // in world::kEnemyKinds, and so its spawn cycle's numbers in the tuning table
     };
 
 private:

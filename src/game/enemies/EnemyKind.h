@@ -57,7 +57,7 @@ public:
     void EnemieHit(int hit) override;
 
     // The kind's numbers in the tuning table.
-    static const core::EnemyKindTuning& Tuned() { return core::Tuning::Current().enemies[Kind::kIndex]; }
+    static const world::EnemyKindTuning& Tuned() { return world::Tuning::Current().enemies[Kind::kIndex]; }
 
     void StartUp() override;
     void PhysicsStep() override;

@@ -30,7 +30,7 @@ struct OneGunPicture {
     engine::Picture GunPicture(size_t) const { return gun; }
 };
 
-// Each kind's place in core::kEnemyKinds (world/EnemyKinds.h), which gives
+// Each kind's place in world::kEnemyKinds (world/EnemyKinds.h), which gives
 // its tag and so its numbers in the tuning table.
 struct KindA {
     static constexpr size_t kIndex = 0;

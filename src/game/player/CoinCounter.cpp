@@ -8,7 +8,7 @@
 #include "world/WorldContract.h"
 
 void CoinCounter::StartUp() {
-    if (auto* p = engine().FindWithTag(core::contract::tag::Player)) player_ = p->GetRef<PlayerController>();
+    if (auto* p = engine().FindWithTag(world::contract::tag::Player)) player_ = p->GetRef<PlayerController>();
     label_ = object().GetRef<engine::Label>();
 }
 

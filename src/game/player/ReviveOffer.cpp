@@ -11,13 +11,13 @@
 #include "world/WorldContract.h"
 
 void ReviveOffer::StartUp() {
-    if (auto* p = engine().FindWithTag(core::contract::tag::Player)) player_ = p->GetRef<PlayerController>();
-    if (price) price->SetText(std::to_string(core::Tuning::Current().revivePrice) + " COINS");
+    if (auto* p = engine().FindWithTag(world::contract::tag::Player)) player_ = p->GetRef<PlayerController>();
+    if (price) price->SetText(std::to_string(world::Tuning::Current().revivePrice) + " COINS");
     FrameUpdate();
 }
 
 void ReviveOffer::FrameUpdate() {
-    if (player_ && coinButton) coinButton->dimmed = player_->coin < core::Tuning::Current().revivePrice;
+    if (player_ && coinButton) coinButton->dimmed = player_->coin < world::Tuning::Current().revivePrice;
 }
 
 void ReviveOffer::ShowShortfall(int missing) {

@@ -27,7 +27,7 @@ void LeaderboardController::AddScore(int64_t score) {
 }
 
 std::string LeaderboardController::LeaderboardId() {
-    std::string id = core::Settings::Get(core::Settings::Text::LeaderboardId);
+    std::string id = world::Settings::Get(world::Settings::Text::LeaderboardId);
     return id.empty() ? kDefaultLeaderboardId : id;
 }
 

@@ -168,7 +168,7 @@ void SmtpFeedbackMail::Abandon() {
 }
 
 SmtpFeedbackMail::Account SmtpFeedbackMail::FromSettings() {
-    using core::Settings;
+    using world::Settings;
     Account account;
     account.host = Settings::Get(Settings::Text::MailHost);
     account.sender = Settings::Get(Settings::Text::MailSender);

@@ -44,7 +44,7 @@ std::string MailtoFeedbackMail::Link(const std::string& recipient, const std::st
 }
 
 MailOutcome MailtoFeedbackMail::Send(const std::string& body) {
-    std::string link = Link(core::Settings::Get(core::Settings::Text::MailRecipient), body);
+    std::string link = Link(world::Settings::Get(world::Settings::Text::MailRecipient), body);
     if (link.empty()) return {false, "mail is not configured"};
     EM_ASM(
         {

@@ -85,8 +85,8 @@ nlohmann::json OnScreen(const engine::Engine& e, int width, int height) {
 // A round played or something bought: what a player would miss if the
 // browser cleared the site's storage to make room.
 bool HoldsProgress() {
-    using core::ProgressStore;
-    namespace key = core::contract::key;
+    using world::ProgressStore;
+    namespace key = world::contract::key;
     if (ProgressStore::ReadInt(key::DeathCount) > 0 || ProgressStore::ReadInt(key::HighScore) > 0 ||
         ProgressStore::ReadInt(key::Coin) > 0 || ProgressStore::ReadInt(key::shop) != 0)
         return true;
@@ -209,6 +209,6 @@ EMSCRIPTEN_KEEPALIVE void slowmo_set_text(const char* utf8) {
 // freeze or unload. 1 when something was written.
 EMSCRIPTEN_KEEPALIVE int slowmo_commit_store() {
     if (web::keepProgress) web::keepProgress();
-    return core::ProgressStore::Commit() ? 1 : 0;
+    return world::ProgressStore::Commit() ? 1 : 0;
 }
 }

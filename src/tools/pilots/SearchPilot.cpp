@@ -15,7 +15,7 @@
 
 namespace game {
 
-namespace contract = core::contract;
+namespace contract = world::contract;
 using engine::Vec2;
 
 namespace {
