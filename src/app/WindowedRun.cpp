@@ -133,7 +133,7 @@ struct App::WindowedSession {
     std::unique_ptr<InterruptGuard> interrupts;
     std::unique_ptr<game::Autopilot> pilot;
     bool devices = false;
-    std::unique_ptr<game::PauseMenuGate> gate;
+    std::unique_ptr<screens::PauseMenuGate> gate;
     std::unique_ptr<MenuInput> menus;
     SettingsFollower settings;
     FrameClock clock;
@@ -189,7 +189,7 @@ void App::RunWindowed() {
         return;
     }
 
-    s.gate = std::make_unique<game::PauseMenuGate>(*engine_);
+    s.gate = std::make_unique<screens::PauseMenuGate>(*engine_);
     s.menus = std::make_unique<MenuInput>(*engine_, *s.gate, s.devices ? &s.router : nullptr);
     s.screen = window.Screen();
     s.settings.Apply(window);
@@ -216,7 +216,7 @@ void App::RunWindowed() {
 bool App::WindowedFrame() {
     WindowedSession& s = *windowed_;
     targets::Window& window = *s.window;
-    game::PauseMenuGate& gate = *s.gate;
+    screens::PauseMenuGate& gate = *s.gate;
     MenuInput& menus = *s.menus;
     if (InterruptGuard::Interrupted()) s.running = false;
     if (!(s.running && !menus.quit() && !InputOver() && !(options_.frames && s.frames >= *options_.frames)))

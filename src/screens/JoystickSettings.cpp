@@ -4,7 +4,7 @@
 #include "engine/core/SceneObject.h"
 #include "world/Settings.h"
 
-namespace game {
+namespace screens {
 
 using Number = world::Settings::Number;
 using Flag = world::Settings::Flag;
@@ -39,4 +39,4 @@ void JoystickSettings::Apply() {
     }
 }
 
-}  // namespace game
+}  // namespace screens

@@ -5,7 +5,7 @@
 #include "world/ProgressStore.h"
 #include "world/WorldContract.h"
 
-namespace game {
+namespace screens {
 
 bool PauseMenuGate::Frame(double realFrameTime) {
     if (paused_) return false;
@@ -66,4 +66,4 @@ void PauseMenuGate::AnswerRequests() {
     }
 }
 
-}  // namespace game
+}  // namespace screens

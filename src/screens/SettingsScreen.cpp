@@ -7,7 +7,7 @@
 #include "engine/core/SceneObject.h"
 #include "world/Settings.h"
 
-namespace game {
+namespace screens {
 
 namespace {
 
@@ -155,4 +155,4 @@ void SettingsScreen::Declare(engine::Declaration<SettingsScreen>& d) {
     d.Operation("StickLayout", &SettingsScreen::StickLayout);
 }
 
-}  // namespace game
+}  // namespace screens

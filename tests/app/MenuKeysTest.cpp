@@ -61,7 +61,7 @@ struct Arena {
     world::SceneLibrary library{registry, SLOWMO_SOURCE_ASSETS};
     engine::Engine engine{5};
     engine::InputRouter router;
-    game::PauseMenuGate gate{engine};
+    screens::PauseMenuGate gate{engine};
     app::MenuInput menus{engine, gate, &router};
 };
 

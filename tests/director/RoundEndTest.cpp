@@ -119,7 +119,7 @@ TEST_F(RoundEnd, CoinsPickedUpAreStoredHoweverTheRoundEnds) {
     const Case cases[] = {
         {"the pause menu's way home",
          [](RoundEnd& t) {
-             game::PauseMenuGate gate(*t.engine);
+             screens::PauseMenuGate gate(*t.engine);
              t.Press("HUD/GameScreen/PauseButton");
              gate.AnswerRequests();
              ASSERT_TRUE(gate.paused());

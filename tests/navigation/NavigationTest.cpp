@@ -321,7 +321,7 @@ TEST_F(MenuNavigation, PressingWhatIsAlreadyThePlayersIsAnswered) {
 TEST_F(MenuNavigation, ArenaScreensTakeTheFocusOverThePlay) {
     StartMenu();
     ASSERT_TRUE(engine.LoadSceneNow(1));
-    game::PauseMenuGate gate(engine);
+    screens::PauseMenuGate gate(engine);
     for (int i = 0; i < 200; ++i) gate.Frame(1.0 / 60);
     const std::set<std::string> hud{"HUD/GameScreen/MuteButton", "HUD/GameScreen/PauseButton"};
     EXPECT_EQ(Paths(Walk(engine, focus)), hud);
@@ -386,7 +386,7 @@ TEST_F(MenuNavigation, EveryScreenHasFingerSizedButtonsOnAPhone) {
         ExpectFingerSized(engine);
     }
     ASSERT_TRUE(engine.LoadSceneNow(1));
-    game::PauseMenuGate gate(engine);
+    screens::PauseMenuGate gate(engine);
     for (int i = 0; i < 200; ++i) gate.Frame(1.0 / 60);
     {
         SCOPED_TRACE("the arena");

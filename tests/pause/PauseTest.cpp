@@ -95,7 +95,9 @@ protected:
         return e;
     }
 
-    game::PauseMenu& MenuOf(engine::Engine& e) { return *e.FindWithTag(game::PauseMenu::kTag)->Get<game::PauseMenu>(); }
+    screens::PauseMenu& MenuOf(engine::Engine& e) {
+        return *e.FindWithTag(screens::PauseMenu::kTag)->Get<screens::PauseMenu>();
+    }
 
     engine::Log::Capture log;
     engine::ComponentRegistry registry;
@@ -107,13 +109,13 @@ struct PauseCase {
     int pauseAt;      // game frames before the pause
     int turnsPaused;  // turns of the loop spent paused
     // How the pause starts and ends, on the engine and its loop.
-    std::function<void(engine::Engine&, game::PauseMenuGate&)> pause;
-    std::function<void(engine::Engine&, game::PauseMenuGate&)> resume;
+    std::function<void(engine::Engine&, screens::PauseMenuGate&)> pause;
+    std::function<void(engine::Engine&, screens::PauseMenuGate&)> resume;
 };
 
 const PauseCase kPauses[] = {
     {"the HUD's pause control, then the overlay's resume", 200, 600,
-     [](engine::Engine& e, game::PauseMenuGate& gate) {
+     [](engine::Engine& e, screens::PauseMenuGate& gate) {
          // Pressed in the frame's input, as a tap on the control is.
          bool pressed = false;
          e.SetInputHook([&pressed](engine::Engine& en) {
@@ -123,18 +125,18 @@ const PauseCase kPauses[] = {
          gate.Frame(kFrame);
          e.SetInputHook({});
      },
-     [](engine::Engine& e, game::PauseMenuGate& gate) {
+     [](engine::Engine& e, screens::PauseMenuGate& gate) {
          Press(e, "PauseMenu/Overlay/Resume");
          gate.AnswerRequests();
      }},
-    {"Escape, then Escape again", 311, 45, [](engine::Engine&, game::PauseMenuGate& gate) { gate.Toggle(); },
-     [](engine::Engine&, game::PauseMenuGate& gate) { gate.Toggle(); }},
+    {"Escape, then Escape again", 311, 45, [](engine::Engine&, screens::PauseMenuGate& gate) { gate.Toggle(); },
+     [](engine::Engine&, screens::PauseMenuGate& gate) { gate.Toggle(); }},
     {"focus lost and back, then the overlay's resume", 420, 300,
-     [](engine::Engine&, game::PauseMenuGate& gate) {
+     [](engine::Engine&, screens::PauseMenuGate& gate) {
          gate.Suspend();
          gate.Wake();  // the overlay waits for the player
      },
-     [](engine::Engine& e, game::PauseMenuGate& gate) {
+     [](engine::Engine& e, screens::PauseMenuGate& gate) {
          Press(e, "PauseMenu/Overlay/Resume");
          gate.AnswerRequests();
      }},
@@ -154,8 +156,8 @@ TEST_F(ArenaPause, StopsEverythingAndResumesExactly) {
     for (const PauseCase& c : kPauses) {
         SCOPED_TRACE(c.name);
         auto e = StartArena();
-        game::PauseMenuGate gate(*e);
-        game::PauseMenu& menu = MenuOf(*e);
+        screens::PauseMenuGate gate(*e);
+        screens::PauseMenu& menu = MenuOf(*e);
         EXPECT_FALSE(menu.overlayShown());
         // Counted by the engine: the menu's start-up frame, then the round's.
         auto roundFrames = [&] { return int(e->FrameCount()) - 1; };
@@ -186,7 +188,7 @@ TEST_F(ArenaPause, StopsEverythingAndResumesExactly) {
 // else of the round is stored.
 TEST_F(ArenaPause, TheOverlaysMenuButtonGoesHomeStoringOnlyTheRoundsCoins) {
     auto e = StartArena();
-    game::PauseMenuGate gate(*e);
+    screens::PauseMenuGate gate(*e);
     for (int i = 0; i < 300; ++i) gate.Frame(kFrame);
     e->FindWithTag(tag::Player)->Get<PlayerController>()->coin = 40;  // coins picked up this round
     auto stored = world::ProgressStore::Snapshot();
@@ -220,15 +222,15 @@ TEST_F(ArenaPause, FocusLossStopsTheFramesTheSameWay) {
         SCOPED_TRACE(c.name);
         auto e = StartArena();
         if (c.scene == world::contract::kMenuScene) e->LoadSceneNow(c.scene);
-        game::PauseMenuGate gate(*e);
+        screens::PauseMenuGate gate(*e);
         gate.Frame(kFrame);
         gate.Suspend();
         EXPECT_TRUE(gate.paused());
         EXPECT_FALSE(gate.Frame(kFrame));
         gate.Wake();
         EXPECT_EQ(gate.paused(), c.pausedAfterWake);
-        engine::SceneObject* pause = e->FindWithTag(game::PauseMenu::kTag);
-        EXPECT_EQ(pause && pause->Get<game::PauseMenu>()->overlayShown(), c.overlay);
+        engine::SceneObject* pause = e->FindWithTag(screens::PauseMenu::kTag);
+        EXPECT_EQ(pause && pause->Get<screens::PauseMenu>()->overlayShown(), c.overlay);
         EXPECT_EQ(gate.Frame(kFrame), !c.pausedAfterWake);
     }
 }
