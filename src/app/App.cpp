@@ -63,13 +63,14 @@ int App::Run() {
     // time the adverts).
     playsOnACopy_ = options_.dataDir.empty() && !replay_ &&
                     (options_.autopilot || headless || !options_.loadout.empty());
-    if (const BalanceLoadout* loadout = BalanceLoadout::Find(options_.loadout); loadout && !loadout->WithinBudget()) {
+    if (const tools::BalanceLoadout* loadout = tools::BalanceLoadout::Find(options_.loadout);
+        loadout && !loadout->WithinBudget()) {
         std::fprintf(stderr, "The loadout %s costs %d health, and the shop takes less than %d with this tuning.\n",
                      options_.loadout.c_str(), loadout->HealthCost(), world::Tuning::Current().healthBudget);
         return 1;
     }
     if (!OpenStore()) return 1;
-    if (const BalanceLoadout* loadout = BalanceLoadout::Find(options_.loadout)) loadout->WriteToStore();
+    if (const tools::BalanceLoadout* loadout = tools::BalanceLoadout::Find(options_.loadout)) loadout->WriteToStore();
 
     engine_ = std::make_unique<engine::Engine>(seed_);
     // Only a profile file reads the phases' times.

@@ -131,7 +131,7 @@ struct App::WindowedSession {
     // Made after the window, whose library would otherwise take the signals
     // as a quit read between frames only.
     std::unique_ptr<InterruptGuard> interrupts;
-    std::unique_ptr<game::Autopilot> pilot;
+    std::unique_ptr<tools::Autopilot> pilot;
     bool devices = false;
     std::unique_ptr<screens::PauseMenuGate> gate;
     std::unique_ptr<MenuInput> menus;
@@ -165,10 +165,10 @@ void App::RunWindowed() {
     }
     targets::Window& window = *s.window;
     s.interrupts = std::make_unique<InterruptGuard>();
-    target.SetStateDump([this] { return StateDump::Of(*engine_).dump(); });
+    target.SetStateDump([this] { return tools::StateDump::Of(*engine_).dump(); });
     target.SetKeepProgress([this] { BankRoundCoins(*engine_); });
     s.router.SetPlayerScreenPosition([this, &window] { return PlayerOnScreen(*engine_, window); });
-    if (options_.autopilot) s.pilot = std::make_unique<game::Autopilot>(seed_, ChosenPilot());
+    if (options_.autopilot) s.pilot = std::make_unique<tools::Autopilot>(seed_, ChosenPilot());
     s.devices = !s.pilot && !replay_;
     StartInput([&router = s.router, p = s.pilot.get()](engine::Engine& e) {
         if (p)

@@ -6,7 +6,7 @@
 #include "sdk/simulated/AdOverlay.h"
 #include "world/WorldContract.h"
 
-namespace game {
+namespace tools {
 
 namespace contract = world::contract;
 
@@ -113,4 +113,4 @@ void Autopilot::DriveArena(engine::Engine& e) {
     right->SetValue(sticks.right);
 }
 
-}  // namespace game
+}  // namespace tools

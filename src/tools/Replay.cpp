@@ -17,7 +17,7 @@
 #include "world/RegularFile.h"
 #include "world/SceneLibrary.h"
 
-namespace game {
+namespace tools {
 
 namespace {
 
@@ -214,4 +214,4 @@ std::optional<Replay> Replay::Load(const std::string& path, std::string& error) 
     return Read(in, path, error);
 }
 
-}  // namespace game
+}  // namespace tools

@@ -15,7 +15,7 @@
 #include "engine/core/Math.h"
 #include "world/ProgressStore.h"
 
-namespace game {
+namespace tools {
 
 class Replay {
 public:
@@ -66,4 +66,4 @@ public:
     static std::optional<Replay> Load(const std::string& path, std::string& error);
 };
 
-}  // namespace game
+}  // namespace tools

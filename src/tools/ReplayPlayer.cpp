@@ -6,7 +6,7 @@
 #include "engine/ui/Joystick.h"
 #include "world/WorldContract.h"
 
-namespace game {
+namespace tools {
 
 namespace {
 
@@ -67,4 +67,4 @@ void ReplayPlayer::Drive(engine::Engine& engine) {
     }
 }
 
-}  // namespace game
+}  // namespace tools

@@ -21,7 +21,7 @@
 #include "tools/ReplayFolder.h"
 #include "world/WorldContract.h"
 
-namespace game {
+namespace tools {
 
 namespace {
 
@@ -209,4 +209,4 @@ bool ReplayRecorder::Finish() {
     return error_.empty();
 }
 
-}  // namespace game
+}  // namespace tools

@@ -7,7 +7,7 @@
 #include "world/EnemyKinds.h"
 #include "world/WorldContract.h"
 
-namespace game {
+namespace tools {
 
 namespace contract = world::contract;
 
@@ -85,4 +85,4 @@ std::string RoundReport::Describe(const RoundSummary& r) const {
     return line;
 }
 
-}  // namespace game
+}  // namespace tools

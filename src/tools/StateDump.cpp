@@ -12,7 +12,7 @@
 
 namespace key = world::contract::key;
 
-namespace app {
+namespace tools {
 
 namespace {
 
@@ -83,4 +83,4 @@ bool StateDump::Write(const json& dump, const std::string& path, std::string& er
     return true;
 }
 
-}  // namespace app
+}  // namespace tools

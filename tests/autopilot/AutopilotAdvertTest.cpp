@@ -59,7 +59,7 @@ protected:
     world::SceneLibrary library{registry, SLOWMO_SOURCE_ASSETS};
     engine::Engine engine{9};
     std::shared_ptr<sdk::SimulatedAdNetwork> ads;
-    game::Autopilot pilot{9};
+    tools::Autopilot pilot{9};
 };
 
 TEST_F(AutopilotAdverts, ItClosesAnAdvertOnceItMayAndPlaysOn) {

@@ -37,7 +37,7 @@ RoundRun PlayRounds(bool effects, int arena, int seconds) {
     engine::ComponentRegistry registry;
     game::RegisterAllComponents(registry);
     world::SceneLibrary scenes(registry, world::FindAssetsDir());
-    game::Autopilot pilot(kSeed);
+    tools::Autopilot pilot(kSeed);
     RoundRun run;
     {
         engine::Engine e(kSeed);
@@ -52,7 +52,7 @@ RoundRun PlayRounds(bool effects, int arena, int seconds) {
         for (int frame = 1; frame <= seconds * 60; ++frame) {
             e.RunFrame(kFrame);
             if (e.effects().Look().slow > 0) ++run.framesSlowed;
-            if (frame % 60 == 0) run.dumps.push_back(app::StateDump::Of(e).dump());
+            if (frame % 60 == 0) run.dumps.push_back(tools::StateDump::Of(e).dump());
         }
         run.effectsAdded = e.effects().added();
     }

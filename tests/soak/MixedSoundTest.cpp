@@ -67,7 +67,7 @@ TEST(MixedSound, FightsNeverClipForLongerThanAMillisecond) {
                                                      kRate);
         engine::Mixer& mix = *mixer;
         engine.SetAudioOutput(std::move(mixer));
-        game::Autopilot pilot{uint64_t(arena)};
+        tools::Autopilot pilot{uint64_t(arena)};
         engine.SetInputHook([&](engine::Engine& e) { pilot.Drive(e); });
         ASSERT_TRUE(engine.LoadSceneNow(world::contract::kMenuScene));
         engine.RunFrame(kFrame);

@@ -105,7 +105,7 @@ public:
     }
 
     engine::Engine& engine() { return *engine_; }
-    game::Autopilot& pilot() { return pilot_; }
+    tools::Autopilot& pilot() { return pilot_; }
 
     // Loads a scene the way a button does: at the end of a frame. A load the
     // game asked for in that same frame (a restart on its way) comes later
@@ -140,7 +140,7 @@ private:
     engine::ComponentRegistry registry_;
     std::unique_ptr<world::SceneLibrary> scenes_;
     std::unique_ptr<engine::Engine> engine_;
-    game::Autopilot pilot_{kSeed};
+    tools::Autopilot pilot_{kSeed};
 };
 
 TEST(Soak, AutopilotPlaysTheArenasWithoutAnythingPilingUp) {

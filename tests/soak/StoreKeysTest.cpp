@@ -64,7 +64,7 @@ TEST(StoreKeys, WhatTheGameWritesIsDeclared) {
     engine::Engine e(kSeed);
     scenes.InstallInto(e);
     e.AddFrameEndHook(engine::UpdateRenderState);
-    game::Autopilot pilot(kSeed);
+    tools::Autopilot pilot(kSeed);
     bool piloting = false;
     e.SetInputHook([&](engine::Engine& en) {
         if (piloting) pilot.Drive(en);

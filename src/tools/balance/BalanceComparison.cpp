@@ -3,7 +3,7 @@
 #include "tools/balance/BalanceSignificance.h"
 #include "tools/balance/BalanceStats.h"
 
-namespace app {
+namespace tools {
 
 namespace {
 
@@ -28,13 +28,13 @@ Sample Of(const std::vector<BalanceRound>& rounds, const BalanceLoadout* loadout
 std::vector<BalanceComparison> BalanceComparison::Of(const std::vector<BalanceRound>& rounds,
                                                      const std::vector<const BalanceLoadout*>& loadouts, int arena) {
     const BalanceLoadout* none = BalanceLoadout::Find("none");
-    Sample base = app::Of(rounds, none, arena);
+    Sample base = tools::Of(rounds, none, arena);
     std::vector<BalanceComparison> out;
     if (base.scores.empty()) return out;
     std::vector<double> scoreP, survivalP;
     for (const BalanceLoadout* l : loadouts) {
         if (l == none) continue;
-        Sample s = app::Of(rounds, l, arena);
+        Sample s = tools::Of(rounds, l, arena);
         if (s.scores.empty()) continue;
         BalanceComparison c;
         c.loadout = l;
@@ -53,4 +53,4 @@ std::vector<BalanceComparison> BalanceComparison::Of(const std::vector<BalanceRo
     return out;
 }
 
-}  // namespace app
+}  // namespace tools

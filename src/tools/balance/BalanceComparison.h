@@ -8,7 +8,7 @@
 #include "tools/balance/BalanceLoadout.h"
 #include "tools/balance/BalanceRound.h"
 
-namespace app {
+namespace tools {
 
 struct BalanceComparison {
     const BalanceLoadout* loadout = nullptr;
@@ -23,4 +23,4 @@ struct BalanceComparison {
                                              const std::vector<const BalanceLoadout*>& loadouts, int arena);
 };
 
-}  // namespace app
+}  // namespace tools

@@ -9,7 +9,7 @@
 namespace key = world::contract::key;
 namespace stored = world::contract::stored;
 
-namespace app {
+namespace tools {
 
 namespace {
 
@@ -63,4 +63,4 @@ std::string BalanceLoadout::Names() {
     return out;
 }
 
-}  // namespace app
+}  // namespace tools

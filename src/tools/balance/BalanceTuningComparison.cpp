@@ -5,7 +5,7 @@
 #include "tools/balance/BalanceSignificance.h"
 #include "tools/balance/BalanceStats.h"
 
-namespace app {
+namespace tools {
 
 namespace {
 
@@ -89,4 +89,4 @@ std::string BalanceTuningComparison::Markdown(const Played& first, const Played&
     return out;
 }
 
-}  // namespace app
+}  // namespace tools

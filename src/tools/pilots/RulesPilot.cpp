@@ -9,7 +9,7 @@
 #include "world/ProgressStore.h"
 #include "world/WorldContract.h"
 
-namespace game {
+namespace tools {
 
 namespace contract = world::contract;
 using engine::LayerMask;
@@ -211,4 +211,4 @@ Sticks RulesPilot::Steer(engine::Engine& e) {
     return out;
 }
 
-}  // namespace game
+}  // namespace tools

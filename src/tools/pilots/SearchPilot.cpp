@@ -13,7 +13,7 @@
 #include "game/player/PlayerController.h"
 #include "world/WorldContract.h"
 
-namespace game {
+namespace tools {
 
 namespace contract = world::contract;
 using engine::Vec2;
@@ -155,4 +155,4 @@ void SearchPilot::PlayInCopy(engine::Engine& e, size_t plan, int reportFd) {
     });
 }
 
-}  // namespace game
+}  // namespace tools
