@@ -141,7 +141,7 @@ void App::StartServices(const std::string& dataFolder) {
     FeedbackMail::Install(targets::Target::Instance().MakeFeedbackMail());
     sdk::GameServices::Settings services = sdk::GameServices::Settings::FromEnvironment(dataFolder);
     if (auto name = world::Settings::Get(world::Settings::Text::PlayerName); !name.empty()) services.userName = name;
-    services.leaderboardId = LeaderboardController::LeaderboardId();
+    services.leaderboardId = game::LeaderboardController::LeaderboardId();
     sdk::GameServices::Install(targets::Target::Instance().MakeGameServices(std::move(services)));
 }
 

@@ -49,7 +49,7 @@ std::optional<engine::Vec2> PlayerOnScreen(const engine::Engine& e, const target
 // the round holds go to the store first, as the round's end would store them.
 void BankRoundCoins(engine::Engine& e) {
     engine::SceneObject* object = e.FindWithTag(world::contract::tag::Player);
-    if (auto* player = object ? object->Get<PlayerController>() : nullptr) player->BankCoins();
+    if (auto* player = object ? object->Get<game::PlayerController>() : nullptr) player->BankCoins();
 }
 
 class FrameClock {

@@ -27,7 +27,7 @@ bool BlastBeside(engine::Engine& e, const engine::SceneObject& player) {
 void RoundReport::Observe(engine::Engine& e) {
     int scene = e.ActiveSceneIndex();
     auto* playerObject = e.FindWithTag(contract::tag::Player);
-    auto* player = playerObject ? playerObject->Get<PlayerController>() : nullptr;
+    auto* player = playerObject ? playerObject->Get<game::PlayerController>() : nullptr;
     // A freshly loaded arena is judged once its player has started up.
     if (scene < contract::kFirstArena || !player || !player->startedUp()) {
         lastScene_ = scene;

@@ -29,7 +29,7 @@ std::string PlayerState(const engine::Engine& e) {
 json Player(const engine::Engine& e) {
     if (e.ActiveSceneIndex() < contract::kFirstArena) return nullptr;
     auto* object = e.FindWithTag(contract::tag::Player);
-    auto* player = object ? object->Get<PlayerController>() : nullptr;
+    auto* player = object ? object->Get<game::PlayerController>() : nullptr;
     if (!player) return nullptr;
     engine::Vec3 at = object->Position();
     return {

@@ -95,9 +95,9 @@ void AdsWorld::WatchToEnd() {
     Settle();
 }
 
-PlayerController* AdsWorld::player() const {
+game::PlayerController* AdsWorld::player() const {
     engine::SceneObject* o = engine.FindWithTag("Player");
-    return o ? o->Get<PlayerController>() : nullptr;
+    return o ? o->Get<game::PlayerController>() : nullptr;
 }
 
 int AdsWorld::Coins() const {

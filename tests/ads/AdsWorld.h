@@ -51,7 +51,7 @@ public:
 
     engine::SceneObject* Find(const std::string& path) const;
     sdk::AdOverlay* advert() const { return ads->overlay(); }
-    PlayerController* player() const;
+    game::PlayerController* player() const;
     int Coins() const;
 
     engine::Log::Capture log;

@@ -47,7 +47,7 @@ struct Arena {
         world::Settings::Reset();
     }
 
-    PlayerController& Player() { return *engine.FindWithTag(tag::Player)->Get<PlayerController>(); }
+    game::PlayerController& Player() { return *engine.FindWithTag(tag::Player)->Get<game::PlayerController>(); }
     // Keys pressed one turn of the loop apart, as a player presses them.
     void Keys(const std::vector<MenuKey>& keys) {
         for (MenuKey k : keys) {
@@ -69,27 +69,27 @@ struct AdvertCase {
     const char* name;
     Kind kind;
     // What the round went through before and while the advert shows.
-    std::function<void(PlayerController&)> before, whileShown;
+    std::function<void(game::PlayerController&)> before, whileShown;
     std::vector<MenuKey> keys;
     std::string_view screenAfter;  // the tag of the screen shown once it closed
 };
 
-void GoDown(PlayerController& p) {
+void GoDown(game::PlayerController& p) {
     p.PlayerHit(p.hp);
 }
-void Nothing(PlayerController&) {}
+void Nothing(game::PlayerController&) {}
 
 const AdvertCase kAdverts[] = {
     {"a revive video paid out: the offer is gone, arrows and Enter",
      Kind::RewardedVideo,
      GoDown,
-     [](PlayerController& p) { p.Rise(); },
+     [](game::PlayerController& p) { p.Rise(); },
      {MenuKey::Down, MenuKey::Confirm},
      tag::GameScreen},
     {"a revive video paid out: the offer is gone, Escape",
      Kind::RewardedVideo,
      GoDown,
-     [](PlayerController& p) { p.Rise(); },
+     [](game::PlayerController& p) { p.Rise(); },
      {MenuKey::Back},
      tag::GameScreen},
     {"a revive video left early from the offer, Escape",
@@ -100,7 +100,7 @@ const AdvertCase kAdverts[] = {
      tag::RiseScreen},
     {"an interstitial over the results, Escape",
      Kind::Interstitial,
-     [](PlayerController& p) {
+     [](game::PlayerController& p) {
          GoDown(p);
          p.Death();
      },

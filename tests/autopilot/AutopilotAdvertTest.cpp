@@ -49,9 +49,9 @@ protected:
             engine.RunFrame(kFrame);
         }
     }
-    PlayerController* Player() const {
+    game::PlayerController* Player() const {
         engine::SceneObject* o = engine.FindWithTag(tag::Player);
-        return o ? o->Get<PlayerController>() : nullptr;
+        return o ? o->Get<game::PlayerController>() : nullptr;
     }
 
     engine::Log::Capture log;

@@ -50,9 +50,9 @@ public:
         ASSERT_NE(Player(), nullptr);
     }
 
-    PlayerController* Player() const {
+    game::PlayerController* Player() const {
         engine::SceneObject* o = engine->FindWithTag(tag::Player);
-        return o ? o->Get<PlayerController>() : nullptr;
+        return o ? o->Get<game::PlayerController>() : nullptr;
     }
 
     void Press(const std::string& path) {

@@ -47,7 +47,7 @@ public:
         world::Settings::Reset();
         if (!file.empty()) store_test::WriteBytes(folder / "leaderboard.json", file);
         auto local = std::make_unique<sdk::LocalGameServices>(
-            sdk::LocalGameServices::Settings{folder.path(), "ada", LeaderboardController::LeaderboardId()});
+            sdk::LocalGameServices::Settings{folder.path(), "ada", game::LeaderboardController::LeaderboardId()});
         services = local.get();
         services->ShowScreensIn(&engine);
         sdk::GameServices::Install(std::move(local));
@@ -79,8 +79,8 @@ public:
                 if (auto* label = row->Get<engine::Label>()) out.push_back(label->text());
         return out;
     }
-    LeaderboardController& controller() const {
-        return *engine.FindWithTag("LeaderboardController")->Get<LeaderboardController>();
+    game::LeaderboardController& controller() const {
+        return *engine.FindWithTag("LeaderboardController")->Get<game::LeaderboardController>();
     }
 
     engine::Log::Capture log;
@@ -93,7 +93,7 @@ public:
 };
 
 TEST(LeaderboardScreen, OpensWithThePlayersBestScoreAmongTheOthersBestFirst) {
-    const std::string id = LeaderboardController::LeaderboardId();
+    const std::string id = game::LeaderboardController::LeaderboardId();
     MenuWithLocalServices m(true, R"({"format": 1,
         "scores": {")" + id + R"(": {"bob": 900, "cy": 300, "old": 700}, "another_board": {"zed": 5000}},
         "dates": {")" + id + R"(": {"bob": "2024-01-02", "cy": "2024-03-04"}}})");

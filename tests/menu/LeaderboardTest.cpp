@@ -28,7 +28,7 @@ TEST_F(Leaderboard, ASecondInstanceRemovesItsObjectButStillSignsIn) {
     Frame();
     EXPECT_EQ(engine->FindAllWithTag("LeaderboardController").size(), 1u);
 
-    scene.leaderboards[0]->Get<LeaderboardController>()->ShowLeaderboard();
+    scene.leaderboards[0]->Get<game::LeaderboardController>()->ShowLeaderboard();
     EXPECT_EQ(services->screensOpened, 1);
 }
 

@@ -327,7 +327,7 @@ TEST_F(MenuNavigation, ArenaScreensTakeTheFocusOverThePlay) {
     EXPECT_EQ(Paths(Walk(engine, focus)), hud);
 
     // Down the first time: the HUD stays, the offer comes first.
-    engine.FindWithTag("Player")->Get<PlayerController>()->PlayerHit(1000);
+    engine.FindWithTag("Player")->Get<game::PlayerController>()->PlayerHit(1000);
     gate.Frame(1.0 / 60);
     std::set<std::string> revive = hud;
     revive.insert({"HUD/RiseScreen/ReviveWithCoin", "HUD/RiseScreen/ReviveWithAd", "HUD/RiseScreen/Decline"});
@@ -392,7 +392,7 @@ TEST_F(MenuNavigation, EveryScreenHasFingerSizedButtonsOnAPhone) {
         SCOPED_TRACE("the arena");
         ExpectFingerSized(engine);
     }
-    engine.FindWithTag("Player")->Get<PlayerController>()->PlayerHit(1000);
+    engine.FindWithTag("Player")->Get<game::PlayerController>()->PlayerHit(1000);
     gate.Frame(1.0 / 60);
     {
         SCOPED_TRACE("the offer to revive, over the arena");

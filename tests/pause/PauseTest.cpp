@@ -62,7 +62,7 @@ std::vector<std::string> StateOf(engine::Engine& e) {
         lines.push_back(line);
     }
     if (engine::SceneObject* player = e.FindWithTag(tag::Player)) {
-        auto* c = player->Get<PlayerController>();
+        auto* c = player->Get<game::PlayerController>();
         lines.push_back("player hp " + std::to_string(c->hp) + " score " + std::to_string(c->score) + " coin " +
                         std::to_string(c->coin));
     }
@@ -190,7 +190,7 @@ TEST_F(ArenaPause, TheOverlaysMenuButtonGoesHomeStoringOnlyTheRoundsCoins) {
     auto e = StartArena();
     screens::PauseMenuGate gate(*e);
     for (int i = 0; i < 300; ++i) gate.Frame(kFrame);
-    e->FindWithTag(tag::Player)->Get<PlayerController>()->coin = 40;  // coins picked up this round
+    e->FindWithTag(tag::Player)->Get<game::PlayerController>()->coin = 40;  // coins picked up this round
     auto stored = world::ProgressStore::Snapshot();
     stored["Coin"] = 40;
 

@@ -18,15 +18,15 @@ using world::ProgressStore;
 
 namespace {
 
-AdController& AddService(engine::Engine& e) {
+game::AdController& AddService(engine::Engine& e) {
     engine::SceneObject& o = e.CreateObject("AdService");
     o.SetTag("AdController");
-    return o.Add<AdController>();
+    return o.Add<game::AdController>();
 }
 
 int ServicesAlive(engine::Engine& e) {
     int n = 0;
-    for (auto* o : e.AllObjects()) n += o->Get<AdController>() != nullptr;
+    for (auto* o : e.AllObjects()) n += o->Get<game::AdController>() != nullptr;
     return n;
 }
 
@@ -45,7 +45,7 @@ TEST(AdService, TheFirstInstanceOutlivesSceneLoadsAndLaterCopiesRemoveThemselves
     });
     ASSERT_TRUE(e.LoadSceneNow(0));
     e.RunFrame(1.0 / 60);
-    AdController* live = AdController::LiveInstance();
+    game::AdController* live = game::AdController::LiveInstance();
     ASSERT_NE(live, nullptr);
     EXPECT_EQ(ads.net->initializedWith, std::vector<std::string>{"app-1"});
     EXPECT_EQ(ads.net->interstitialLoads, 1);
@@ -57,7 +57,7 @@ TEST(AdService, TheFirstInstanceOutlivesSceneLoadsAndLaterCopiesRemoveThemselves
         ASSERT_TRUE(e.LoadSceneNow(index));
         e.RunFrames(2, 1.0 / 60);
         EXPECT_EQ(ServicesAlive(e), 1);
-        EXPECT_EQ(AdController::LiveInstance(), live);
+        EXPECT_EQ(game::AdController::LiveInstance(), live);
         EXPECT_EQ(e.FindWithTag("AdController"), &live->object());
     }
     // The copies asked the network for nothing.
@@ -82,7 +82,7 @@ TEST(AdService, ACoinRewardIsRoundedHalfToEvenAndAddedWithoutOverflow) {
         FakeAds ads;
         world::ProgressStore::Reset();
         engine::Engine e;
-        AdController& service = AddService(e);
+        game::AdController& service = AddService(e);
         e.RunFrame(1.0 / 60);
         ProgressStore::WriteInt("Coin", c.stored);
         ads.net->Fill("unit-coin");
@@ -104,7 +104,7 @@ TEST(AdService, EachRewardReachesOnlyItsOwnPlacement) {
     PlayerScene s({.arena = false, .adService = true});
     ProgressStore::WriteInt("Coin", 120);
     s.Frame();
-    AdController* service = AdController::LiveInstance();
+    game::AdController* service = game::AdController::LiveInstance();
     ASSERT_NE(service, nullptr);
     s.controller->PlayerHit(100);
     ads.net->rewards["unit-coin"] = 10;
@@ -134,7 +134,7 @@ TEST(AdService, ShowsDoNothingUntilLoadedAndAClosedInterstitialIsReplaced) {
     FakeAds ads;
     world::ProgressStore::Reset();
     engine::Engine e;
-    AdController& service = AddService(e);
+    game::AdController& service = AddService(e);
     e.RunFrame(1.0 / 60);
     engine::Log::Capture log;
 
@@ -173,7 +173,7 @@ TEST(AdService, TheDefaultNetworkNeverFills) {
     sdk::ResetAdNetwork();
     world::ProgressStore::Reset();
     engine::Engine e;
-    AdController& service = AddService(e);
+    game::AdController& service = AddService(e);
     e.RunFrame(1.0 / 60);
     service.ShowInterstitial();
     service.ShowRewardedBasedVideo();

@@ -38,7 +38,7 @@ protected:
         scenes_->InstallInto(engine);
         ASSERT_TRUE(engine.LoadSceneNow(GetParam()));
         engine.RunFrames(2);
-        player = engine.FindWithTag(tag::Player)->Get<PlayerController>();
+        player = engine.FindWithTag(tag::Player)->Get<game::PlayerController>();
         auto* game = engine.FindWithTag(tag::GameScreen);
         hudCoins = Named(game, "Coins")->Get<engine::Label>();
         riseScreen = player->riseScreen.get();  // hidden: not found by tag
@@ -56,7 +56,7 @@ protected:
     engine::ComponentRegistry registry_;
     std::unique_ptr<world::SceneLibrary> scenes_;
     engine::Engine engine{3};
-    PlayerController* player = nullptr;
+    game::PlayerController* player = nullptr;
     engine::Label* hudCoins = nullptr;
     engine::SceneObject* riseScreen = nullptr;
     engine::Button* coinRevive = nullptr;

@@ -262,13 +262,13 @@ TEST(PlayerDeath, HitsArrivingTogetherAfterTheLethalOneStillLeaveTheReviveOffer)
                                                                 auto& collider = b.Add<engine::CircleCollider>();
                                                                 collider.isTrigger = true;
                                                                 collider.radius = 0.1f;
-                                                                b.Add<BulletController>();
+                                                                b.Add<game::BulletController>();
                                                                 return b;
                                                             });
         for (int i = 0; i < c.bullets; ++i) {
             engine::Vec3 at = s.player->Position() + engine::Vec3{0.1f * float(i) - 0.15f, 0, 0};
             s.engine.Instantiate(enemyBullet, at, engine::Rotation::Identity())
-                .Get<BulletController>()
+                .Get<game::BulletController>()
                 ->EnemieGun(c.weapon);
         }
         s.Frames(3);

@@ -66,10 +66,10 @@ PlayerScene::PlayerScene(SceneOptions options) : engine(options.seed) {
     if (options.arena) BuildArena();
     if (options.adService) {
         adService = &Tagged("AdService", "AdController");
-        adService->Add<AdController>();
+        adService->Add<game::AdController>();
     }
 
-    PlayerController& pc = player->Add<PlayerController>();
+    game::PlayerController& pc = player->Add<game::PlayerController>();
     controller = &pc;
     pc.speed = options.speed;
     pc.bullet = engine::MakeTemplate("Bullet", [this](engine::Engine& e) -> engine::SceneObject& {
@@ -81,7 +81,7 @@ PlayerScene::PlayerScene(SceneOptions options) : engine(options.seed) {
         auto& c = b.Add<engine::CircleCollider>();
         c.isTrigger = true;
         c.radius = 0.1f;
-        b.Add<BulletController>();
+        b.Add<game::BulletController>();
         bullets.push_back({b.ref(), e.Time()});
         return b;
     });

@@ -257,7 +257,7 @@ std::vector<Sample> Shake() {
     engine::Engine e;
     engine::SceneObject& camera = e.CreateObject("Camera");
     camera.SetPosition({2, 1, -10});
-    auto& shake = camera.Add<CameraShake>();
+    auto& shake = camera.Add<game::CameraShake>();
     e.RunFrame(1.0 / 60);
     shake.Shake();
     std::vector<Sample> samples{{e.TimeScale(), camera.Position()}};

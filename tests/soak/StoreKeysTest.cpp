@@ -72,9 +72,9 @@ TEST(StoreKeys, WhatTheGameWritesIsDeclared) {
     ProgressStore::WriteInt(key::Coin, 1000000);
     ASSERT_TRUE(e.LoadSceneNow(contract::kMenuScene));
     e.RunFrame(kFrame);
-    MainMenuController* menu = nullptr;
+    game::MainMenuController* menu = nullptr;
     for (engine::SceneObject* o : e.AllObjects())
-        if (auto* m = o->Get<MainMenuController>()) menu = m;
+        if (auto* m = o->Get<game::MainMenuController>()) menu = m;
     ASSERT_NE(menu, nullptr);
     // Every purchase and choice the shop offers.
     for (int id = 0; id < int(world::Tuning::Current().weapons.size()); ++id) menu->WeaponsShop(id);
@@ -85,7 +85,7 @@ TEST(StoreKeys, WhatTheGameWritesIsDeclared) {
     for (int arena = contract::kFirstArena; arena <= contract::kLastArena; ++arena) {
         ASSERT_TRUE(e.LoadSceneNow(arena));
         for (engine::SceneObject* o : e.AllObjects())
-            if (auto* director = o->Get<GameController>()) director->Mute();
+            if (auto* director = o->Get<game::GameController>()) director->Mute();
         e.RunFor(120);
     }
 

@@ -7,6 +7,8 @@
 #include "world/Tuning.h"
 #include "world/WorldContract.h"
 
+namespace game {
+
 using world::ProgressStore;
 namespace key = world::contract::key;
 namespace contract = world::contract;
@@ -234,3 +236,5 @@ void GameController::Declare(engine::Declaration<GameController>& d) {
     d.Operation("Restart", &GC::Restart);
     d.Operation("MainMenu", &GC::MainMenu);
 }
+
+}  // namespace game

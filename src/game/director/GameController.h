@@ -17,6 +17,8 @@
 #include "engine/core/Template.h"
 #include "engine/ui/Button.h"
 
+namespace game {
+
 class GameController : public engine::Behaviour {
 public:
     std::vector<engine::SoundSource*> audioSources;
@@ -98,3 +100,5 @@ private:
     bool reportedNoPlayer_ = false;
     bool reportedNoSpawnPoints_ = false;
 };
+
+}  // namespace game

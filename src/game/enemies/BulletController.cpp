@@ -16,6 +16,8 @@ namespace key = world::contract::key;
 
 namespace tag = world::contract::tag;
 
+namespace game {
+
 namespace {
 
 constexpr double kPuffLife = 1;
@@ -106,3 +108,5 @@ void BulletController::Declare(engine::Declaration<BulletController>& d) {
     d.Field("explosion", &BulletController::explosion);
     d.Field("playerControl", &BulletController::playerControl);
 }
+
+}  // namespace game

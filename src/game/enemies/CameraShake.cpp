@@ -6,6 +6,8 @@
 #include "world/Settings.h"
 #include "world/Tuning.h"
 
+namespace game {
+
 namespace {
 constexpr double kMoveGap = 0.1;
 constexpr float kCameraDepth = -10;
@@ -50,3 +52,5 @@ engine::Routine CameraShake::ShakeEnumerator() {
 void CameraShake::Declare(engine::Declaration<CameraShake>& d) {
     d.Operation("Shake", &CameraShake::Shake);
 }
+
+}  // namespace game

@@ -18,6 +18,8 @@
 
 namespace tag = world::contract::tag;
 
+namespace game {
+
 namespace {
 
 constexpr float kSightLength = 1000;
@@ -266,3 +268,5 @@ template class EnemyKind<KindA>;
 template class EnemyKind<KindB>;
 template class EnemyKind<KindC>;
 template class EnemyKind<KindD>;
+
+}  // namespace game

@@ -25,6 +25,8 @@
 #include "game/enemies/EnemyKindTraits.h"
 #include "world/Tuning.h"
 
+namespace game {
+
 template <class Kind>
 class EnemyKind : public Enemy, public Kind::GunPictures {
 public:
@@ -97,3 +99,5 @@ private:
     // this frame and further hits must not score or drop coins again.
     bool dead_ = false;
 };
+
+}  // namespace game

@@ -8,6 +8,8 @@
 #include "engine/core/Fields.h"
 #include "engine/core/Picture.h"
 
+namespace game {
+
 // Kind A carries one of several guns, so it is given a picture for each.
 struct GunPictureList {
     std::vector<engine::Picture> guns;
@@ -51,3 +53,5 @@ struct KindD {
     static constexpr size_t kIndex = 3;
     using GunPictures = OneGunPicture;
 };
+
+}  // namespace game

@@ -14,6 +14,8 @@
 #include "world/Tuning.h"
 #include "world/WorldContract.h"
 
+namespace game {
+
 using world::ProgressStore;
 namespace key = world::contract::key;
 namespace stored = world::contract::stored;
@@ -490,3 +492,5 @@ void MainMenuController::Declare(engine::Declaration<MainMenuController>& d) {
     d.Operation("Bug", &M::Bug);
     d.Operation("SendMail", &M::SendMail);
 }
+
+}  // namespace game

@@ -19,6 +19,8 @@
 #include "engine/ui/TextField.h"
 #include "sdk/BackgroundMail.h"
 
+namespace game {
+
 class AdController;
 
 class MainMenuController : public engine::Behaviour {
@@ -122,3 +124,5 @@ private:
     // The feedback mail under way, if any.
     std::unique_ptr<BackgroundMail> sending_;
 };
+
+}  // namespace game

@@ -18,6 +18,8 @@
 #include "world/Tuning.h"
 #include "world/WorldContract.h"
 
+namespace game {
+
 using world::ProgressStore;
 namespace key = world::contract::key;
 namespace stored = world::contract::stored;
@@ -182,3 +184,5 @@ void PlayerController::Declare(engine::Declaration<PlayerController>& d) {
     d.Operation("RiseWithAd", &PlayerController::RiseWithAd);
     d.Operation("Death", &PlayerController::Death);
 }
+
+}  // namespace game

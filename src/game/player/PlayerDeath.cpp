@@ -15,6 +15,8 @@
 #include "world/Tuning.h"
 #include "world/WorldContract.h"
 
+namespace game {
+
 using world::ProgressStore;
 namespace key = world::contract::key;
 namespace tag = world::contract::tag;
@@ -131,3 +133,5 @@ void PlayerController::Removed() {
     if (coinsUnstored_) ProgressStore::WriteInt(key::Coin, coin);
     coinsUnstored_ = false;
 }
+
+}  // namespace game

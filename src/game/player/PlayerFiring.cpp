@@ -13,6 +13,8 @@
 #include "world/Tuning.h"
 #include "world/WorldContract.h"
 
+namespace game {
+
 using world::ProgressStore;
 namespace key = world::contract::key;
 namespace stored = world::contract::stored;
@@ -108,3 +110,5 @@ void PlayerController::MagazineLabel() {
     else
         bulletCountText->SetText(std::to_string(bulletCount) + " / " + std::to_string(bulletMaxCount));
 }
+
+}  // namespace game

@@ -15,6 +15,8 @@
 #include "world/Tuning.h"
 #include "world/WorldContract.h"
 
+namespace game {
+
 using world::ProgressStore;
 namespace key = world::contract::key;
 namespace tag = world::contract::tag;
@@ -129,3 +131,5 @@ void PlayerController::CollectCoin(engine::SceneObject& coinObject) {
     PlaySound(world::contract::sound::PlayerCoin);
     engine().Remove(coinObject);
 }
+
+}  // namespace game

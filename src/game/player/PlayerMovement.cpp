@@ -11,6 +11,8 @@
 #include "world/ProgressStore.h"
 #include "world/WorldContract.h"
 
+namespace game {
+
 using world::ProgressStore;
 namespace key = world::contract::key;
 namespace tag = world::contract::tag;
@@ -69,3 +71,5 @@ void PlayerController::BounceAndLanding(const engine::Contact& contact) {
         jumpJoy = false;
     }
 }
+
+}  // namespace game

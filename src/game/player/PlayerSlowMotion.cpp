@@ -6,6 +6,8 @@
 #include "game/player/PlayerController.h"
 #include "world/Tuning.h"
 
+namespace game {
+
 void PlayerController::SlowMotion() {
     float dt = engine().DeltaTime();
     if (joystick1->Vertical() < -0.5f) slowJoy = true;
@@ -44,3 +46,5 @@ void PlayerController::RechargeStep(float frameTime) {
         slowMotionTimeControl = 0;
     }
 }
+
+}  // namespace game

@@ -10,6 +10,8 @@
 #include "world/Tuning.h"
 #include "world/WorldContract.h"
 
+namespace game {
+
 void ReviveOffer::StartUp() {
     if (auto* p = engine().FindWithTag(world::contract::tag::Player)) player_ = p->GetRef<PlayerController>();
     if (price) price->SetText(std::to_string(world::Tuning::Current().revivePrice) + " COINS");
@@ -34,3 +36,5 @@ void ReviveOffer::Declare(engine::Declaration<ReviveOffer>& d) {
     d.Field("message", &ReviveOffer::message);
     d.Field("price", &ReviveOffer::price);
 }
+
+}  // namespace game

@@ -13,6 +13,8 @@
 
 namespace key = world::contract::key;
 
+namespace game {
+
 AdController* AdController::adController = nullptr;
 
 namespace {
@@ -150,3 +152,5 @@ void AdController::HandleRewardBasedVideoClosedRise() {
 }
 
 void AdController::Declare(engine::Declaration<AdController>&) {}
+
+}  // namespace game

@@ -4,6 +4,8 @@
 #include "sdk/GameServices.h"
 #include "world/Settings.h"
 
+namespace game {
+
 namespace {
 // Until the provider has issued one and the settings name it.
 constexpr const char* kDefaultLeaderboardId = "slowmo_arena_highscore";
@@ -38,3 +40,5 @@ void LeaderboardController::ShowLeaderboard() {
 void LeaderboardController::Declare(engine::Declaration<LeaderboardController>& d) {
     d.Operation("ShowLeaderboard", &LeaderboardController::ShowLeaderboard);
 }
+
+}  // namespace game

@@ -23,9 +23,9 @@ namespace {
 // Below every arena's floors: a copy that ends here is falling out.
 constexpr float kInThePit = -5.5f;
 
-PlayerController* PlayerOf(engine::Engine& e) {
+game::PlayerController* PlayerOf(engine::Engine& e) {
     auto* o = e.FindWithTag(contract::tag::Player);
-    return o ? o->Get<PlayerController>() : nullptr;
+    return o ? o->Get<game::PlayerController>() : nullptr;
 }
 
 }  // namespace
@@ -136,10 +136,10 @@ void SearchPilot::PlayInCopy(engine::Engine& e, size_t plan, int reportFd) {
     planFrame_ = 0;
     reportFd_ = reportFd;
     if (forkedCopy_) forkedCopy_();
-    PlayerController* player = PlayerOf(e);
+    game::PlayerController* player = PlayerOf(e);
     const int32_t startScore = player ? player->score : 0, startCoins = player ? player->coin : 0;
     e.AddFrameEndHook([this, startScore, startCoins](engine::Engine& en) {
-        PlayerController* p = PlayerOf(en);
+        game::PlayerController* p = PlayerOf(en);
         bool down = !p || !p->IsActiveAndEnabled();
         if (!down && planFrame_ < kHorizonFrames) return;
         Outcome o;
