@@ -138,7 +138,7 @@ int App::Finish(int code) {
 // environment, in memory.
 void App::StartServices(const std::string& dataFolder) {
     world::Settings::Load(dataFolder);
-    FeedbackMail::Install(targets::Target::Instance().MakeFeedbackMail());
+    sdk::FeedbackMail::Install(targets::Target::Instance().MakeFeedbackMail());
     sdk::GameServices::Settings services = sdk::GameServices::Settings::FromEnvironment(dataFolder);
     if (auto name = world::Settings::Get(world::Settings::Text::PlayerName); !name.empty()) services.userName = name;
     services.leaderboardId = game::LeaderboardController::LeaderboardId();

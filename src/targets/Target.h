@@ -29,8 +29,6 @@
 #include "engine/render/UiScreen.h"
 #include "sdk/GameServices.h"
 
-class FeedbackMail;
-
 namespace engine {
 class Button;
 class Engine;
@@ -39,7 +37,8 @@ class InputRouter;
 
 namespace sdk {
 class AdNetwork;
-}
+class FeedbackMail;
+}  // namespace sdk
 
 namespace targets {
 
@@ -123,7 +122,7 @@ public:
     virtual DataFolder UserDataFolder() = 0;
     // Seconds on a steady clock.
     virtual double Seconds() = 0;
-    virtual std::unique_ptr<FeedbackMail> MakeFeedbackMail() = 0;
+    virtual std::unique_ptr<sdk::FeedbackMail> MakeFeedbackMail() = 0;
     // The game-services provider (sign-in, leaderboards), installed for
     // every run before the first scene.
     virtual std::unique_ptr<sdk::GameServices> MakeGameServices(sdk::GameServices::Settings settings) = 0;

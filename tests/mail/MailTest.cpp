@@ -41,7 +41,7 @@ TEST(Mail, TheTextArrivesExactlyAsTyped) {
     size_t sent = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        MailOutcome outcome = mail.Send(c.body);
+        sdk::MailOutcome outcome = mail.Send(c.body);
         ASSERT_TRUE(outcome.ok) << outcome.error;
         ++sent;
 
@@ -116,7 +116,7 @@ TEST(Mail, FailuresAreReportedWithoutTheAccount) {
             closed.emplace();
         SmtpFeedbackMail mail(AccountFor(server ? server->port() : closed->port(), c.password, c.caFile));
 
-        MailOutcome outcome = mail.Send("The duck never explodes.");
+        sdk::MailOutcome outcome = mail.Send("The duck never explodes.");
 
         EXPECT_FALSE(outcome.ok);
         EXPECT_NE(outcome.error.find(c.reason), std::string::npos) << outcome.error;
@@ -156,7 +156,7 @@ TEST(Mail, AnAccountThatCouldBreakTheMailIsNotConfigured) {
         SCOPED_TRACE(c.name);
         Account account = AccountFor(server.port());
         c.change(account);
-        MailOutcome outcome = SmtpFeedbackMail(account).Send("hello");
+        sdk::MailOutcome outcome = SmtpFeedbackMail(account).Send("hello");
         EXPECT_FALSE(outcome.ok);
         EXPECT_EQ(outcome.error, "mail is not configured");
     }

@@ -440,10 +440,10 @@ void MainMenuController::SendMail() {
     Click();
     // Off the main thread: a server that does not answer must not stop the frames.
     SetText(thanksText, "Sending...");
-    sending_ = std::make_unique<BackgroundMail>(std::move(body));
+    sending_ = std::make_unique<sdk::BackgroundMail>(std::move(body));
 }
 
-void MainMenuController::ShowMailOutcome(const MailOutcome& outcome) {
+void MainMenuController::ShowMailOutcome(const sdk::MailOutcome& outcome) {
     if (outcome.ok) {
         SetText(thanksText, "Thank  you  for  feedback.");
         return;

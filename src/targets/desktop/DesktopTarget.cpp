@@ -63,7 +63,7 @@ public:
 
     double Seconds() override { return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency()); }
 
-    std::unique_ptr<FeedbackMail> MakeFeedbackMail() override {
+    std::unique_ptr<sdk::FeedbackMail> MakeFeedbackMail() override {
         return std::make_unique<SmtpFeedbackMail>(SmtpFeedbackMail::FromSettings());
     }
 

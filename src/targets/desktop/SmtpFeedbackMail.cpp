@@ -183,7 +183,7 @@ bool SmtpFeedbackMail::Configured() const {
            account_.port > 0 && account_.port < 65536;
 }
 
-MailOutcome SmtpFeedbackMail::Send(const std::string& body) {
+sdk::MailOutcome SmtpFeedbackMail::Send(const std::string& body) {
     if (!Configured()) return {false, "mail is not configured"};
     UnderWay::Connection connection;
     Easy curl(curl_easy_init(), curl_easy_cleanup);

@@ -43,7 +43,7 @@ std::string MailtoFeedbackMail::Link(const std::string& recipient, const std::st
     return "mailto:" + Encoded(recipient, "@") + "?subject=Feedback&body=" + Encoded(crlf);
 }
 
-MailOutcome MailtoFeedbackMail::Send(const std::string& body) {
+sdk::MailOutcome MailtoFeedbackMail::Send(const std::string& body) {
     std::string link = Link(world::Settings::Get(world::Settings::Text::MailRecipient), body);
     if (link.empty()) return {false, "mail is not configured"};
     EM_ASM(

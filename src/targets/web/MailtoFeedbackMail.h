@@ -9,9 +9,9 @@
 
 namespace web {
 
-class MailtoFeedbackMail : public FeedbackMail {
+class MailtoFeedbackMail : public sdk::FeedbackMail {
 public:
-    MailOutcome Send(const std::string& body) override;
+    sdk::MailOutcome Send(const std::string& body) override;
 
     // The link for `recipient` and `body`; empty when the recipient cannot
     // be used (empty, or holding blanks, line ends, angle brackets or more

@@ -82,7 +82,9 @@ public:
 
     double Seconds() override { return emscripten_get_now() / 1000.0; }
 
-    std::unique_ptr<FeedbackMail> MakeFeedbackMail() override { return std::make_unique<web::MailtoFeedbackMail>(); }
+    std::unique_ptr<sdk::FeedbackMail> MakeFeedbackMail() override {
+        return std::make_unique<web::MailtoFeedbackMail>();
+    }
 
     std::unique_ptr<sdk::GameServices> MakeGameServices(sdk::GameServices::Settings settings) override {
         return std::make_unique<sdk::LocalGameServices>(std::move(settings));
