@@ -45,8 +45,8 @@ void DrawArenaFrame(benchmark::State& state) {
     }
     engine::PictureLibrary pictures;
     pictures.LoadDirectory(world::FindAssetsDir() + "/pictures");
-    engine::OffscreenTarget target(1280, 720);
-    engine::SdlRenderer renderer(target.renderer(), pictures);
+    targets::OffscreenTarget target(1280, 720);
+    targets::SdlRenderer renderer(target.renderer(), pictures);
     for (auto _ : state) {
         renderer.Draw(arena.engine);
         benchmark::ClobberMemory();

@@ -37,8 +37,8 @@ struct Loader {
     engine::PictureLibrary pictures;
     engine::PixelFont font;
     // Small, so that drawing costs little; the camera's view is the same.
-    engine::OffscreenTarget screen{320, 180};
-    std::unique_ptr<engine::SdlRenderer> renderer;
+    targets::OffscreenTarget screen{320, 180};
+    std::unique_ptr<targets::SdlRenderer> renderer;
 
     Loader() {
         engine::Log::SetQuiet(true);
@@ -54,7 +54,7 @@ struct Loader {
         pictures.LoadDirectory((shipped / "pictures").string());
         font.LoadFile((shipped / "fonts" / "pixel.txt").string());
         if (!screen.ok()) abort();
-        renderer = std::make_unique<engine::SdlRenderer>(screen.renderer(), pictures, font);
+        renderer = std::make_unique<targets::SdlRenderer>(screen.renderer(), pictures, font);
     }
 };
 

@@ -16,8 +16,8 @@
 //  - Its Window, when it opens one. A target built on the SDL window of
 //    src/targets/sdl (SdlTargetWindow) also defines the two things that
 //    differ between SDL targets:
-//      engine::SdlTargetWindow::SaveScreenshot  the window's picture as a file
-//      engine::SdlRendererText (all its members) text in a vector font, or a
+//      targets::SdlTargetWindow::SaveScreenshot  the window's picture as a file
+//      targets::SdlRendererText (all its members) text in a vector font, or a
 //        stand-in whose Available() is false (web/NoVectorText.cpp)
 #include <functional>
 #include <memory>

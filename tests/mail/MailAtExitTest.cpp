@@ -47,7 +47,7 @@ std::vector<Ending> RunProbes(const std::string& args, int count) {
 
 TEST(MailAtExit, AStalledSendStopsUnsentWhenAsked) {
     SilentServer server;
-    sdk::FeedbackMail::Install(std::make_unique<SmtpFeedbackMail>(AccountFor(server.port())));
+    sdk::FeedbackMail::Install(std::make_unique<targets::SmtpFeedbackMail>(AccountFor(server.port())));
     sdk::BackgroundMail mail("hello");
     ASSERT_TRUE(server.Accepted());
     EXPECT_EQ(sdk::BackgroundMail::UnderWay(), 1);

@@ -39,13 +39,13 @@ int main(int argc, char** argv) {
     int frames = argc > 1 ? std::atoi(argv[1]) : -1;
     std::string mode = argc > 2 ? argv[2] : "";
     if (mode == "silent" && argc > 3) {
-        SmtpFeedbackMail::Account account;
+        targets::SmtpFeedbackMail::Account account;
         account.host = "127.0.0.1";
         account.sender = "feedback@slowmo.test";
         account.recipient = "makers@slowmo.test";
         account.password = "correct horse 42";
         account.port = std::atoi(argv[3]);
-        sdk::FeedbackMail::Install(std::make_unique<SmtpFeedbackMail>(account));
+        sdk::FeedbackMail::Install(std::make_unique<targets::SmtpFeedbackMail>(account));
     } else if (mode == "deaf") {
         sdk::FeedbackMail::Install(std::make_unique<DeafMail>());
     } else if (mode != "none" || frames < 0) {

@@ -17,6 +17,8 @@
 #include "targets/desktop/FeedbackMessage.h"
 #include "world/Settings.h"
 
+namespace targets {
+
 namespace {
 
 constexpr long kConnectTimeoutMs = 5000;
@@ -245,3 +247,5 @@ std::string SmtpFeedbackMail::Scrubbed(std::string text) const {
     }
     return text;
 }
+
+}  // namespace targets

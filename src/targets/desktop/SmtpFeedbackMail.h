@@ -13,6 +13,8 @@
 
 #include "sdk/FeedbackMail.h"
 
+namespace targets {
+
 class SmtpFeedbackMail : public sdk::FeedbackMail {
 public:
     struct Account {
@@ -49,3 +51,5 @@ private:
     struct UnderWay;
     std::unique_ptr<UnderWay> underWay_;
 };
+
+}  // namespace targets

@@ -4,7 +4,7 @@
 
 #include "world/Settings.h"
 
-namespace web {
+namespace targets::web {
 
 namespace {
 
@@ -56,4 +56,4 @@ sdk::MailOutcome MailtoFeedbackMail::Send(const std::string& body) {
     return {true, ""};
 }
 
-}  // namespace web
+}  // namespace targets::web

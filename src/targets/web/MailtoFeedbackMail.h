@@ -7,7 +7,7 @@
 
 #include "sdk/FeedbackMail.h"
 
-namespace web {
+namespace targets::web {
 
 class MailtoFeedbackMail : public sdk::FeedbackMail {
 public:
@@ -19,4 +19,4 @@ public:
     static std::string Link(const std::string& recipient, const std::string& body);
 };
 
-}  // namespace web
+}  // namespace targets::web

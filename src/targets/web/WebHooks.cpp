@@ -21,7 +21,7 @@
 #include "world/ProgressStore.h"
 #include "world/WorldContract.h"
 
-namespace web {
+namespace targets::web {
 
 namespace {
 
@@ -149,7 +149,7 @@ void PageReady() {
     });
 }
 
-}  // namespace web
+}  // namespace targets::web
 
 extern "C" {
 
