@@ -21,13 +21,13 @@ namespace {
 struct RunningArena {
     engine::ComponentRegistry registry;
     engine::Engine engine{3};
-    std::unique_ptr<core::SceneLibrary> scenes;
+    std::unique_ptr<world::SceneLibrary> scenes;
     bool ok = false;
     RunningArena() {
         engine::Log::SetQuiet(true);
-        core::ProgressStore::Reset();
+        world::ProgressStore::Reset();
         game::RegisterAllComponents(registry);
-        scenes = std::make_unique<core::SceneLibrary>(registry, core::FindAssetsDir());
+        scenes = std::make_unique<world::SceneLibrary>(registry, world::FindAssetsDir());
         scenes->InstallInto(engine);
         engine.AddFrameEndHook(engine::UpdateRenderState);
         ok = engine.LoadSceneNow(0);
@@ -44,9 +44,9 @@ void DrawArenaFrame(benchmark::State& state) {
         return;
     }
     engine::PictureLibrary pictures;
-    pictures.LoadDirectory(core::FindAssetsDir() + "/pictures");
-    engine::OffscreenTarget target(1280, 720);
-    engine::SdlRenderer renderer(target.renderer(), pictures);
+    pictures.LoadDirectory(world::FindAssetsDir() + "/pictures");
+    targets::OffscreenTarget target(1280, 720);
+    targets::SdlRenderer renderer(target.renderer(), pictures);
     for (auto _ : state) {
         renderer.Draw(arena.engine);
         benchmark::ClobberMemory();

@@ -67,24 +67,24 @@ class CrowdedArena {
 public:
     CrowdedArena(int enemies, int bullets) : enemies_(size_t(enemies)), bullets_(size_t(bullets)) {
         engine::Log::SetQuiet(true);
-        core::ProgressStore::Reset();
+        world::ProgressStore::Reset();
         game::RegisterAllComponents(registry_);
-        scenes_ = std::make_unique<core::SceneLibrary>(registry_, core::FindAssetsDir());
+        scenes_ = std::make_unique<world::SceneLibrary>(registry_, world::FindAssetsDir());
         scenes_->InstallInto(engine_);
         engine_.AddFrameEndHook(engine::UpdateRenderState);
-        engine_.AddFrameEndHook([](engine::Engine&) { core::ProgressStore::Commit(); });
-        ok_ = engine_.LoadSceneNow(core::contract::kMenuScene);
+        engine_.AddFrameEndHook([](engine::Engine&) { world::ProgressStore::Commit(); });
+        ok_ = engine_.LoadSceneNow(world::contract::kMenuScene);
         engine_.RunFrame(kFrame);
-        ok_ = ok_ && engine_.LoadSceneNow(core::contract::kFirstArena);
+        ok_ = ok_ && engine_.LoadSceneNow(world::contract::kFirstArena);
         if (!ok_) return;
         // Off before its first frame: the crowd is the bench's alone.
         for (engine::SceneObject* o : engine_.AllObjects())
-            if (auto* d = o->Get<GameController>()) director_ = d;
+            if (auto* d = o->Get<game::GameController>()) director_ = d;
         if (director_) director_->SetEnabled(false);
         engine_.RunFrame(kFrame);
         for (engine::SceneObject* o : engine_.AllObjects()) arenaObjects_ = std::max(arenaObjects_, o->id());
-        if (engine::SceneObject* p = engine_.FindWithTag(core::contract::tag::Player))
-            player_ = p->Get<PlayerController>();
+        if (engine::SceneObject* p = engine_.FindWithTag(world::contract::tag::Player))
+            player_ = p->Get<game::PlayerController>();
         ok_ = director_ && player_ && director_->enemie && player_->bullet;
     }
 
@@ -111,7 +111,7 @@ public:
                                                          engine::Rotation::Identity());
             enemies_[i] = e.ref();
             if (!enemyBullet_)
-                if (auto* c = e.Get<EnemieController>()) enemyBullet_ = c->bullet;
+                if (auto* c = e.Get<game::EnemieController>()) enemyBullet_ = c->bullet;
         }
         for (size_t i = 0; i < bullets_.size(); ++i) {
             if (bullets_[i]) continue;
@@ -151,9 +151,9 @@ private:
 
     engine::ComponentRegistry registry_;
     engine::Engine engine_{7};
-    std::unique_ptr<core::SceneLibrary> scenes_;
-    GameController* director_ = nullptr;
-    PlayerController* player_ = nullptr;
+    std::unique_ptr<world::SceneLibrary> scenes_;
+    game::GameController* director_ = nullptr;
+    game::PlayerController* player_ = nullptr;
     engine::Template enemyBullet_;
     uint64_t arenaObjects_ = 0;  // ids up to this one are the arena's own
     std::vector<engine::ObjectRef> enemies_;
@@ -180,10 +180,10 @@ uint16_t BareLayers(engine::LayerMask mask) {
 }
 
 engine::LayerMask SightOf(const engine::SceneObject& enemy) {
-    if (auto* a = enemy.Get<EnemieController>()) return a->layer;
-    if (auto* b = enemy.Get<EnemieControllerB>()) return b->layer;
-    if (auto* c = enemy.Get<EnemieCController>()) return c->layer;
-    if (auto* d = enemy.Get<EnemieDController>()) return d->layer;
+    if (auto* a = enemy.Get<game::EnemieController>()) return a->layer;
+    if (auto* b = enemy.Get<game::EnemieControllerB>()) return b->layer;
+    if (auto* c = enemy.Get<game::EnemieCController>()) return c->layer;
+    if (auto* d = enemy.Get<game::EnemieDController>()) return d->layer;
     return {};
 }
 
@@ -229,7 +229,7 @@ struct BodyCopy {
 };
 
 BodyCopy CopyOf(const b2Body& b, const engine::PhysicsWorld& physics) {
-    namespace tag = core::contract::tag;
+    namespace tag = world::contract::tag;
     BodyCopy c;
     c.key = KeyOf(b);
     c.def.type = b.GetType();

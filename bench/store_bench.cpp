@@ -18,7 +18,7 @@
 
 namespace {
 
-using core::ProgressStore;
+using world::ProgressStore;
 
 // Thirty keys of the game's own shape.
 std::vector<std::string> GameKeys() {
@@ -135,9 +135,9 @@ void BM_StartWithAMillionKeys(benchmark::State& state) {
         }
         state.ResumeTiming();
         ProgressStore::Open(path);
-        game::Replay::Header header{"bench", 1, 0, ProgressStore::Snapshot()};
+        tools::Replay::Header header{"bench", 1, 0, ProgressStore::Snapshot()};
         {
-            game::ReplayRecorder recorder(replays, std::move(header));
+            tools::ReplayRecorder recorder(replays, std::move(header));
             engine::Engine engine(1);
             recorder.CaptureInput(engine);
             recorder.EndFrame(engine);

@@ -10,6 +10,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
     std::string error;
-    if (auto replay = game::Replay::Read(in, "fuzz.replay", error)) replay->FrameCount();
+    if (auto replay = tools::Replay::Read(in, "fuzz.replay", error)) replay->FrameCount();
     return 0;
 }

@@ -33,28 +33,28 @@ namespace fs = std::filesystem;
 struct Loader {
     engine::ComponentRegistry registry;
     fs::path assets;
-    std::unique_ptr<core::SceneLibrary> library;
+    std::unique_ptr<world::SceneLibrary> library;
     engine::PictureLibrary pictures;
     engine::PixelFont font;
     // Small, so that drawing costs little; the camera's view is the same.
-    engine::OffscreenTarget screen{320, 180};
-    std::unique_ptr<engine::SdlRenderer> renderer;
+    targets::OffscreenTarget screen{320, 180};
+    std::unique_ptr<targets::SdlRenderer> renderer;
 
     Loader() {
         engine::Log::SetQuiet(true);
         char pattern[] = "/tmp/slowmo-fuzz-scenes-XXXXXX";
         if (!mkdtemp(pattern)) abort();
         assets = pattern;
-        fs::path shipped = core::FindAssetsDir();
+        fs::path shipped = world::FindAssetsDir();
         fs::create_directory(assets / "scenes");
         for (const char* part : {"templates", "pictures", "sounds"})
             fs::create_directory_symlink(fs::absolute(shipped / part), assets / part);
         game::RegisterAllComponents(registry);
-        library = std::make_unique<core::SceneLibrary>(registry, assets.string());
+        library = std::make_unique<world::SceneLibrary>(registry, assets.string());
         pictures.LoadDirectory((shipped / "pictures").string());
         font.LoadFile((shipped / "fonts" / "pixel.txt").string());
         if (!screen.ok()) abort();
-        renderer = std::make_unique<engine::SdlRenderer>(screen.renderer(), pictures, font);
+        renderer = std::make_unique<targets::SdlRenderer>(screen.renderer(), pictures, font);
     }
 };
 
@@ -71,9 +71,9 @@ Loader& TheLoader() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     Loader& loader = TheLoader();
-    int index = data[0] % core::SceneLibrary::SceneCount();
+    int index = data[0] % world::SceneLibrary::SceneCount();
     {
-        std::ofstream file(loader.assets / core::SceneLibrary::SceneFile(index), std::ios::binary | std::ios::trunc);
+        std::ofstream file(loader.assets / world::SceneLibrary::SceneFile(index), std::ios::binary | std::ios::trunc);
         file.write(reinterpret_cast<const char*>(data + 1), std::streamsize(size - 1));
     }
     {
@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // The scene as the game starts it: its start-ups, a few physics steps
     // and frame updates, then a picture.
-    core::ProgressStore::Reset();
+    world::ProgressStore::Reset();
     engine::Engine running;
     loader.library->InstallInto(running);
     if (running.LoadSceneNow(index)) {

@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::ofstream file(path, std::ios::binary | std::ios::trunc);
         file.write(reinterpret_cast<const char*>(data), std::streamsize(size));
     }
-    using core::ProgressStore;
+    using world::ProgressStore;
     if (ProgressStore::Open(path)) {
         int32_t coins = ProgressStore::ReadInt("Coin");
         ProgressStore::ReadText("PlayerName");

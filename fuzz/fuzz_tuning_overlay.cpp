@@ -13,7 +13,7 @@ namespace {
 
 const std::string& ShippedTable() {
     static const std::string text = [] {
-        std::ifstream in(core::DefaultTuningFile());
+        std::ifstream in(world::DefaultTuningFile());
         std::stringstream s;
         s << in.rdbuf();
         return s.str();
@@ -25,8 +25,8 @@ const std::string& ShippedTable() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string overlay(reinterpret_cast<const char*>(data), size);
-    core::LoadProblems problems;
-    auto tuning = core::TuningFromTexts(ShippedTable(), "tuning.json", overlay, "changes.json", problems);
+    world::LoadProblems problems;
+    auto tuning = world::TuningFromTexts(ShippedTable(), "tuning.json", overlay, "changes.json", problems);
     // A table taken has no problems and a refused one names at least one.
     if (bool(tuning) == !problems.empty()) __builtin_trap();
     return 0;

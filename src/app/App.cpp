@@ -47,7 +47,7 @@ int App::Run() {
     seed_ = options_.seed ? *options_.seed : SeedFromClock();
     std::printf("Slowmo Arena %s, seed %llu\n", SLOWMO_VERSION, static_cast<unsigned long long>(seed_));
     if (!options_.tuning.empty())
-        std::printf("Tuning: %s (%s)\n", options_.tuning.c_str(), core::Tuning::Current().hash.c_str());
+        std::printf("Tuning: %s (%s)\n", options_.tuning.c_str(), world::Tuning::Current().hash.c_str());
     std::fflush(stdout);
     if (!options_.balanceMerge.empty()) return MergeBalance(options_);
     if (options_.balance) return RunBalance(options_, seed_);
@@ -63,21 +63,22 @@ int App::Run() {
     // time the adverts).
     playsOnACopy_ = options_.dataDir.empty() && !replay_ &&
                     (options_.autopilot || headless || !options_.loadout.empty());
-    if (const BalanceLoadout* loadout = BalanceLoadout::Find(options_.loadout); loadout && !loadout->WithinBudget()) {
+    if (const tools::BalanceLoadout* loadout = tools::BalanceLoadout::Find(options_.loadout);
+        loadout && !loadout->WithinBudget()) {
         std::fprintf(stderr, "The loadout %s costs %d health, and the shop takes less than %d with this tuning.\n",
-                     options_.loadout.c_str(), loadout->HealthCost(), core::Tuning::Current().healthBudget);
+                     options_.loadout.c_str(), loadout->HealthCost(), world::Tuning::Current().healthBudget);
         return 1;
     }
     if (!OpenStore()) return 1;
-    if (const BalanceLoadout* loadout = BalanceLoadout::Find(options_.loadout)) loadout->WriteToStore();
+    if (const tools::BalanceLoadout* loadout = tools::BalanceLoadout::Find(options_.loadout)) loadout->WriteToStore();
 
     engine_ = std::make_unique<engine::Engine>(seed_);
     // Only a profile file reads the phases' times.
     engine_->profile().SetOn(!options_.profile.empty());
     game::RegisterAllComponents(registry_);
-    assets_ = core::FindAssetsDir();
+    assets_ = world::FindAssetsDir();
     std::printf("Assets: %s\n", assets_.c_str());
-    scenes_ = std::make_unique<core::SceneLibrary>(registry_, assets_);
+    scenes_ = std::make_unique<world::SceneLibrary>(registry_, assets_);
     engine_->SetSceneBuilder([this](engine::Engine& e, int index) { return BuildScene(e, index); });
     engine_->AddFrameEndHook(engine::UpdateRenderState);
     sdk::DispatchGameServicesEachFrame(*engine_);
@@ -93,16 +94,16 @@ int App::Run() {
         config.seed = seed_;
         sdk::UseAdNetwork(std::make_shared<sdk::SimulatedAdNetwork>(*engine_, config,
                                                                     sdk::SimulatedAdNetwork::Runs::OnFrames),
-                          sdk::SimulatedAdNetwork::WithDesktopIds(core::Settings::Ads()));
+                          sdk::SimulatedAdNetwork::WithDesktopIds(world::Settings::Ads()));
     } else if (!headless) {
         sdk::UseAdNetwork(targets::Target::Instance().MakeAdNetwork(*engine_),
-                          sdk::SimulatedAdNetwork::WithDesktopIds(core::Settings::Ads()));
+                          sdk::SimulatedAdNetwork::WithDesktopIds(world::Settings::Ads()));
     }
     sdk::GameServices::Instance().ShowScreensIn(engine_.get());
     // One transaction per frame: a crash loses at most the frame being played.
     // The target makes a commit that changed something durable.
     engine_->AddFrameEndHook([](engine::Engine&) {
-        if (core::ProgressStore::Commit()) targets::Target::Instance().StoreChanged();
+        if (world::ProgressStore::Commit()) targets::Target::Instance().StoreChanged();
     });
 
     if (headless) return Finish(RunHeadless());
@@ -119,7 +120,7 @@ int App::Finish(int code) {
     // at the end is lost.
     engine_.reset();
     if (!WriteStateDump()) code = 1;
-    if (!core::ProgressStore::Close()) {
+    if (!world::ProgressStore::Close()) {
         std::fprintf(stderr, "Progress could not be saved.\n");
         // A script must not take a run whose progress is lost for a good one.
         if (headless_ && code == 0) code = 1;
@@ -136,11 +137,11 @@ int App::Finish(int code) {
 // progress store; without a usable folder they run from the defaults and the
 // environment, in memory.
 void App::StartServices(const std::string& dataFolder) {
-    core::Settings::Load(dataFolder);
-    FeedbackMail::Install(targets::Target::Instance().MakeFeedbackMail());
+    world::Settings::Load(dataFolder);
+    sdk::FeedbackMail::Install(targets::Target::Instance().MakeFeedbackMail());
     sdk::GameServices::Settings services = sdk::GameServices::Settings::FromEnvironment(dataFolder);
-    if (auto name = core::Settings::Get(core::Settings::Text::PlayerName); !name.empty()) services.userName = name;
-    services.leaderboardId = LeaderboardController::LeaderboardId();
+    if (auto name = world::Settings::Get(world::Settings::Text::PlayerName); !name.empty()) services.userName = name;
+    services.leaderboardId = game::LeaderboardController::LeaderboardId();
     sdk::GameServices::Install(targets::Target::Instance().MakeGameServices(std::move(services)));
 }
 
@@ -167,12 +168,12 @@ bool App::OpenStore() {
         return true;
     }
     std::string path = (std::filesystem::path(folder.path) / "progress.db").string();
-    if (!core::ProgressStore::Open(path)) {
+    if (!world::ProgressStore::Open(path)) {
         std::fprintf(stderr, "The progress store '%s' cannot be used; progress will not be saved.\n", path.c_str());
         return options_.dataDir.empty();
     }
     std::printf("Progress: %s%s\n", path.c_str(),
-                core::ProgressStore::ReadOnly() ? " (read-only: nothing will be saved)" : "");
+                world::ProgressStore::ReadOnly() ? " (read-only: nothing will be saved)" : "");
     return true;
 }
 
@@ -195,9 +196,9 @@ bool App::StartScenes() {
     if (!engine_->LoadSceneNow(0)) return failed(0);
     if (options_.scene && *options_.scene != 0) {
         int arena = *options_.scene;
-        if (arena >= core::SceneLibrary::SceneCount()) {
+        if (arena >= world::SceneLibrary::SceneCount()) {
             std::fprintf(stderr, "There is no scene %d (scenes 0 to %d).\n", arena,
-                         core::SceneLibrary::SceneCount() - 1);
+                         world::SceneLibrary::SceneCount() - 1);
             return false;
         }
         // The menu's start-up runs first, as when a player starts a round.

@@ -60,7 +60,7 @@ private:
     void UseRecordedAdNetwork();
     // The replay has played every frame, or stopped on a fault.
     // The pilot the command line chose.
-    game::PilotKind ChosenPilot() const;
+    tools::PilotKind ChosenPilot() const;
     bool InputOver() const;
     // Closes the recording, takes the state dump; the run's exit code.
     int FinishRun();
@@ -72,7 +72,7 @@ private:
     uint64_t seed_ = 0;
     std::string assets_;
     engine::ComponentRegistry registry_;
-    std::unique_ptr<core::SceneLibrary> scenes_;
+    std::unique_ptr<world::SceneLibrary> scenes_;
     std::unique_ptr<engine::Engine> engine_;
     std::vector<std::string> sceneErrors_;
     bool started_ = false;   // the first scenes are in
@@ -83,9 +83,9 @@ private:
     std::unique_ptr<WindowedSession> windowed_;
     bool playsOnACopy_ = false;  // the autopilot's or a loadout's run
     std::string copy_;           // the copy of the data folder it plays on
-    std::unique_ptr<game::Replay> replay_;
-    std::unique_ptr<game::ReplayPlayer> replayPlayer_;
-    std::unique_ptr<game::ReplayRecorder> recorder_;
+    std::unique_ptr<tools::Replay> replay_;
+    std::unique_ptr<tools::ReplayPlayer> replayPlayer_;
+    std::unique_ptr<tools::ReplayRecorder> recorder_;
     bool inForkedCopy_ = false;  // this process is a searching pilot's copy of the run
     nlohmann::json stateDump_;   // null until the run's last frame
 };

@@ -60,7 +60,7 @@ std::string BalanceConflicts(const Options& o) {
     if (o.frames) return "--balance plays whole rounds: it takes no --frames";
     if (!o.dataDir.empty()) return "--balance gives every round a data folder of its own: it takes no --data-dir";
     if (!o.screenshot.empty()) return "--balance takes no --screenshot";
-    if (o.scene && *o.scene < core::contract::kFirstArena) return "--balance plays arenas: --scene must be 1 or more";
+    if (o.scene && *o.scene < world::contract::kFirstArena) return "--balance plays arenas: --scene must be 1 or more";
     return "";
 }
 
@@ -79,13 +79,15 @@ bool ReportFolder(const std::string& folder) {
     return true;
 }
 
-bool WriteReport(const BalancePlan& plan, const std::vector<BalanceRound>& rounds, const std::string& folder) {
+bool WriteReport(const tools::BalancePlan& plan, const std::vector<tools::BalanceRound>& rounds,
+                 const std::string& folder) {
     std::string error;
-    if (!BalanceReport(plan, rounds).Write(folder, error)) {
+    if (!tools::BalanceReport(plan, rounds).Write(folder, error)) {
         std::fprintf(stderr, "Balance: %s\n", error.c_str());
         return false;
     }
-    size_t failed = std::count_if(rounds.begin(), rounds.end(), [](const BalanceRound& r) { return !r.played(); });
+    size_t failed = std::count_if(rounds.begin(), rounds.end(),
+                                  [](const tools::BalanceRound& r) { return !r.played(); });
     std::printf("Balance: %zu rounds played, %zu did not; report: %s\n", rounds.size() - failed, failed,
                 (std::filesystem::path(folder) / "report.md").string().c_str());
     return true;
@@ -93,7 +95,7 @@ bool WriteReport(const BalancePlan& plan, const std::vector<BalanceRound>& round
 
 // A searching pilot plays many moments of each round on copies: ten times
 // the time, on a busy machine more.
-std::chrono::seconds RoundTimeout(const BalancePlan& plan) {
+std::chrono::seconds RoundTimeout(const tools::BalancePlan& plan) {
     std::chrono::seconds timeout = std::max(kRoundTimeout, std::chrono::seconds(plan.roundSeconds));
     return plan.pilot == "search" ? 10 * timeout : timeout;
 }
@@ -101,7 +103,7 @@ std::chrono::seconds RoundTimeout(const BalancePlan& plan) {
 }  // namespace
 
 int RunBalance(const Options& options, uint64_t baseSeed) {
-    BalancePlan plan;
+    tools::BalancePlan plan;
     plan.baseSeed = baseSeed;
     plan.roundsEach = *options.balance;
     plan.roundSeconds = options.roundSeconds.value_or(0);
@@ -115,45 +117,45 @@ int RunBalance(const Options& options, uint64_t baseSeed) {
     }
     // Every round reads the same file, wherever its process starts.
     if (!options.tuning.empty()) plan.tuning = std::filesystem::absolute(options.tuning, ec).string();
-    plan.tuningHash = core::Tuning::Current().hash;
+    plan.tuningHash = world::Tuning::Current().hash;
     if (!options.loadout.empty()) {
-        const BalanceLoadout* loadout = BalanceLoadout::Find(options.loadout);
+        const tools::BalanceLoadout* loadout = tools::BalanceLoadout::Find(options.loadout);
         if (!loadout->WithinBudget()) {
             std::fprintf(stderr, "Balance: the loadout %s costs %d health, and the shop takes less than %d.\n",
-                         options.loadout.c_str(), loadout->HealthCost(), core::Tuning::Current().healthBudget);
+                         options.loadout.c_str(), loadout->HealthCost(), world::Tuning::Current().healthBudget);
             return 1;
         }
         plan.loadouts.push_back(loadout);
     } else
-        for (const auto& l : BalanceLoadout::All()) {
+        for (const auto& l : tools::BalanceLoadout::All()) {
             // A tuning may price a pair of power-ups out of the shop.
             if (l.WithinBudget())
                 plan.loadouts.push_back(&l);
             else
                 std::printf("Balance: %s is left out: it costs %d health, and the shop takes less than %d.\n",
-                            std::string(l.name).c_str(), l.HealthCost(), core::Tuning::Current().healthBudget);
+                            std::string(l.name).c_str(), l.HealthCost(), world::Tuning::Current().healthBudget);
         }
-    int sceneCount = core::SceneLibrary::SceneCount();
+    int sceneCount = world::SceneLibrary::SceneCount();
     if (options.scene) {
         if (*options.scene >= sceneCount) {
             std::fprintf(stderr, "There is no arena %d (arenas %d to %d).\n", *options.scene,
-                         core::contract::kFirstArena, sceneCount - 1);
+                         world::contract::kFirstArena, sceneCount - 1);
             return 1;
         }
         plan.arenas.push_back(*options.scene);
     } else {
-        for (int a = core::contract::kFirstArena; a < sceneCount; ++a) plan.arenas.push_back(a);
+        for (int a = world::contract::kFirstArena; a < sceneCount; ++a) plan.arenas.push_back(a);
     }
-    std::vector<BalanceRound> rounds = plan.Rounds();
+    std::vector<tools::BalanceRound> rounds = plan.Rounds();
     // The second pilot, or the second table, plays the same rounds; its
     // rounds follow the first's.
-    BalancePlan second = plan;
+    tools::BalancePlan second = plan;
     const bool twoPlans = !options.secondPilot.empty() || !options.versusTuning.empty();
     if (!options.secondPilot.empty()) second.pilot = options.secondPilot;
     if (!options.versusTuning.empty()) {
-        core::LoadProblems problems;
-        std::optional<core::Tuning> versus = core::LoadTuning(core::DefaultTuningFile(), options.versusTuning,
-                                                              problems);
+        world::LoadProblems problems;
+        std::optional<world::Tuning> versus = world::LoadTuning(world::DefaultTuningFile(), options.versusTuning,
+                                                                problems);
         if (!versus) {
             std::fprintf(stderr, "Balance: the tuning of --versus-tuning cannot be used:\n");
             for (const auto& line : problems.lines()) std::fprintf(stderr, "  %s\n", line.c_str());
@@ -168,7 +170,7 @@ int RunBalance(const Options& options, uint64_t baseSeed) {
 
     if (!options.balancePlan.empty()) {
         std::string error;
-        if (!BalancePlanFolder{options.balancePlan}.Write(plan, RoundTimeout(plan), error)) {
+        if (!tools::BalancePlanFolder{options.balancePlan}.Write(plan, RoundTimeout(plan), error)) {
             std::fprintf(stderr, "Balance: %s\n", error.c_str());
             return 1;
         }
@@ -182,8 +184,8 @@ int RunBalance(const Options& options, uint64_t baseSeed) {
 
     std::string folder = options.balanceOut.empty() ? std::string("balance-report") : options.balanceOut;
     if (!ReportFolder(folder)) return 1;
-    BalanceRunner runner{plan.program, std::max(1u, std::thread::hardware_concurrency()),
-                         std::max(RoundTimeout(plan), RoundTimeout(second))};
+    tools::BalanceRunner runner{plan.program, std::max(1u, std::thread::hardware_concurrency()),
+                                std::max(RoundTimeout(plan), RoundTimeout(second))};
     std::printf("Balance: %zu rounds (%d of each of %zu loadouts in %zu arenas%s) on %u workers, base seed %llu\n",
                 rounds.size(), plan.roundsEach, plan.loadouts.size(), plan.arenas.size(),
                 !options.secondPilot.empty() ? ", by two pilots"
@@ -192,7 +194,7 @@ int RunBalance(const Options& options, uint64_t baseSeed) {
                 runner.workers, static_cast<unsigned long long>(baseSeed));
     std::fflush(stdout);
     size_t finished = 0;
-    runner.Play(rounds, [&](const BalanceRound& r) {
+    runner.Play(rounds, [&](const tools::BalanceRound& r) {
         ++finished;
         if (!r.played()) {
             std::printf("Balance: %s, arena %d, seed %llu: %s\n", std::string(r.loadout->name).c_str(), r.arena,
@@ -204,8 +206,8 @@ int RunBalance(const Options& options, uint64_t baseSeed) {
     });
     if (!twoPlans) return WriteReport(plan, rounds, folder) ? 0 : 1;
 
-    std::vector<BalanceRound> secondRounds(std::make_move_iterator(rounds.begin() + long(firstRounds)),
-                                           std::make_move_iterator(rounds.end()));
+    std::vector<tools::BalanceRound> secondRounds(std::make_move_iterator(rounds.begin() + long(firstRounds)),
+                                                  std::make_move_iterator(rounds.end()));
     rounds.resize(firstRounds);
     namespace fs = std::filesystem;
     // Each plan's report in a folder named after what sets it apart.
@@ -221,9 +223,10 @@ int RunBalance(const Options& options, uint64_t baseSeed) {
     fs::path page = fs::path(folder) / (options.secondPilot.empty() ? "tunings.md" : "verdicts.md");
     std::ofstream out(page, std::ios::binary | std::ios::trunc);
     if (options.secondPilot.empty())
-        out << BalanceTuningComparison::Markdown({&plan, &rounds, firstName}, {&second, &secondRounds, secondName});
+        out << tools::BalanceTuningComparison::Markdown({&plan, &rounds, firstName},
+                                                        {&second, &secondRounds, secondName});
     else
-        out << BalanceVerdicts::Markdown({&plan, &rounds}, {&second, &secondRounds});
+        out << tools::BalanceVerdicts::Markdown({&plan, &rounds}, {&second, &secondRounds});
     out.close();
     if (!out) {
         std::fprintf(stderr, "Balance: cannot write '%s'\n", page.string().c_str());
@@ -236,9 +239,9 @@ int RunBalance(const Options& options, uint64_t baseSeed) {
 }
 
 int MergeBalance(const Options& options) {
-    BalancePlanFolder planned{options.balanceMerge};
+    tools::BalancePlanFolder planned{options.balanceMerge};
     std::string error;
-    std::optional<BalancePlan> plan = planned.ReadPlan(error);
+    std::optional<tools::BalancePlan> plan = planned.ReadPlan(error);
     if (!plan) {
         std::fprintf(stderr, "Balance: %s\n", error.c_str());
         return 1;
@@ -246,7 +249,7 @@ int MergeBalance(const Options& options) {
     std::string folder = options.balanceOut.empty() ? (std::filesystem::path(options.balanceMerge) / "report").string()
                                                     : options.balanceOut;
     if (!ReportFolder(folder)) return 1;
-    std::vector<BalanceRound> rounds = plan->Rounds();
+    std::vector<tools::BalanceRound> rounds = plan->Rounds();
     if (!planned.ReadResults(rounds, error)) {
         std::fprintf(stderr, "Balance: %s\n", error.c_str());
         return 1;

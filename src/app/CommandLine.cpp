@@ -84,8 +84,8 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
             if (!next() || value.empty()) return fail("--data-dir needs a folder");
             r.options.dataDir = std::string(value);
         } else if (arg == "--loadout") {
-            if (!next() || !BalanceLoadout::Find(value))
-                return fail("--loadout needs one of " + BalanceLoadout::Names());
+            if (!next() || !tools::BalanceLoadout::Find(value))
+                return fail("--loadout needs one of " + tools::BalanceLoadout::Names());
             r.options.loadout = std::string(value);
         } else if (arg == "--balance") {
             int n = 0;
@@ -100,11 +100,11 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
             if (next() && value.find(',') != std::string_view::npos) {
                 second = value.substr(value.find(',') + 1);
                 value = value.substr(0, value.find(','));
-                if (!game::Pilot::Find(second) || second == value)
+                if (!tools::Pilot::Find(second) || second == value)
                     return fail("--pilot takes one pilot, or two different ones for --balance, of " +
-                                game::Pilot::Names());
+                                tools::Pilot::Names());
             }
-            if (!game::Pilot::Find(value)) return fail("--pilot needs one of " + game::Pilot::Names());
+            if (!tools::Pilot::Find(value)) return fail("--pilot needs one of " + tools::Pilot::Names());
             r.options.pilot = std::string(value);
             r.options.secondPilot = std::string(second);
             r.options.autopilot = true;

@@ -29,18 +29,18 @@ int App::RunHeadless() {
     headless_ = true;
     engine::Engine& e = *engine_;
     bool autopilot = !replay_ && (options_.autopilot || !options_.frames);
-    std::unique_ptr<game::Autopilot> pilot;
+    std::unique_ptr<tools::Autopilot> pilot;
     if (autopilot) {
         // A copy of the run made by a searching pilot plays on a while, then
         // ends by itself: it must leave the store's file, the recording and
         // the log to this process.
         auto forkedCopy = [this] {
             static_cast<void>(recorder_.release());
-            core::ProgressStore::LeaveFileToParent();
+            world::ProgressStore::LeaveFileToParent();
             engine::Log::SetQuiet(true);
             inForkedCopy_ = true;
         };
-        pilot = std::make_unique<game::Autopilot>(seed_, ChosenPilot(), forkedCopy);
+        pilot = std::make_unique<tools::Autopilot>(seed_, ChosenPilot(), forkedCopy);
     }
     StartInput(pilot ? std::function<void(engine::Engine&)>([p = pilot.get()](engine::Engine& en) { p->Drive(en); })
                      : nullptr);
@@ -52,7 +52,7 @@ int App::RunHeadless() {
     }
     if (!started) return 1;
 
-    game::RoundReport report;
+    tools::RoundReport report;
     double totalMs = 0, worstMs = 0;
     uint64_t frames = 0;
     auto runFrame = [&] {
@@ -77,11 +77,11 @@ int App::RunHeadless() {
              ++i)
             runFrame();
     } else {
-        const int roundSeconds = options_.roundSeconds.value_or(game::kDefaultRoundSeconds);
+        const int roundSeconds = options_.roundSeconds.value_or(tools::kDefaultRoundSeconds);
         const uint64_t frameLimit = uint64_t(roundSeconds) * kFramesPerRoundSecond;
         for (uint64_t n = 0; n < frameLimit && !InterruptGuard::Interrupted(); ++n) {
             runFrame();
-            const game::RoundSummary* r = report.current();
+            const tools::RoundSummary* r = report.current();
             if (r && (r->ended || r->gameTime >= roundSeconds - 1e-6)) break;
         }
     }

@@ -64,8 +64,8 @@ bool MenuInput::Navigating() const {
     // Paused or under an advert, the overlay's controls are all there is.
     if (gate_.paused() || engine_.held()) return true;
     if (!router_ || Typing(engine_)) return false;
-    namespace tag = core::contract::tag;
-    return engine_.ActiveSceneIndex() == core::contract::kMenuScene || engine_.FindWithTag(tag::RiseScreen) ||
+    namespace tag = world::contract::tag;
+    return engine_.ActiveSceneIndex() == world::contract::kMenuScene || engine_.FindWithTag(tag::RiseScreen) ||
            engine_.FindWithTag(tag::RestartScreen);
 }
 
@@ -76,7 +76,7 @@ bool MenuInput::Move(engine::ButtonFocus::Direction d) {
 }
 
 bool MenuInput::RoundOver() const {
-    return !gate_.paused() && engine_.FindWithTag(core::contract::tag::RestartScreen);
+    return !gate_.paused() && engine_.FindWithTag(world::contract::tag::RestartScreen);
 }
 
 void MenuInput::Pause() {

@@ -25,7 +25,7 @@ public:
 
     // `router` is null when the autopilot or a replay plays: the keys then
     // only pause, work the overlay, and quit from the menu.
-    MenuInput(engine::Engine& engine, game::PauseMenuGate& gate, engine::InputRouter* router)
+    MenuInput(engine::Engine& engine, screens::PauseMenuGate& gate, engine::InputRouter* router)
         : engine_(engine), gate_(gate), router_(router) {}
 
     // True when the key was taken; a key not taken goes on to the controls
@@ -54,7 +54,7 @@ private:
     void Press(engine::Button& b);
 
     engine::Engine& engine_;
-    game::PauseMenuGate& gate_;
+    screens::PauseMenuGate& gate_;
     engine::InputRouter* router_;
     engine::ButtonFocus focus_;
     engine::Ref<engine::Button> pressing_;

@@ -17,22 +17,22 @@ namespace app {
 
 bool App::LoadReplay() {
     std::string error;
-    std::optional<game::Replay> replay = game::Replay::Load(options_.replay, error);
+    std::optional<tools::Replay> replay = tools::Replay::Load(options_.replay, error);
     if (!replay) {
         std::fprintf(stderr, "The replay cannot be played: %s\n", error.c_str());
         return false;
     }
-    const game::Replay::Header& header = replay->header;
+    const tools::Replay::Header& header = replay->header;
     // Another table or another simulation would play the same input out
     // otherwise, so such a replay is refused rather than shown wrong.
-    if (header.simulation && *header.simulation != core::kSimulationVersion) {
+    if (header.simulation && *header.simulation != world::kSimulationVersion) {
         std::fprintf(stderr,
                      "The replay cannot be played: %s was recorded with simulation version %d and this game "
                      "plays version %d.\n",
-                     options_.replay.c_str(), *header.simulation, core::kSimulationVersion);
+                     options_.replay.c_str(), *header.simulation, world::kSimulationVersion);
         return false;
     }
-    if (const std::string& tuning = core::Tuning::Current().hash; !header.tuning.empty() && header.tuning != tuning) {
+    if (const std::string& tuning = world::Tuning::Current().hash; !header.tuning.empty() && header.tuning != tuning) {
         std::fprintf(stderr,
                      "The replay cannot be played: %s was played with the tuning table %s and this run has %s; "
                      "give --tuning the file it was played with.\n",
@@ -45,8 +45,8 @@ bool App::LoadReplay() {
                      options_.replay.c_str(), header.version.c_str(), SLOWMO_VERSION);
     options_.seed = header.seed;
     options_.scene = header.scene;
-    replay_ = std::make_unique<game::Replay>(std::move(*replay));
-    replayPlayer_ = std::make_unique<game::ReplayPlayer>(*replay_);
+    replay_ = std::make_unique<tools::Replay>(std::move(*replay));
+    replayPlayer_ = std::make_unique<tools::ReplayPlayer>(*replay_);
     std::printf("Replay: %s, %llu frames\n", options_.replay.c_str(),
                 static_cast<unsigned long long>(replay_->FrameCount()));
     return true;
@@ -56,12 +56,12 @@ bool App::LoadReplay() {
 // plays on the store it recorded, in memory, with the default settings.
 bool App::OpenReplayStore() {
     StartServices(std::string());
-    core::ProgressStore::Reset();
+    world::ProgressStore::Reset();
     for (const auto& [key, value] : replay_->header.store) {
         if (auto* number = std::get_if<int32_t>(&value))
-            core::ProgressStore::WriteInt(key, *number);
+            world::ProgressStore::WriteInt(key, *number);
         else
-            core::ProgressStore::WriteText(key, std::get<std::string>(value));
+            world::ProgressStore::WriteText(key, std::get<std::string>(value));
     }
     return true;
 }
@@ -86,15 +86,15 @@ void App::StartInput(std::function<void(engine::Engine&)> live) {
     DataFolder folder = ChooseDataFolder(options_.dataDir);
     if (folder.error.empty()) {
         // The store as the run finds it, before any scene's start-up reads it.
-        game::Replay::Header header{SLOWMO_VERSION,
-                                    seed_,
-                                    options_.scene.value_or(0),
-                                    core::ProgressStore::Snapshot(),
-                                    sdk::CurrentAdNetwork()->ReplayRecipe(sdk::CurrentAdSettings()),
-                                    core::Tuning::Current().hash,
-                                    core::kSimulationVersion};
-        recorder_ = std::make_unique<game::ReplayRecorder>((std::filesystem::path(folder.path) / "replays").string(),
-                                                           std::move(header));
+        tools::Replay::Header header{SLOWMO_VERSION,
+                                     seed_,
+                                     options_.scene.value_or(0),
+                                     world::ProgressStore::Snapshot(),
+                                     sdk::CurrentAdNetwork()->ReplayRecipe(sdk::CurrentAdSettings()),
+                                     world::Tuning::Current().hash,
+                                     world::kSimulationVersion};
+        recorder_ = std::make_unique<tools::ReplayRecorder>((std::filesystem::path(folder.path) / "replays").string(),
+                                                            std::move(header));
         engine_->AddFrameEndHook([this](engine::Engine& e) {
             if (recorder_) recorder_->EndFrame(e);
         });
@@ -112,8 +112,8 @@ double App::NextFrameTime(double measured) const {
     return replayPlayer_ ? replayPlayer_->frameTime() : measured;
 }
 
-game::PilotKind App::ChosenPilot() const {
-    return game::Pilot::Find(options_.pilot).value_or(game::PilotKind::Basic);
+tools::PilotKind App::ChosenPilot() const {
+    return tools::Pilot::Find(options_.pilot).value_or(tools::PilotKind::Basic);
 }
 
 bool App::InputOver() const {
@@ -145,10 +145,10 @@ int App::FinishRun() {
                         static_cast<unsigned long long>(replay_->FrameCount()));
         }
     }
-    if (!options_.dumpState.empty()) stateDump_ = StateDump::Of(*engine_);
+    if (!options_.dumpState.empty()) stateDump_ = tools::StateDump::Of(*engine_);
     if (!options_.profile.empty()) {
         std::string error;
-        if (WriteFrameProfile(engine_->profile(), options_.profile, error)) {
+        if (tools::WriteFrameProfile(engine_->profile(), options_.profile, error)) {
             std::printf("Frame profile: %s\n", options_.profile.c_str());
         } else {
             std::fprintf(stderr, "%s\n", error.c_str());
@@ -161,9 +161,9 @@ int App::FinishRun() {
 
 bool App::WriteStateDump() {
     if (stateDump_.is_null()) return true;
-    stateDump_["store"] = StateDump::Store();
+    stateDump_["store"] = tools::StateDump::Store();
     std::string error;
-    if (!StateDump::Write(stateDump_, options_.dumpState, error)) {
+    if (!tools::StateDump::Write(stateDump_, options_.dumpState, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return false;
     }

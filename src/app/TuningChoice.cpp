@@ -13,15 +13,15 @@
 namespace app {
 
 bool InstallTuning(const std::string& overlay) {
-    core::LoadProblems problems;
-    std::optional<core::Tuning> tuning = core::LoadTuning(core::DefaultTuningFile(), overlay, problems);
+    world::LoadProblems problems;
+    std::optional<world::Tuning> tuning = world::LoadTuning(world::DefaultTuningFile(), overlay, problems);
     if (!tuning) {
         std::fprintf(stderr, "The tuning table cannot be used (%zu %s):\n", problems.size(),
                      problems.size() == 1 ? "problem" : "problems");
         for (const auto& line : problems.lines()) std::fprintf(stderr, "  %s\n", line.c_str());
         return false;
     }
-    core::Tuning::Install(std::move(*tuning));
+    world::Tuning::Install(std::move(*tuning));
     return true;
 }
 
@@ -29,8 +29,8 @@ int PrintSimulationId(const std::string& overlay) {
     if (!InstallTuning(overlay)) return 1;
     nlohmann::ordered_json id;
     id["version"] = SLOWMO_VERSION;
-    id["simulation"] = core::kSimulationVersion;
-    id["tuning"] = core::Tuning::Current().hash;
+    id["simulation"] = world::kSimulationVersion;
+    id["tuning"] = world::Tuning::Current().hash;
     std::printf("%s\n", id.dump().c_str());
     return 0;
 }

@@ -28,7 +28,7 @@ namespace app {
 
 namespace {
 
-using Settings = core::Settings;
+using Settings = world::Settings;
 
 // The longest a paused loop sleeps for an event: one frame at 60 Hz, so the
 // overlay still draws and a press on it acts at once, and no core spins.
@@ -37,7 +37,7 @@ constexpr int kPausedWaitMs = 16;
 // Where the player stands on the reference screen of the controls, for the
 // mouse's aim.
 std::optional<engine::Vec2> PlayerOnScreen(const engine::Engine& e, const targets::Window& window) {
-    engine::SceneObject* player = e.FindWithTag(core::contract::tag::Player);
+    engine::SceneObject* player = e.FindWithTag(world::contract::tag::Player);
     engine::Camera* camera = e.MainCamera();
     if (!player || !camera) return std::nullopt;
     auto [w, h] = window.OutputSize();
@@ -48,8 +48,8 @@ std::optional<engine::Vec2> PlayerOnScreen(const engine::Engine& e, const target
 // A page may be hidden, frozen or closed without the run's end: the coins
 // the round holds go to the store first, as the round's end would store them.
 void BankRoundCoins(engine::Engine& e) {
-    engine::SceneObject* object = e.FindWithTag(core::contract::tag::Player);
-    if (auto* player = object ? object->Get<PlayerController>() : nullptr) player->BankCoins();
+    engine::SceneObject* object = e.FindWithTag(world::contract::tag::Player);
+    if (auto* player = object ? object->Get<game::PlayerController>() : nullptr) player->BankCoins();
 }
 
 class FrameClock {
@@ -131,9 +131,9 @@ struct App::WindowedSession {
     // Made after the window, whose library would otherwise take the signals
     // as a quit read between frames only.
     std::unique_ptr<InterruptGuard> interrupts;
-    std::unique_ptr<game::Autopilot> pilot;
+    std::unique_ptr<tools::Autopilot> pilot;
     bool devices = false;
-    std::unique_ptr<game::PauseMenuGate> gate;
+    std::unique_ptr<screens::PauseMenuGate> gate;
     std::unique_ptr<MenuInput> menus;
     SettingsFollower settings;
     FrameClock clock;
@@ -165,10 +165,10 @@ void App::RunWindowed() {
     }
     targets::Window& window = *s.window;
     s.interrupts = std::make_unique<InterruptGuard>();
-    target.SetStateDump([this] { return StateDump::Of(*engine_).dump(); });
+    target.SetStateDump([this] { return tools::StateDump::Of(*engine_).dump(); });
     target.SetKeepProgress([this] { BankRoundCoins(*engine_); });
     s.router.SetPlayerScreenPosition([this, &window] { return PlayerOnScreen(*engine_, window); });
-    if (options_.autopilot) s.pilot = std::make_unique<game::Autopilot>(seed_, ChosenPilot());
+    if (options_.autopilot) s.pilot = std::make_unique<tools::Autopilot>(seed_, ChosenPilot());
     s.devices = !s.pilot && !replay_;
     StartInput([&router = s.router, p = s.pilot.get()](engine::Engine& e) {
         if (p)
@@ -189,7 +189,7 @@ void App::RunWindowed() {
         return;
     }
 
-    s.gate = std::make_unique<game::PauseMenuGate>(*engine_);
+    s.gate = std::make_unique<screens::PauseMenuGate>(*engine_);
     s.menus = std::make_unique<MenuInput>(*engine_, *s.gate, s.devices ? &s.router : nullptr);
     s.screen = window.Screen();
     s.settings.Apply(window);
@@ -216,7 +216,7 @@ void App::RunWindowed() {
 bool App::WindowedFrame() {
     WindowedSession& s = *windowed_;
     targets::Window& window = *s.window;
-    game::PauseMenuGate& gate = *s.gate;
+    screens::PauseMenuGate& gate = *s.gate;
     MenuInput& menus = *s.menus;
     if (InterruptGuard::Interrupted()) s.running = false;
     if (!(s.running && !menus.quit() && !InputOver() && !(options_.frames && s.frames >= *options_.frames)))
@@ -229,7 +229,7 @@ bool App::WindowedFrame() {
         switch (ev.action) {
             case Action::Quit: s.running = false; break;
             case Action::SaveAndQuit:
-                core::ProgressStore::Commit();
+                world::ProgressStore::Commit();
                 s.running = false;
                 break;
             // Leaving the foreground saves at once: a phone may end the app from there.
@@ -279,7 +279,7 @@ bool App::WindowedFrame() {
         s.clock.Restart();
         s.meter.Restart();
     }
-    std::string notice = core::ProgressStore::Trouble();
+    std::string notice = world::ProgressStore::Trouble();
     // While the game stands still its picture changes only with what
     // happens (a press, a key, the window): a loop that waits draws it
     // again only then, and the pause costs next to nothing.

@@ -33,6 +33,6 @@ int main(int argc, char** argv) {
         return code;
     }
     game.reset();
-    BackgroundMail::StopAllBeforeExit(code);
+    sdk::BackgroundMail::StopAllBeforeExit(code);
     return code;
 }

@@ -71,9 +71,9 @@ void RegisterAllComponents(engine::ComponentRegistry& r) {
     r.Add<CameraShake>("CameraShake");
     r.Add<GameController>("GameController");
     r.Add<MainMenuController>("MainMenuController");
-    r.Add<game::SettingsScreen>("SettingsScreen");
-    r.Add<game::PauseMenu>("PauseMenu");
-    r.Add<game::JoystickSettings>("JoystickSettings");
+    r.Add<screens::SettingsScreen>("SettingsScreen");
+    r.Add<screens::PauseMenu>("PauseMenu");
+    r.Add<screens::JoystickSettings>("JoystickSettings");
 }
 
 }  // namespace game

@@ -2,7 +2,7 @@
 // What the shop and the revive offer say when they refuse a press.
 #include <string>
 
-namespace refusal {
+namespace game::refusal {
 
 inline std::string NotEnoughCoins(int missing) {
     return "Not Enough Coins: " + std::to_string(missing) + " More";
@@ -18,4 +18,4 @@ inline const char* const kAlreadyBought = "Already Bought";
 inline const char* const kAlreadyOwned = "Already Owned";  // the starting pistol, never bought
 inline const char* const kAlreadyChosen = "Already Chosen";
 
-}  // namespace refusal
+}  // namespace game::refusal

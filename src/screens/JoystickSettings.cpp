@@ -4,10 +4,10 @@
 #include "engine/core/SceneObject.h"
 #include "world/Settings.h"
 
-namespace game {
+namespace screens {
 
-using Number = core::Settings::Number;
-using Flag = core::Settings::Flag;
+using Number = world::Settings::Number;
+using Flag = world::Settings::Flag;
 
 void JoystickSettings::StartUp() {
     for (engine::SceneObject* o : engine().AllObjects())
@@ -17,16 +17,16 @@ void JoystickSettings::StartUp() {
 }
 
 void JoystickSettings::FrameUpdate() {
-    if (core::Settings::Get(Number::JoystickSize) != size_ ||
-        core::Settings::Get(Number::JoystickOpacity) != opacity_ ||
-        core::Settings::Get(Flag::FloatingSticks) != floating_)
+    if (world::Settings::Get(Number::JoystickSize) != size_ ||
+        world::Settings::Get(Number::JoystickOpacity) != opacity_ ||
+        world::Settings::Get(Flag::FloatingSticks) != floating_)
         Apply();
 }
 
 void JoystickSettings::Apply() {
-    size_ = core::Settings::Get(Number::JoystickSize);
-    opacity_ = core::Settings::Get(Number::JoystickOpacity);
-    floating_ = core::Settings::Get(Flag::FloatingSticks);
+    size_ = world::Settings::Get(Number::JoystickSize);
+    opacity_ = world::Settings::Get(Number::JoystickOpacity);
+    floating_ = world::Settings::Get(Flag::FloatingSticks);
     float k = float(size_);
     for (const Stick& s : sticks_) {
         engine::Joystick* j = s.joystick.get();
@@ -39,4 +39,4 @@ void JoystickSettings::Apply() {
     }
 }
 
-}  // namespace game
+}  // namespace screens

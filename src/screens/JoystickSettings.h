@@ -12,7 +12,7 @@
 #include "engine/core/Math.h"
 #include "engine/ui/Joystick.h"
 
-namespace game {
+namespace screens {
 
 class JoystickSettings : public engine::Behaviour {
 public:
@@ -37,4 +37,4 @@ private:
     bool floating_ = false;
 };
 
-}  // namespace game
+}  // namespace screens

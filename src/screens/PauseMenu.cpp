@@ -3,7 +3,7 @@
 #include "engine/audio/SoundSource.h"
 #include "engine/core/SceneObject.h"
 
-namespace game {
+namespace screens {
 
 void PauseMenu::Pause() {
     Ask(Request::Pause);
@@ -42,4 +42,4 @@ void PauseMenu::Declare(engine::Declaration<PauseMenu>& d) {
     d.Operation("Menu", &PauseMenu::Menu);
 }
 
-}  // namespace game
+}  // namespace screens

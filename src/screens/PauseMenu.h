@@ -9,7 +9,7 @@
 #include "engine/core/Fields.h"
 #include "engine/core/Handle.h"
 
-namespace game {
+namespace screens {
 
 class PauseMenu : public engine::Behaviour {
 public:
@@ -39,4 +39,4 @@ private:
     Request request_ = Request::None;
 };
 
-}  // namespace game
+}  // namespace screens

@@ -5,7 +5,7 @@
 #include "world/ProgressStore.h"
 #include "world/WorldContract.h"
 
-namespace game {
+namespace screens {
 
 bool PauseMenuGate::Frame(double realFrameTime) {
     if (paused_) return false;
@@ -39,7 +39,7 @@ void PauseMenuGate::Toggle() {
 }
 
 void PauseMenuGate::Suspend() {
-    core::ProgressStore::Commit();
+    world::ProgressStore::Commit();
     paused_ = true;
     if (PauseMenu* menu = Menu()) Pause(*menu);
 }
@@ -60,9 +60,10 @@ void PauseMenuGate::AnswerRequests() {
             // Straight to the menu: no frame of the round runs again; the
             // player stores its coins as its scene ends.
             paused_ = false;
-            if (!engine_.LoadSceneNow(core::contract::kMenuScene)) engine::Log::Write("The menu scene failed to load.");
+            if (!engine_.LoadSceneNow(world::contract::kMenuScene))
+                engine::Log::Write("The menu scene failed to load.");
             break;
     }
 }
 
-}  // namespace game
+}  // namespace screens

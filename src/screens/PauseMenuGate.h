@@ -6,7 +6,7 @@
 // the game stopped.
 #include "engine/core/Engine.h"
 
-namespace game {
+namespace screens {
 
 class PauseMenu;
 
@@ -42,4 +42,4 @@ private:
     bool paused_ = false;
 };
 
-}  // namespace game
+}  // namespace screens

@@ -7,30 +7,30 @@
 #include "engine/core/SceneObject.h"
 #include "world/Settings.h"
 
-namespace game {
+namespace screens {
 
 namespace {
 
-using Number = core::Settings::Number;
-using Flag = core::Settings::Flag;
+using Number = world::Settings::Number;
+using Flag = world::Settings::Flag;
 
 std::string Percent(Number key) {
-    return std::to_string(std::lround(core::Settings::Get(key) * 100)) + "%";
+    return std::to_string(std::lround(world::Settings::Get(key) * 100)) + "%";
 }
 
 const char* OnOff(Flag key) {
-    return core::Settings::Get(key) ? "ON" : "OFF";
+    return world::Settings::Get(key) ? "ON" : "OFF";
 }
 
 // Kept on the grid of steps, so that ten presses up and ten down come back
 // to the same value.
 void Step(Number key, int steps) {
-    double at = std::round(core::Settings::Get(key) / SettingsScreen::kStep);
-    core::Settings::Set(key, (at + steps) * SettingsScreen::kStep);
+    double at = std::round(world::Settings::Get(key) / SettingsScreen::kStep);
+    world::Settings::Set(key, (at + steps) * SettingsScreen::kStep);
 }
 
 void Flip(Flag key) {
-    core::Settings::Set(key, !core::Settings::Get(key));
+    world::Settings::Set(key, !world::Settings::Get(key));
 }
 
 void Show(const engine::Ref<engine::Label>& label, Number key) {
@@ -58,7 +58,7 @@ void SettingsScreen::Click() {
 // A file that cannot be written keeps the change for this run; the log
 // says why.
 void SettingsScreen::Saved() {
-    core::Settings::Save();
+    world::Settings::Save();
     ShowValues();
 }
 
@@ -71,7 +71,7 @@ void SettingsScreen::ShowValues() {
     Show(screenShakeButton, Flag::ScreenShake);
     Show(frameRateButton, Flag::ShowFrameRate);
     if (engine::Button* b = stickLayoutButton.get())
-        b->caption = core::Settings::Get(Flag::FloatingSticks) ? "FLOATING" : "FIXED";
+        b->caption = world::Settings::Get(Flag::FloatingSticks) ? "FLOATING" : "FIXED";
 }
 
 void SettingsScreen::Open() {
@@ -155,4 +155,4 @@ void SettingsScreen::Declare(engine::Declaration<SettingsScreen>& d) {
     d.Operation("StickLayout", &SettingsScreen::StickLayout);
 }
 
-}  // namespace game
+}  // namespace screens

@@ -14,7 +14,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
 
-namespace game {
+namespace screens {
 
 class SettingsScreen : public engine::Behaviour {
 public:
@@ -57,4 +57,4 @@ private:
     void ShowValues();
 };
 
-}  // namespace game
+}  // namespace screens

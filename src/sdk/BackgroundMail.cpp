@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+namespace sdk {
+
 struct BackgroundMail::Shared {
     std::mutex mutex;
     std::optional<MailOutcome> outcome;
@@ -111,3 +113,5 @@ void BackgroundMail::StopAllBeforeExit(int exitCode, std::chrono::milliseconds w
     std::fflush(nullptr);
     std::_Exit(exitCode);
 }
+
+}  // namespace sdk

@@ -15,6 +15,8 @@
 
 #include "sdk/FeedbackMail.h"
 
+namespace sdk {
+
 class BackgroundMail {
 public:
     // Long enough for a send asked to stop to end; short enough that
@@ -44,3 +46,5 @@ private:
     struct Shared;
     std::shared_ptr<Shared> shared_;
 };
+
+}  // namespace sdk

@@ -1,5 +1,7 @@
 #include "sdk/FeedbackMail.h"
 
+namespace sdk {
+
 namespace {
 
 class NotConfiguredMail : public FeedbackMail {
@@ -27,3 +29,5 @@ std::shared_ptr<FeedbackMail> FeedbackMail::Current() {
 void FeedbackMail::Install(std::unique_ptr<FeedbackMail> sender) {
     Slot() = std::move(sender);
 }
+
+}  // namespace sdk

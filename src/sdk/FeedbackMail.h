@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+namespace sdk {
+
 struct MailOutcome {
     bool ok;
     std::string error;  // the failure's message when not ok
@@ -27,3 +29,5 @@ public:
     static std::shared_ptr<FeedbackMail> Current();
     static void Install(std::unique_ptr<FeedbackMail> sender);
 };
+
+}  // namespace sdk

@@ -16,8 +16,8 @@
 //  - Its Window, when it opens one. A target built on the SDL window of
 //    src/targets/sdl (SdlTargetWindow) also defines the two things that
 //    differ between SDL targets:
-//      engine::SdlTargetWindow::SaveScreenshot  the window's picture as a file
-//      engine::SdlRendererText (all its members) text in a vector font, or a
+//      targets::SdlTargetWindow::SaveScreenshot  the window's picture as a file
+//      targets::SdlRendererText (all its members) text in a vector font, or a
 //        stand-in whose Available() is false (web/NoVectorText.cpp)
 #include <functional>
 #include <memory>
@@ -29,8 +29,6 @@
 #include "engine/render/UiScreen.h"
 #include "sdk/GameServices.h"
 
-class FeedbackMail;
-
 namespace engine {
 class Button;
 class Engine;
@@ -39,7 +37,8 @@ class InputRouter;
 
 namespace sdk {
 class AdNetwork;
-}
+class FeedbackMail;
+}  // namespace sdk
 
 namespace targets {
 
@@ -123,7 +122,7 @@ public:
     virtual DataFolder UserDataFolder() = 0;
     // Seconds on a steady clock.
     virtual double Seconds() = 0;
-    virtual std::unique_ptr<FeedbackMail> MakeFeedbackMail() = 0;
+    virtual std::unique_ptr<sdk::FeedbackMail> MakeFeedbackMail() = 0;
     // The game-services provider (sign-in, leaderboards), installed for
     // every run before the first scene.
     virtual std::unique_ptr<sdk::GameServices> MakeGameServices(sdk::GameServices::Settings settings) = 0;

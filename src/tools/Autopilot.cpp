@@ -6,9 +6,9 @@
 #include "sdk/simulated/AdOverlay.h"
 #include "world/WorldContract.h"
 
-namespace game {
+namespace tools {
 
-namespace contract = core::contract;
+namespace contract = world::contract;
 
 namespace {
 
@@ -113,4 +113,4 @@ void Autopilot::DriveArena(engine::Engine& e) {
     right->SetValue(sticks.right);
 }
 
-}  // namespace game
+}  // namespace tools

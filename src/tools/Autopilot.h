@@ -17,7 +17,7 @@ class Button;
 class Joystick;
 }  // namespace engine
 
-namespace game {
+namespace tools {
 
 class Autopilot {
 public:
@@ -46,4 +46,4 @@ private:
     int reviveAttempts_ = 0;
 };
 
-}  // namespace game
+}  // namespace tools

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace app {
+namespace tools {
 
 bool WriteFrameProfile(const engine::FrameProfile& profile, const std::string& path, std::string& error) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -23,4 +23,4 @@ bool WriteFrameProfile(const engine::FrameProfile& profile, const std::string& p
     return true;
 }
 
-}  // namespace app
+}  // namespace tools

@@ -5,9 +5,9 @@
 
 #include "engine/core/FrameProfile.h"
 
-namespace app {
+namespace tools {
 
 // On failure, false and `error` says why.
 bool WriteFrameProfile(const engine::FrameProfile& profile, const std::string& path, std::string& error);
 
-}  // namespace app
+}  // namespace tools

@@ -17,7 +17,7 @@
 #include "world/RegularFile.h"
 #include "world/SceneLibrary.h"
 
-namespace game {
+namespace tools {
 
 namespace {
 
@@ -80,7 +80,7 @@ std::string ReadHeader(const json& j, Replay::Header& h) {
             h.simulation = int(simulation);
         } else if (key == "scene") {
             uint64_t scene = 0;
-            why = ReadWhole(value, "scene", 0, uint64_t(core::SceneLibrary::SceneCount() - 1), scene);
+            why = ReadWhole(value, "scene", 0, uint64_t(world::SceneLibrary::SceneCount() - 1), scene);
             h.scene = int(scene);
         } else if (key == "store") {
             if (!value.is_object()) return "\"store\" must be an object of keys and values";
@@ -126,7 +126,7 @@ std::string ReadFrame(const json& j, uint64_t expected, Replay::Line& line) {
                 line.frameTime = value.get<double>();
         } else if (key == "scene") {
             uint64_t scene = 0;
-            why = ReadWhole(value, "scene", 0, uint64_t(core::SceneLibrary::SceneCount() - 1), scene);
+            why = ReadWhole(value, "scene", 0, uint64_t(world::SceneLibrary::SceneCount() - 1), scene);
             line.scene = int(scene);
         } else if (key == "l") {
             why = ReadStick(value, "l", line.left);
@@ -205,7 +205,7 @@ std::optional<Replay> Replay::Read(std::istream& in, const std::string& name, st
 
 std::optional<Replay> Replay::Load(const std::string& path, std::string& error) {
     std::string why;
-    std::optional<std::string> text = core::ReadRegularFile(path, kMaxFileBytes, why);
+    std::optional<std::string> text = world::ReadRegularFile(path, kMaxFileBytes, why);
     if (!text) {
         error = path + ": cannot be read: " + why;
         return std::nullopt;
@@ -214,4 +214,4 @@ std::optional<Replay> Replay::Load(const std::string& path, std::string& error) 
     return Read(in, path, error);
 }
 
-}  // namespace game
+}  // namespace tools

@@ -15,7 +15,7 @@
 #include "engine/core/Math.h"
 #include "world/ProgressStore.h"
 
-namespace game {
+namespace tools {
 
 class Replay {
 public:
@@ -23,7 +23,7 @@ public:
     // The frame time of a frame line without "dt".
     static constexpr double kDefaultFrameTime = 1.0 / 60.0;
 
-    using Store = std::map<std::string, core::ProgressStore::Value, std::less<>>;
+    using Store = std::map<std::string, world::ProgressStore::Value, std::less<>>;
 
     struct Header {
         std::string version;  // of the game that wrote it; may be empty
@@ -66,4 +66,4 @@ public:
     static std::optional<Replay> Load(const std::string& path, std::string& error);
 };
 
-}  // namespace game
+}  // namespace tools

@@ -7,7 +7,7 @@
 #include <system_error>
 #include <vector>
 
-namespace game {
+namespace tools {
 
 namespace {
 
@@ -61,4 +61,4 @@ std::string ReplayFolder::KeepNewest(const std::filesystem::path& folder, size_t
     return {};
 }
 
-}  // namespace game
+}  // namespace tools

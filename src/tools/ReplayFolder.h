@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-namespace game {
+namespace tools {
 
 class ReplayFolder {
 public:
@@ -17,4 +17,4 @@ public:
     static bool IsRecordingName(const std::string& fileName);
 };
 
-}  // namespace game
+}  // namespace tools

@@ -6,11 +6,11 @@
 #include "engine/ui/Joystick.h"
 #include "world/WorldContract.h"
 
-namespace game {
+namespace tools {
 
 namespace {
 
-namespace contract = core::contract;
+namespace contract = world::contract;
 
 void SetStick(engine::Engine& e, std::string_view tag, engine::Vec2 value) {
     auto* o = e.FindWithTag(tag);
@@ -67,4 +67,4 @@ void ReplayPlayer::Drive(engine::Engine& engine) {
     }
 }
 
-}  // namespace game
+}  // namespace tools

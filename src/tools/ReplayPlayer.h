@@ -15,7 +15,7 @@ namespace engine {
 class Button;
 }
 
-namespace game {
+namespace tools {
 
 class ReplayPlayer {
 public:
@@ -44,4 +44,4 @@ private:
     std::string error_;
 };
 
-}  // namespace game
+}  // namespace tools

@@ -21,11 +21,11 @@
 #include "tools/ReplayFolder.h"
 #include "world/WorldContract.h"
 
-namespace game {
+namespace tools {
 
 namespace {
 
-namespace contract = core::contract;
+namespace contract = world::contract;
 
 // The tag of the pause overlay's object, whose buttons pause and resume the
 // frame loop.
@@ -209,4 +209,4 @@ bool ReplayRecorder::Finish() {
     return error_.empty();
 }
 
-}  // namespace game
+}  // namespace tools

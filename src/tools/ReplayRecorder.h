@@ -21,7 +21,7 @@
 #include "engine/core/Engine.h"
 #include "tools/Replay.h"
 
-namespace game {
+namespace tools {
 
 class ReplayRecorder {
 public:
@@ -75,4 +75,4 @@ private:
     uint64_t frames_ = 0;
 };
 
-}  // namespace game
+}  // namespace tools

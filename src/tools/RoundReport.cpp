@@ -7,9 +7,9 @@
 #include "world/EnemyKinds.h"
 #include "world/WorldContract.h"
 
-namespace game {
+namespace tools {
 
-namespace contract = core::contract;
+namespace contract = world::contract;
 
 namespace {
 // Below this height the player has left the arena.
@@ -27,7 +27,7 @@ bool BlastBeside(engine::Engine& e, const engine::SceneObject& player) {
 void RoundReport::Observe(engine::Engine& e) {
     int scene = e.ActiveSceneIndex();
     auto* playerObject = e.FindWithTag(contract::tag::Player);
-    auto* player = playerObject ? playerObject->Get<PlayerController>() : nullptr;
+    auto* player = playerObject ? playerObject->Get<game::PlayerController>() : nullptr;
     // A freshly loaded arena is judged once its player has started up.
     if (scene < contract::kFirstArena || !player || !player->startedUp()) {
         lastScene_ = scene;
@@ -66,7 +66,7 @@ void RoundReport::Observe(engine::Engine& e) {
     // clears the arena without kills.
     for (size_t k = 0; k < 4; ++k) {
         std::set<uint64_t> now;
-        for (auto* o : e.FindAllWithTag(core::kEnemyKinds[k].tag)) now.insert(o->id());
+        for (auto* o : e.FindAllWithTag(world::kEnemyKinds[k].tag)) now.insert(o->id());
         if (up)
             for (uint64_t id : enemiesSeen_[k])
                 if (!now.count(id)) r.kills[k]++;
@@ -85,4 +85,4 @@ std::string RoundReport::Describe(const RoundSummary& r) const {
     return line;
 }
 
-}  // namespace game
+}  // namespace tools

@@ -9,7 +9,7 @@
 
 #include "engine/core/Engine.h"
 
-namespace game {
+namespace tools {
 
 // A headless autopilot round's game time in the arena, unless told otherwise.
 constexpr int kDefaultRoundSeconds = 120;
@@ -45,4 +45,4 @@ private:
     bool wasUp_ = false;
 };
 
-}  // namespace game
+}  // namespace tools

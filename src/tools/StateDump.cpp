@@ -10,13 +10,13 @@
 #include "world/ProgressStore.h"
 #include "world/WorldContract.h"
 
-namespace key = core::contract::key;
+namespace key = world::contract::key;
 
-namespace app {
+namespace tools {
 
 namespace {
 
-namespace contract = core::contract;
+namespace contract = world::contract;
 using nlohmann::json;
 
 // Down while the revive screen is offered, dead once the results show.
@@ -29,14 +29,14 @@ std::string PlayerState(const engine::Engine& e) {
 json Player(const engine::Engine& e) {
     if (e.ActiveSceneIndex() < contract::kFirstArena) return nullptr;
     auto* object = e.FindWithTag(contract::tag::Player);
-    auto* player = object ? object->Get<PlayerController>() : nullptr;
+    auto* player = object ? object->Get<game::PlayerController>() : nullptr;
     if (!player) return nullptr;
     engine::Vec3 at = object->Position();
     return {
         {"hp", player->hp},
         {"score", player->score},
         {"coin", player->coin},
-        {"weaponId", core::ProgressStore::ReadInt(key::WeaponID)},
+        {"weaponId", world::ProgressStore::ReadInt(key::WeaponID)},
         {"bulletCount", player->bulletCount},
         {"bulletMaxCount", player->bulletMaxCount},
         {"position", {at.x, at.y}},
@@ -63,7 +63,7 @@ json StateDump::Of(const engine::Engine& e) {
 
 json StateDump::Store() {
     json store = json::object();
-    for (const auto& [key, value] : core::ProgressStore::Snapshot())
+    for (const auto& [key, value] : world::ProgressStore::Snapshot())
         std::visit([&, &key = key](const auto& v) { store[key] = v; }, value);
     return store;
 }
@@ -83,4 +83,4 @@ bool StateDump::Write(const json& dump, const std::string& path, std::string& er
     return true;
 }
 
-}  // namespace app
+}  // namespace tools

@@ -9,7 +9,7 @@
 
 #include "engine/core/Engine.h"
 
-namespace app {
+namespace tools {
 
 class StateDump {
 public:
@@ -22,4 +22,4 @@ public:
     static bool Write(const nlohmann::json& dump, const std::string& path, std::string& error);
 };
 
-}  // namespace app
+}  // namespace tools

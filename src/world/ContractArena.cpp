@@ -4,7 +4,7 @@
 #include "world/Tuning.h"
 #include "world/WorldContract.h"
 
-namespace core {
+namespace world {
 
 namespace tag = contract::tag;
 namespace count = contract::count;
@@ -150,4 +150,4 @@ void ContractRun::CheckEnvironment() {
     for (int n : scene_.WithTag(tag::EnemieJump)) NeedsCollider(Scene(n), true, "an enemy jump zone");
 }
 
-}  // namespace core
+}  // namespace world

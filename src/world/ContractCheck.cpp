@@ -3,7 +3,7 @@
 #include "world/ContractRun.h"
 #include "world/WorldContract.h"
 
-namespace core {
+namespace world {
 
 ContractCheck::ContractCheck(const engine::ComponentRegistry& registry, const TemplateLibrary& templates)
     : registry_(registry), templates_(templates) {}
@@ -18,4 +18,4 @@ std::vector<std::string> ContractCheck::Check(const SceneDescription& scene, int
     return run.TakeProblems();
 }
 
-}  // namespace core
+}  // namespace world

@@ -12,7 +12,7 @@
 #include "world/SceneDescription.h"
 #include "world/TemplateLibrary.h"
 
-namespace core {
+namespace world {
 
 class ContractCheck {
 public:
@@ -29,4 +29,4 @@ private:
     const TemplateLibrary& templates_;
 };
 
-}  // namespace core
+}  // namespace world

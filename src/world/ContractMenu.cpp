@@ -3,7 +3,7 @@
 #include "world/Tuning.h"
 #include "world/WorldContract.h"
 
-namespace core {
+namespace world {
 
 namespace tag = contract::tag;
 
@@ -89,4 +89,4 @@ void ContractRun::CheckMenu() {
                      "the leaderboard button");
 }
 
-}  // namespace core
+}  // namespace world

@@ -8,7 +8,7 @@
 #include "engine/ui/Label.h"
 #include "world/WorldContract.h"
 
-namespace core {
+namespace world {
 
 namespace tag = contract::tag;
 
@@ -231,4 +231,4 @@ void ContractRun::CheckAnimator(const NodeRef& at) {
     }
 }
 
-}  // namespace core
+}  // namespace world

@@ -15,7 +15,7 @@
 #include "world/SceneDescription.h"
 #include "world/TemplateLibrary.h"
 
-namespace core {
+namespace world {
 
 // An object of the scene or of a template.
 struct NodeRef {
@@ -106,4 +106,4 @@ private:
     std::set<std::string> checkedTemplates_;
 };
 
-}  // namespace core
+}  // namespace world

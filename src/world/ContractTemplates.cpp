@@ -2,7 +2,7 @@
 #include "world/ContractRun.h"
 #include "world/WorldContract.h"
 
-namespace core {
+namespace world {
 
 namespace tag = contract::tag;
 
@@ -103,4 +103,4 @@ void ContractRun::CheckProp(const TemplateEntry& t, std::string_view tag, std::s
     NeedsCollider(root, false, role);
 }
 
-}  // namespace core
+}  // namespace world

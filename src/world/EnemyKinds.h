@@ -10,7 +10,7 @@
 
 #include "world/WorldContract.h"
 
-namespace core {
+namespace world {
 
 struct EnemyKindName {
     std::string_view tag;        // of its objects, and its name in the tuning table
@@ -41,4 +41,4 @@ inline bool IsEnemyTag(std::string_view tag) {
     return EnemyKindIndex(tag).has_value();
 }
 
-}  // namespace core
+}  // namespace world

@@ -6,7 +6,7 @@
 
 #include "world/WorldSetup.h"
 
-namespace core {
+namespace world {
 
 namespace {
 
@@ -218,4 +218,4 @@ std::string FieldReader::ReadMask(const json& value, FieldSetting& out) {
     return {};
 }
 
-}  // namespace core
+}  // namespace world

@@ -16,7 +16,7 @@
 #include "world/SceneDescription.h"
 #include "world/TemplateLibrary.h"
 
-namespace core {
+namespace world {
 
 class FieldReader {
 public:
@@ -44,4 +44,4 @@ std::string Quote(const nlohmann::json& value);
 // value beyond them (1e39) becomes infinite on the way.
 bool IsGameNumber(const nlohmann::json& value);
 
-}  // namespace core
+}  // namespace world

@@ -10,7 +10,7 @@
 #include "engine/core/JsonDepth.h"
 #include "engine/core/JsonKeysOnce.h"
 
-namespace core {
+namespace world {
 
 namespace {
 
@@ -234,4 +234,4 @@ std::string ShownPath(const std::filesystem::path& path) {
     return relative.string();
 }
 
-}  // namespace core
+}  // namespace world

@@ -12,7 +12,7 @@
 
 #include "world/LoadProblems.h"
 
-namespace core {
+namespace world {
 
 std::optional<nlohmann::json> ReadJsonFile(const std::filesystem::path& path, const std::string& shown,
                                            LoadProblems& problems);
@@ -37,4 +37,4 @@ std::optional<LinedJson> ParseLinedJson(const std::string& text, const std::stri
 // lies below it ("assets/scenes/arena1.json"), else as given.
 std::string ShownPath(const std::filesystem::path& path);
 
-}  // namespace core
+}  // namespace world

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace core {
+namespace world {
 
 void LoadProblems::Add(std::string line) {
     if (std::find(lines_.begin(), lines_.end(), line) == lines_.end()) lines_.push_back(std::move(line));
@@ -12,4 +12,4 @@ void LoadProblems::Append(const LoadProblems& other) {
     for (auto& line : other.lines_) Add(line);
 }
 
-}  // namespace core
+}  // namespace world

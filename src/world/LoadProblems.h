@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace core {
+namespace world {
 
 class LoadProblems {
 public:
@@ -22,4 +22,4 @@ private:
     std::vector<std::string> lines_;
 };
 
-}  // namespace core
+}  // namespace world

@@ -11,7 +11,7 @@
 
 #include "engine/storage/AsideName.h"
 
-namespace core {
+namespace world {
 
 namespace fs = std::filesystem;
 
@@ -102,7 +102,7 @@ bool WriteOwnerOnlyFile(const fs::path& path, std::string_view contents, std::st
 }
 
 fs::path MoveAside(const fs::path& path, std::string_view suffix, std::string& error) {
-    std::string target = storage::AsideName(path.string(), suffix);
+    std::string target = engine::storage::AsideName(path.string(), suffix);
     if (::rename(path.c_str(), target.c_str()) != 0) {
         error = Failed("cannot move aside", path);
         return {};
@@ -111,4 +111,4 @@ fs::path MoveAside(const fs::path& path, std::string_view suffix, std::string& e
     return target;
 }
 
-}  // namespace core
+}  // namespace world

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace core {
+namespace world {
 
 // Leaves an existing file that its group or others may use readable and
 // writable by its owner only. A file with other names (hard links) or one
@@ -23,4 +23,4 @@ bool WriteOwnerOnlyFile(const std::filesystem::path& path, std::string_view cont
 // name is taken). The new path, or an empty one with `error` set.
 std::filesystem::path MoveAside(const std::filesystem::path& path, std::string_view suffix, std::string& error);
 
-}  // namespace core
+}  // namespace world

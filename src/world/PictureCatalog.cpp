@@ -5,7 +5,7 @@
 
 #include "world/JsonFile.h"
 
-namespace core {
+namespace world {
 
 PictureCatalog::PictureCatalog(const std::filesystem::path& picturesDir) : dir_(picturesDir) {
     std::error_code ec;
@@ -28,4 +28,4 @@ bool IsPlainName(std::string_view name) {
                                         [](unsigned char c) { return std::isalnum(c) || c == '_' || c == '-'; });
 }
 
-}  // namespace core
+}  // namespace world

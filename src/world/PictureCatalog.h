@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace core {
+namespace world {
 
 class PictureCatalog {
 public:
@@ -26,4 +26,4 @@ private:
 // and '-' only, so that a name can never reach outside its folder.
 bool IsPlainName(std::string_view name);
 
-}  // namespace core
+}  // namespace world

@@ -6,10 +6,10 @@
 #include "engine/core/Log.h"
 #include "engine/storage/KeyValueFile.h"
 
-namespace core {
+namespace world {
 
 struct ProgressStore::Backend {
-    std::unique_ptr<storage::KeyValueFile> file;
+    std::unique_ptr<engine::storage::KeyValueFile> file;
 };
 
 ProgressStore& ProgressStore::Instance() {
@@ -29,10 +29,10 @@ bool ProgressStore::Open(const std::string& path) {
     store.CloseFile();
     store.values_.clear();
     store.commitFailed_ = false;
-    auto file = storage::KeyValueFile::Open(path);
+    auto file = engine::storage::KeyValueFile::Open(path);
     store.inMemoryOnly_ = !file;
     if (!file) return false;
-    storage::KeyValueFile::Loaded loaded = file->TakeLoaded();
+    engine::storage::KeyValueFile::Loaded loaded = file->TakeLoaded();
     store.values_.reserve(loaded.size());
     for (auto& [key, value] : loaded) store.values_.emplace(std::move(key), std::move(value));
     store.backend_ = std::make_unique<Backend>(Backend{std::move(file)});
@@ -172,4 +172,4 @@ bool ProgressStore::CloseFile() {
     return saved;
 }
 
-}  // namespace core
+}  // namespace world

@@ -14,7 +14,7 @@
 #include <unordered_map>
 #include <variant>
 
-namespace core {
+namespace world {
 
 class ProgressStore {
 public:
@@ -84,4 +84,4 @@ private:
     bool inMemoryOnly_ = false;  // Open() found no usable file
 };
 
-}  // namespace core
+}  // namespace world

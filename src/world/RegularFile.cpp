@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace core {
+namespace world {
 
 namespace {
 
@@ -74,4 +74,4 @@ std::optional<std::string> ReadRegularFile(const std::filesystem::path& path, si
     return text;
 }
 
-}  // namespace core
+}  // namespace world

@@ -8,11 +8,11 @@
 #include <optional>
 #include <string>
 
-namespace core {
+namespace world {
 
 // The whole file, or nothing with `error` set to the reason, without the
 // name: "it is a FIFO, not a regular file", "it is larger than N bytes", or
 // the system's own words. Links are followed; what they lead to is checked.
 std::optional<std::string> ReadRegularFile(const std::filesystem::path& path, size_t maxBytes, std::string& error);
 
-}  // namespace core
+}  // namespace world

@@ -3,7 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 
-namespace core {
+namespace world {
 
 namespace {
 
@@ -99,4 +99,4 @@ engine::SceneObject& SceneBuilder::BuildCopy(engine::Engine& engine, const Scene
     return *built[size_t(desc.roots.front())];
 }
 
-}  // namespace core
+}  // namespace world

@@ -10,7 +10,7 @@
 #include "world/LoadProblems.h"
 #include "world/SceneDescription.h"
 
-namespace core {
+namespace world {
 
 class SceneBuilder {
 public:
@@ -26,4 +26,4 @@ public:
                                           const engine::ComponentRegistry& registry);
 };
 
-}  // namespace core
+}  // namespace world

@@ -1,6 +1,6 @@
 #include "world/SceneDescription.h"
 
-namespace core {
+namespace world {
 
 const FieldSetting* ComponentDesc::Field(std::string_view name) const {
     for (auto& f : fields)
@@ -88,4 +88,4 @@ std::string SceneDescription::Where(int node) const {
     return node < 0 ? file : file + ": " + nodes[size_t(node)].path;
 }
 
-}  // namespace core
+}  // namespace world

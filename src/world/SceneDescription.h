@@ -14,7 +14,7 @@
 #include "engine/core/Fields.h"
 #include "engine/core/Math.h"
 
-namespace core {
+namespace world {
 
 struct FieldSetting {
     const engine::FieldSpec* spec = nullptr;
@@ -78,4 +78,4 @@ public:
     std::string Where(int node) const;
 };
 
-}  // namespace core
+}  // namespace world

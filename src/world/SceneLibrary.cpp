@@ -14,7 +14,7 @@
 #include "world/WorldContract.h"
 #include "world/WorldSetup.h"
 
-namespace core {
+namespace world {
 
 namespace fs = std::filesystem;
 
@@ -108,4 +108,4 @@ std::string FindAssetsDir() {
     return SLOWMO_SOURCE_ASSETS;
 }
 
-}  // namespace core
+}  // namespace world

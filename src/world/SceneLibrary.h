@@ -8,7 +8,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
 
-namespace core {
+namespace world {
 
 class PictureCatalog;
 class TemplateLibrary;
@@ -43,4 +43,4 @@ private:
 // the source tree's.
 std::string FindAssetsDir();
 
-}  // namespace core
+}  // namespace world

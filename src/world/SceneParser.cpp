@@ -9,7 +9,7 @@
 #include "world/Suggestion.h"
 #include "world/WorldSetup.h"
 
-namespace core {
+namespace world {
 
 namespace {
 
@@ -350,4 +350,4 @@ void SceneParser::ResolvePaths(SceneDescription& desc) {
     pending_.clear();
 }
 
-}  // namespace core
+}  // namespace world

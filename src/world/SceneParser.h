@@ -17,7 +17,7 @@
 #include "world/SceneDescription.h"
 #include "world/TemplateLibrary.h"
 
-namespace core {
+namespace world {
 
 class SceneParser {
 public:
@@ -55,4 +55,4 @@ private:
     bool refusedCount_ = false;
 };
 
-}  // namespace core
+}  // namespace world

@@ -12,7 +12,7 @@
 #include "world/OwnerOnlyFile.h"
 #include "world/RegularFile.h"
 
-namespace core {
+namespace world {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
@@ -307,4 +307,4 @@ std::string Settings::Serialized() const {
     return out.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
-}  // namespace core
+}  // namespace world

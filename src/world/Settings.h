@@ -21,7 +21,7 @@
 
 #include "sdk/AdNetwork.h"
 
-namespace core {
+namespace world {
 
 class Settings {
 public:
@@ -93,4 +93,4 @@ private:
     bool writable_ = false;
 };
 
-}  // namespace core
+}  // namespace world

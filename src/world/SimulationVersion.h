@@ -4,8 +4,8 @@
 // rule, a changed order of draws or of physics steps). A recording names it,
 // and a replay refuses another version instead of silently playing out
 // otherwise. Changes of look or sound leave it alone.
-namespace core {
+namespace world {
 
 inline constexpr int kSimulationVersion = 1;
 
-}  // namespace core
+}  // namespace world

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-namespace core {
+namespace world {
 
 namespace {
 
@@ -43,4 +43,4 @@ std::string DidYouMean(std::string_view name, const std::vector<std::string>& kn
     return best ? " (did you mean '" + *best + "'?)" : std::string();
 }
 
-}  // namespace core
+}  // namespace world

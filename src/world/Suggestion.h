@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-namespace core {
+namespace world {
 
 std::string DidYouMean(std::string_view name, const std::vector<std::string>& known);
 
-}  // namespace core
+}  // namespace world

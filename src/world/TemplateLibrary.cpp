@@ -6,7 +6,7 @@
 #include "world/SceneBuilder.h"
 #include "world/SceneParser.h"
 
-namespace core {
+namespace world {
 
 TemplateLibrary::TemplateLibrary(const engine::ComponentRegistry& registry, std::filesystem::path dir,
                                  const PictureCatalog& pictures)
@@ -75,4 +75,4 @@ void TemplateLibrary::Read(TemplateEntry& entry) {
     entry.ready = true;
 }
 
-}  // namespace core
+}  // namespace world

@@ -15,7 +15,7 @@
 #include "world/PictureCatalog.h"
 #include "world/SceneDescription.h"
 
-namespace core {
+namespace world {
 
 struct TemplateEntry {
     std::string name;
@@ -53,4 +53,4 @@ private:
     size_t filesRead_ = 0;
 };
 
-}  // namespace core
+}  // namespace world

@@ -5,7 +5,7 @@
 
 #include "world/TuningFile.h"
 
-namespace core {
+namespace world {
 
 namespace {
 
@@ -56,4 +56,4 @@ void Tuning::Reset() {
     installed.reset();
 }
 
-}  // namespace core
+}  // namespace world

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace core {
+namespace world {
 
 // How a weapon fires: one bullet, a blast of pellets (three tilted ones and a
 // straight one), or a bullet and two follow-ups.
@@ -92,4 +92,4 @@ struct Tuning {
     static void Reset();
 };
 
-}  // namespace core
+}  // namespace world

@@ -17,7 +17,7 @@
 #include "world/SceneLibrary.h"
 #include "world/Suggestion.h"
 
-namespace core {
+namespace world {
 
 namespace {
 
@@ -627,4 +627,4 @@ std::string TuningHash(const Tuning& t) {
     return hex;
 }
 
-}  // namespace core
+}  // namespace world

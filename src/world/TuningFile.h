@@ -10,7 +10,7 @@
 #include "world/LoadProblems.h"
 #include "world/Tuning.h"
 
-namespace core {
+namespace world {
 
 inline constexpr int kTuningFormat = 1;
 
@@ -31,4 +31,4 @@ std::optional<Tuning> TuningFromTexts(const std::string& table, const std::strin
 // on every platform, and the same for two files that mean the same.
 std::string TuningHash(const Tuning& tuning);
 
-}  // namespace core
+}  // namespace world

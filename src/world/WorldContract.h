@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace core::contract {
+namespace world::contract {
 
 // Scene build indices.
 inline constexpr int kMenuScene = 0;
@@ -137,4 +137,4 @@ inline constexpr int kDirectorSounds = 2;  // click, music
 inline constexpr int kMinSpawnPoints = 2;  // each spawn picks a point other than its last
 }  // namespace count
 
-}  // namespace core::contract
+}  // namespace world::contract

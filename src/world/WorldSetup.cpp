@@ -3,7 +3,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "world/WorldContract.h"
 
-namespace core {
+namespace world {
 
 namespace layer = contract::layer;
 
@@ -41,4 +41,4 @@ std::string LayerNameList() {
     return out;
 }
 
-}  // namespace core
+}  // namespace world

@@ -9,7 +9,7 @@
 
 #include "engine/core/Engine.h"
 
-namespace core {
+namespace world {
 
 // Idempotent; run before a scene is built.
 void ApplyWorldSetup(engine::Engine& engine);
@@ -19,4 +19,4 @@ int LayerByName(std::string_view name);
 // "Default, Environment, ..." for messages.
 std::string LayerNameList();
 
-}  // namespace core
+}  // namespace world

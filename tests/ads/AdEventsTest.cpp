@@ -163,16 +163,16 @@ TEST(AdEvents, AMenuReloadKeepsOneServiceWithItsHandlers) {
     AdsWorld w;
     w.Load(0);
     w.Settle();
-    AdController* service = AdController::LiveInstance();
+    game::AdController* service = game::AdController::LiveInstance();
     ASSERT_NE(service, nullptr);
     for (int scene : {1, 0, 2, 0, 0}) w.Load(scene);
     w.Settle();
     int services = 0;
-    for (engine::SceneObject* o : w.engine.AllObjects()) services += o->Get<AdController>() != nullptr;
+    for (engine::SceneObject* o : w.engine.AllObjects()) services += o->Get<game::AdController>() != nullptr;
     EXPECT_EQ(services, 1);
-    EXPECT_EQ(AdController::LiveInstance(), service);
+    EXPECT_EQ(game::AdController::LiveInstance(), service);
 
-    core::ProgressStore::WriteInt("Coin", 5);
+    world::ProgressStore::WriteInt("Coin", 5);
     w.Click("UI/MainMenuScreen/EarnCoins");
     w.WatchToEnd();
     w.ClickCloseOnAdvert();

@@ -28,10 +28,10 @@ int FramesOf(double seconds) {
 }
 
 AdsWorld::AdsWorld(Config config, sdk::AdSettings units) {
-    core::ProgressStore::Reset();
-    core::Settings::Reset();
+    world::ProgressStore::Reset();
+    world::Settings::Reset();
     game::RegisterAllComponents(registry);
-    scenes = std::make_unique<core::SceneLibrary>(registry, SLOWMO_SOURCE_ASSETS);
+    scenes = std::make_unique<world::SceneLibrary>(registry, SLOWMO_SOURCE_ASSETS);
     scenes->InstallInto(engine);
     input.Install(engine);
     ads = std::make_shared<sdk::SimulatedAdNetwork>(engine, config);
@@ -40,7 +40,7 @@ AdsWorld::AdsWorld(Config config, sdk::AdSettings units) {
 
 AdsWorld::~AdsWorld() {
     sdk::ResetAdNetwork();
-    core::ProgressStore::Reset();
+    world::ProgressStore::Reset();
 }
 
 void AdsWorld::Load(int scene) {
@@ -95,13 +95,13 @@ void AdsWorld::WatchToEnd() {
     Settle();
 }
 
-PlayerController* AdsWorld::player() const {
+game::PlayerController* AdsWorld::player() const {
     engine::SceneObject* o = engine.FindWithTag("Player");
-    return o ? o->Get<PlayerController>() : nullptr;
+    return o ? o->Get<game::PlayerController>() : nullptr;
 }
 
 int AdsWorld::Coins() const {
-    return core::ProgressStore::ReadInt("Coin");
+    return world::ProgressStore::ReadInt("Coin");
 }
 
 }  // namespace adstest

@@ -51,12 +51,12 @@ public:
 
     engine::SceneObject* Find(const std::string& path) const;
     sdk::AdOverlay* advert() const { return ads->overlay(); }
-    PlayerController* player() const;
+    game::PlayerController* player() const;
     int Coins() const;
 
     engine::Log::Capture log;
     engine::ComponentRegistry registry;
-    std::unique_ptr<core::SceneLibrary> scenes;
+    std::unique_ptr<world::SceneLibrary> scenes;
     engine::Engine engine;
     engine::InputRouter input;
     std::shared_ptr<sdk::SimulatedAdNetwork> ads;

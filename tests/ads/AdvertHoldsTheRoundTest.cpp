@@ -31,7 +31,7 @@ std::vector<std::string> RoundState(AdsWorld& w) {
                       double(p.y));
         lines.push_back(line);
     }
-    PlayerController* player = w.player();
+    game::PlayerController* player = w.player();
     lines.push_back("player hp " + std::to_string(player->hp) + " score " + std::to_string(player->score) + " coin " +
                     std::to_string(player->coin) + " protected " + std::to_string(player->spawnProtect));
     return lines;
@@ -55,7 +55,7 @@ TEST(AdvertOverTheRound, TheRoundStandsStillUnderItAsInAPause) {
             w.Frame(c.framesBefore);
             w.player()->spawnProtect = true;  // the round lasts
             if (advert) {
-                AdController::LiveInstance()->ShowInterstitial();
+                game::AdController::LiveInstance()->ShowInterstitial();
                 EXPECT_NE(w.advert(), nullptr);
                 std::vector<std::string> under = RoundState(w);
                 w.Frame(c.framesShown);

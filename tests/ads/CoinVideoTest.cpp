@@ -11,7 +11,7 @@
 #include "world/ProgressStore.h"
 
 using namespace adstest;
-using core::ProgressStore;
+using world::ProgressStore;
 
 namespace {
 
@@ -155,12 +155,12 @@ TEST(CoinVideo, APressBeforeTheNextVideoHasLoadedSaysSo) {
     w.Click(kEarnCoins);
     w.Settle();
     EXPECT_EQ(w.advert(), nullptr);
-    EXPECT_EQ(EarnCoinsCaption(w), MainMenuController::kNoAdvertYet);
-    w.Frame(FramesOf(MainMenuController::kNoAdvertYetSeconds) + 1);
+    EXPECT_EQ(EarnCoinsCaption(w), game::MainMenuController::kNoAdvertYet);
+    w.Frame(FramesOf(game::MainMenuController::kNoAdvertYetSeconds) + 1);
     EXPECT_EQ(EarnCoinsCaption(w), caption);
 
     w.Click(kEarnCoins);
-    EXPECT_EQ(EarnCoinsCaption(w), MainMenuController::kNoAdvertYet);
+    EXPECT_EQ(EarnCoinsCaption(w), game::MainMenuController::kNoAdvertYet);
     w.ads->SetLoadDelay(0);
     w.Settle();
     w.Click(kEarnCoins);
@@ -179,7 +179,7 @@ TEST(CoinVideo, ALoadThatDoesNotFillLeavesTheButtonWithoutEffect) {
     w.Settle();
     EXPECT_EQ(w.advert(), nullptr);
     EXPECT_FALSE(w.log.Contains("Coin ad started."));
-    EXPECT_EQ(EarnCoinsCaption(w), MainMenuController::kNoAdvertYet) << "it says why";
+    EXPECT_EQ(EarnCoinsCaption(w), game::MainMenuController::kNoAdvertYet) << "it says why";
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include "world/ProgressStore.h"
 
 using namespace adstest;
-using core::ProgressStore;
+using world::ProgressStore;
 
 namespace {
 
@@ -26,7 +26,7 @@ TEST(ReviveVideo, OnlyTheReviveVideoRaisesThePlayerOnceAndItPaysNothing) {
     GoDown(w);
 
     // A coin video watched to its end while the revive offer waits.
-    AdController::LiveInstance()->ShowRewardedBasedVideo();
+    game::AdController::LiveInstance()->ShowRewardedBasedVideo();
     w.WatchToEnd();
     w.ClickCloseOnAdvert();
     w.Settle();
@@ -69,7 +69,7 @@ TEST(ReviveVideo, ThePlacementsKeepTheirHandlersApartWhateverTheirUnitIds) {
         w.EnterArena(kArena);
         GoDown(w);
 
-        AdController::LiveInstance()->ShowRewardedBasedVideo();
+        game::AdController::LiveInstance()->ShowRewardedBasedVideo();
         ASSERT_NE(w.advert(), nullptr);
         w.WatchToEnd();
         w.ClickCloseOnAdvert();

@@ -24,7 +24,7 @@
 
 namespace {
 
-namespace tag = core::contract::tag;
+namespace tag = world::contract::tag;
 using targets::MenuKey;
 using Kind = sdk::AdOverlay::Kind;
 constexpr double kFrame = 1.0 / 60;
@@ -32,22 +32,22 @@ constexpr double kFrame = 1.0 / 60;
 // A fresh launch: the menu's start-up, then arena 1, as a round starts.
 struct Arena {
     Arena() {
-        core::ProgressStore::Reset();
-        core::Settings::Reset();
+        world::ProgressStore::Reset();
+        world::Settings::Reset();
         game::RegisterAllComponents(registry);
         library.InstallInto(engine);
         router.Install(engine);
-        EXPECT_TRUE(engine.LoadSceneNow(core::contract::kMenuScene));
+        EXPECT_TRUE(engine.LoadSceneNow(world::contract::kMenuScene));
         engine.RunFrame(kFrame);
         EXPECT_TRUE(engine.LoadSceneNow(1));
         engine.RunFrame(kFrame);
     }
     ~Arena() {
-        core::ProgressStore::Reset();
-        core::Settings::Reset();
+        world::ProgressStore::Reset();
+        world::Settings::Reset();
     }
 
-    PlayerController& Player() { return *engine.FindWithTag(tag::Player)->Get<PlayerController>(); }
+    game::PlayerController& Player() { return *engine.FindWithTag(tag::Player)->Get<game::PlayerController>(); }
     // Keys pressed one turn of the loop apart, as a player presses them.
     void Keys(const std::vector<MenuKey>& keys) {
         for (MenuKey k : keys) {
@@ -58,10 +58,10 @@ struct Arena {
 
     engine::Log::Capture log;
     engine::ComponentRegistry registry;
-    core::SceneLibrary library{registry, SLOWMO_SOURCE_ASSETS};
+    world::SceneLibrary library{registry, SLOWMO_SOURCE_ASSETS};
     engine::Engine engine{5};
     engine::InputRouter router;
-    game::PauseMenuGate gate{engine};
+    screens::PauseMenuGate gate{engine};
     app::MenuInput menus{engine, gate, &router};
 };
 
@@ -69,27 +69,27 @@ struct AdvertCase {
     const char* name;
     Kind kind;
     // What the round went through before and while the advert shows.
-    std::function<void(PlayerController&)> before, whileShown;
+    std::function<void(game::PlayerController&)> before, whileShown;
     std::vector<MenuKey> keys;
     std::string_view screenAfter;  // the tag of the screen shown once it closed
 };
 
-void GoDown(PlayerController& p) {
+void GoDown(game::PlayerController& p) {
     p.PlayerHit(p.hp);
 }
-void Nothing(PlayerController&) {}
+void Nothing(game::PlayerController&) {}
 
 const AdvertCase kAdverts[] = {
     {"a revive video paid out: the offer is gone, arrows and Enter",
      Kind::RewardedVideo,
      GoDown,
-     [](PlayerController& p) { p.Rise(); },
+     [](game::PlayerController& p) { p.Rise(); },
      {MenuKey::Down, MenuKey::Confirm},
      tag::GameScreen},
     {"a revive video paid out: the offer is gone, Escape",
      Kind::RewardedVideo,
      GoDown,
-     [](PlayerController& p) { p.Rise(); },
+     [](game::PlayerController& p) { p.Rise(); },
      {MenuKey::Back},
      tag::GameScreen},
     {"a revive video left early from the offer, Escape",
@@ -100,7 +100,7 @@ const AdvertCase kAdverts[] = {
      tag::RiseScreen},
     {"an interstitial over the results, Escape",
      Kind::Interstitial,
-     [](PlayerController& p) {
+     [](game::PlayerController& p) {
          GoDown(p);
          p.Death();
      },
@@ -143,7 +143,7 @@ TEST(ArenaKeys, OnTheResultsEscapeGoesHomeAndNothingPausesOverThem) {
     EXPECT_FALSE(w.gate.paused()) << "start paused over the results";
     w.Keys({MenuKey::Back, MenuKey::None});
     EXPECT_FALSE(w.gate.paused()) << "Escape paused over the results";
-    EXPECT_EQ(w.engine.ActiveSceneIndex(), core::contract::kMenuScene);
+    EXPECT_EQ(w.engine.ActiveSceneIndex(), world::contract::kMenuScene);
 }
 
 }  // namespace
@@ -153,17 +153,17 @@ namespace {
 // A click on what is already the player's reaches the button, which refuses
 // it where it can be seen; it was swallowed before, as if nothing were there.
 TEST(MenuClicks, AClickOnTheCurrentChoiceIsTakenAndRefused) {
-    core::ProgressStore::Reset();
-    core::Settings::Reset();
+    world::ProgressStore::Reset();
+    world::Settings::Reset();
     engine::Log::Capture log;
     engine::ComponentRegistry registry;
     game::RegisterAllComponents(registry);
-    core::SceneLibrary library{registry, SLOWMO_SOURCE_ASSETS};
+    world::SceneLibrary library{registry, SLOWMO_SOURCE_ASSETS};
     engine::Engine engine{5};
     library.InstallInto(engine);
     engine::InputRouter router;
     router.Install(engine);
-    ASSERT_TRUE(engine.LoadSceneNow(core::contract::kMenuScene));
+    ASSERT_TRUE(engine.LoadSceneNow(world::contract::kMenuScene));
     engine.RunFrame(kFrame);
     auto find = [&](std::string_view path) -> engine::SceneObject* {
         for (engine::SceneObject* o : engine.AllObjects())
@@ -184,8 +184,8 @@ TEST(MenuClicks, AClickOnTheCurrentChoiceIsTakenAndRefused) {
     EXPECT_EQ(pistol->refusedPresses, 1);
     EXPECT_EQ(find("UI/ShopScreen/Refusal")->Get<engine::Label>()->text(), "Already Owned");
     EXPECT_TRUE(find("UI/ShopScreen/GunsTab")->activeSelf());
-    core::ProgressStore::Reset();
-    core::Settings::Reset();
+    world::ProgressStore::Reset();
+    world::Settings::Reset();
 }
 
 }  // namespace

@@ -282,9 +282,9 @@ int LastRoundCoins(const std::string& output) {
 }
 
 int StoredCoins(const std::string& dataDir) {
-    if (!core::ProgressStore::Open(dataDir + "/progress.db")) return -1;
-    int coins = core::ProgressStore::ReadInt("Coin");
-    core::ProgressStore::Close();
+    if (!world::ProgressStore::Open(dataDir + "/progress.db")) return -1;
+    int coins = world::ProgressStore::ReadInt("Coin");
+    world::ProgressStore::Close();
     return coins;
 }
 
@@ -355,10 +355,10 @@ std::map<std::string, std::string> FolderContents(const std::string& folder) {
 TEST_F(ProgramTest, RunsThePlayerDidNotPlayLeaveTheirProgressAlone) {
     const std::string own = dir_ + "/xdg/slowmo/slowmo-arena";
     std::filesystem::create_directories(own);
-    ASSERT_TRUE(core::ProgressStore::Open(own + "/progress.db"));
-    core::ProgressStore::WriteInt("Coin", 77);
-    core::ProgressStore::WriteInt("HighScore", 10);
-    core::ProgressStore::Close();
+    ASSERT_TRUE(world::ProgressStore::Open(own + "/progress.db"));
+    world::ProgressStore::WriteInt("Coin", 77);
+    world::ProgressStore::WriteInt("HighScore", 10);
+    world::ProgressStore::Close();
     const auto before = FolderContents(own);
 
     const std::string runs[] = {"--headless --autopilot --frames 3000 --seed 3 --scene 1",

@@ -54,10 +54,10 @@ TEST(ReadOnlyFolder, TheProgressShowsAndTheRunSaysNothingIsKept) {
         SCOPED_TRACE(c.name);
         testsupport::TempFolder folder("slowmo-readonly");
         std::string data = folder / c.dataFolder, store = data + "/progress.db";
-        ASSERT_TRUE(core::ProgressStore::Open(store));
-        core::ProgressStore::WriteInt("Coin", 1000);
-        ASSERT_TRUE(core::ProgressStore::Close());
-        core::ProgressStore::Reset();
+        ASSERT_TRUE(world::ProgressStore::Open(store));
+        world::ProgressStore::WriteInt("Coin", 1000);
+        ASSERT_TRUE(world::ProgressStore::Close());
+        world::ProgressStore::Reset();
         fs::create_directories(folder / "out");
         chmod(folder.path().c_str(), 0755);
         std::string user = AsAnOrdinaryUser(folder.path());

@@ -12,8 +12,8 @@
 TEST(SaveFailure, AHeadlessRunWhoseLastSaveFailedExitsNonZero) {
     testsupport::TempFolder folder;
     const std::string data = folder / "data";
-    ASSERT_TRUE(core::ProgressStore::Open(data + "/progress.db"));
-    ASSERT_TRUE(core::ProgressStore::Close());
+    ASSERT_TRUE(world::ProgressStore::Open(data + "/progress.db"));
+    ASSERT_TRUE(world::ProgressStore::Close());
 
     testsupport::FailingDisk disk;
     disk.full = true;
@@ -29,5 +29,5 @@ TEST(SaveFailure, AHeadlessRunWhoseLastSaveFailedExitsNonZero) {
     bool told = false;
     for (const auto& line : log.lines()) told |= line.find("they are lost") != std::string::npos;
     EXPECT_TRUE(told) << ::testing::PrintToString(log.lines());
-    core::ProgressStore::Reset();
+    world::ProgressStore::Reset();
 }

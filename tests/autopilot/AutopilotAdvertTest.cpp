@@ -20,14 +20,14 @@
 
 namespace {
 
-namespace tag = core::contract::tag;
+namespace tag = world::contract::tag;
 constexpr double kFrame = 1.0 / 60;
 
 class AutopilotAdverts : public ::testing::Test {
 protected:
     AutopilotAdverts() {
-        core::ProgressStore::Reset();
-        core::Settings::Reset();
+        world::ProgressStore::Reset();
+        world::Settings::Reset();
         game::RegisterAllComponents(registry);
         library.InstallInto(engine);
         sdk::SimulatedAdNetwork::Config config;
@@ -39,7 +39,7 @@ protected:
     ~AutopilotAdverts() override {
         engine.SetInputHook({});
         sdk::ResetAdNetwork();
-        core::ProgressStore::Reset();
+        world::ProgressStore::Reset();
     }
 
     // Frames with the network's worker caught up before each.
@@ -49,17 +49,17 @@ protected:
             engine.RunFrame(kFrame);
         }
     }
-    PlayerController* Player() const {
+    game::PlayerController* Player() const {
         engine::SceneObject* o = engine.FindWithTag(tag::Player);
-        return o ? o->Get<PlayerController>() : nullptr;
+        return o ? o->Get<game::PlayerController>() : nullptr;
     }
 
     engine::Log::Capture log;
     engine::ComponentRegistry registry;
-    core::SceneLibrary library{registry, SLOWMO_SOURCE_ASSETS};
+    world::SceneLibrary library{registry, SLOWMO_SOURCE_ASSETS};
     engine::Engine engine{9};
     std::shared_ptr<sdk::SimulatedAdNetwork> ads;
-    game::Autopilot pilot{9};
+    tools::Autopilot pilot{9};
 };
 
 TEST_F(AutopilotAdverts, ItClosesAnAdvertOnceItMayAndPlaysOn) {
@@ -72,8 +72,8 @@ TEST_F(AutopilotAdverts, ItClosesAnAdvertOnceItMayAndPlaysOn) {
                           {"the interstitial at the round's end", 6, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        core::ProgressStore::WriteInt("DeathCount", c.deathCount);
-        ASSERT_TRUE(engine.LoadSceneNow(core::contract::kMenuScene));
+        world::ProgressStore::WriteInt("DeathCount", c.deathCount);
+        ASSERT_TRUE(engine.LoadSceneNow(world::contract::kMenuScene));
         Frames(5);
         ASSERT_TRUE(engine.LoadSceneNow(1));
         Frames(30);

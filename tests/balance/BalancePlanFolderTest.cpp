@@ -10,7 +10,7 @@
 #include "balance/BalanceTestTools.h"
 #include "tools/balance/BalancePlanFolder.h"
 
-using namespace app;
+using namespace tools;
 using namespace balance_test;
 
 namespace {

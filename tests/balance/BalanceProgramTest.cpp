@@ -111,13 +111,13 @@ TEST(BalanceProgram, LoadoutIsInTheStoreWhenTheArenaStarts) {
                                "'",
                            t.path());
         ASSERT_EQ(run.exitCode, 0) << c.name << "\n" << run.output;
-        ASSERT_TRUE(core::ProgressStore::Open(data + "/progress.db")) << c.name;
-        EXPECT_EQ(core::ProgressStore::ReadInt("doubleJump"), c.doubleJump) << c.name;
-        EXPECT_EQ(core::ProgressStore::ReadInt("regen"), c.regen) << c.name;
-        EXPECT_EQ(core::ProgressStore::ReadText("CurrentBullet"), c.bullet) << c.name;
-        EXPECT_EQ(core::ProgressStore::ReadInt("shop"), c.shop) << c.name;
-        EXPECT_EQ(core::ProgressStore::ReadInt("NewPlayer"), 1) << c.name;
-        core::ProgressStore::Reset();
+        ASSERT_TRUE(world::ProgressStore::Open(data + "/progress.db")) << c.name;
+        EXPECT_EQ(world::ProgressStore::ReadInt("doubleJump"), c.doubleJump) << c.name;
+        EXPECT_EQ(world::ProgressStore::ReadInt("regen"), c.regen) << c.name;
+        EXPECT_EQ(world::ProgressStore::ReadText("CurrentBullet"), c.bullet) << c.name;
+        EXPECT_EQ(world::ProgressStore::ReadInt("shop"), c.shop) << c.name;
+        EXPECT_EQ(world::ProgressStore::ReadInt("NewPlayer"), 1) << c.name;
+        world::ProgressStore::Reset();
     }
 }
 

@@ -6,7 +6,7 @@
 #include "tools/balance/BalanceRoundLine.h"
 #include "tools/balance/BalanceStats.h"
 
-using app::BalanceRoundLine;
+using tools::BalanceRoundLine;
 using Ending = BalanceRoundLine::Ending;
 
 TEST(BalanceRoundLine, ReadsBackEverySummaryTheRoundReportWrites) {
@@ -21,7 +21,7 @@ TEST(BalanceRoundLine, ReadsBackEverySummaryTheRoundReportWrites) {
         {"down", 1, "hit", Ending::TimeUp},
     };
     for (const auto& c : cases) {
-        game::RoundSummary s;
+        tools::RoundSummary s;
         s.arena = 3;
         s.score = 12900;
         s.kills = {20, 5, 3, 7};
@@ -33,7 +33,7 @@ TEST(BalanceRoundLine, ReadsBackEverySummaryTheRoundReportWrites) {
         s.state = c.state;
         s.downs = c.downs;
         s.lastDown = c.lastDown;
-        std::string output = "Headless run: scene 3\nRound: " + game::RoundReport().Describe(s) + "\nSimulation\n";
+        std::string output = "Headless run: scene 3\nRound: " + tools::RoundReport().Describe(s) + "\nSimulation\n";
         auto line = BalanceRoundLine::Find(output);
         ASSERT_TRUE(line) << output;
         EXPECT_EQ(line->arena, 3);
@@ -78,7 +78,7 @@ TEST(BalanceStats, BoxesFollowTheValues) {
         {{1, 2, 3, 4, 5, 100}, 19.1666666667, 2.25, 3.5, 4.75, 1, 5},
     };
     for (const auto& c : cases) {
-        auto s = app::BalanceStats::Of(c.values);
+        auto s = tools::BalanceStats::Of(c.values);
         EXPECT_EQ(s.count, c.values.size());
         EXPECT_NEAR(s.mean, c.mean, 1e-6);
         EXPECT_NEAR(s.q1, c.q1, 1e-9);

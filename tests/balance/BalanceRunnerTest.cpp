@@ -13,7 +13,7 @@
 #include "tools/balance/BalanceReport.h"
 #include "tools/balance/BalanceRunner.h"
 
-using namespace app;
+using namespace tools;
 using namespace balance_test;
 
 namespace {

@@ -9,11 +9,11 @@
 #include "tools/balance/BalanceStats.h"
 #include "tools/balance/BalanceSurvival.h"
 
-using app::BalanceSignificance;
-using app::BalanceStats;
-using app::SurvivalCurve;
-using app::SurvivalMedian;
-using app::SurvivalTime;
+using tools::BalanceSignificance;
+using tools::BalanceStats;
+using tools::SurvivalCurve;
+using tools::SurvivalMedian;
+using tools::SurvivalTime;
 
 TEST(BalanceSignificance, RankSumMatchesWorkedValues) {
     struct Case {

@@ -7,7 +7,7 @@
 #include "balance/BalanceTestTools.h"
 #include "tools/balance/BalanceTuningComparison.h"
 
-using namespace app;
+using namespace tools;
 using namespace balance_test;
 
 namespace {

@@ -33,7 +33,7 @@ DirectorScene::DirectorScene(DirectorOptions options)
     music = &object.Add<engine::SoundSource>();
     music->clip = "music_arena";
     music->volume = 0.6f;
-    director = &object.Add<GameController>();
+    director = &object.Add<game::GameController>();
 
     for (size_t i = 0; i < options_.spawnPoints.size(); ++i) {
         auto& point = e.CreateObject("SpawnPoint" + std::to_string(i));

@@ -49,11 +49,11 @@ public:
     int PointOf(const Copy& copy) const;
 
     engine::Engine& engine() { return arena.engine; }
-    PlayerController& player() { return *arena.controller; }
+    game::PlayerController& player() { return *arena.controller; }
 
     engine::Log::Capture log;  // keeps the director's lines off the test output
     playertest::PlayerScene arena;
-    GameController* director = nullptr;
+    game::GameController* director = nullptr;
     engine::SoundSource* music = nullptr;
     engine::Button* muteButton = nullptr;
     // A deque, so that pointers from Of stay valid while more copies are made.

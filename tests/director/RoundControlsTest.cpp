@@ -10,12 +10,12 @@
 #include "store/TempFolder.h"
 #include "world/ProgressStore.h"
 
-using core::ProgressStore;
+using world::ProgressStore;
 
 namespace {
 
 struct Arena {
-    GameController* director = nullptr;
+    game::GameController* director = nullptr;
     engine::SoundSource* music = nullptr;
     engine::Button* muteButton = nullptr;
 };
@@ -29,7 +29,7 @@ Arena BuildArena(engine::Engine& e) {
     a.music = &object.Add<engine::SoundSource>();
     a.music->clip = "music_arena";
     a.music->volume = 0.6f;
-    a.director = &object.Add<GameController>();
+    a.director = &object.Add<game::GameController>();
     a.muteButton = &e.CreateObject("MuteButton").Add<engine::Button>();
     a.director->muteButton = a.muteButton->object().GetRef<engine::Button>();
     a.director->mute = {"icon_mute"};
@@ -102,18 +102,18 @@ TEST_F(RoundControls, TheMusicSwitchLastsAcrossRestartsAndLaunches) {
 
 TEST_F(RoundControls, RestartReloadsTheRunningArenaAndMainMenuLoadsTheMenu) {
     struct Case {
-        void (GameController::*operation)();
+        void (game::GameController::*operation)();
         int from;
         int loaded;
     };
-    const Case cases[] = {{&GameController::Restart, 1, 1},
-                          {&GameController::Restart, 2, 2},
-                          {&GameController::Restart, 3, 3},
-                          {&GameController::MainMenu, 2, 0}};
+    const Case cases[] = {{&game::GameController::Restart, 1, 1},
+                          {&game::GameController::Restart, 2, 2},
+                          {&game::GameController::Restart, 3, 3},
+                          {&game::GameController::MainMenu, 2, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.from);
         Launch(c.from);
-        GameController* director = arena.director;
+        game::GameController* director = arena.director;
         (director->*c.operation)();
         EXPECT_EQ(Clicks(), 1u);
         EXPECT_EQ(loads.back(), c.from) << "nothing loads before the end of the frame";

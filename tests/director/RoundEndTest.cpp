@@ -22,37 +22,37 @@
 
 namespace {
 
-namespace tag = core::contract::tag;
-using core::ProgressStore;
+namespace tag = world::contract::tag;
+using world::ProgressStore;
 constexpr double kFrame = 1.0 / 60;
 
 class RoundEnd : public ::testing::Test {
 public:
     RoundEnd() {
         ProgressStore::Reset();
-        core::Settings::Reset();
+        world::Settings::Reset();
         game::RegisterAllComponents(registry);
     }
     ~RoundEnd() override {
         engine.reset();
         ProgressStore::Reset();
-        core::Settings::Reset();
+        world::Settings::Reset();
     }
 
     // A launch: the menu's start-up, then arena 1, as a round starts.
     void StartArena() {
         engine = std::make_unique<engine::Engine>(5);
         library.InstallInto(*engine);
-        ASSERT_TRUE(engine->LoadSceneNow(core::contract::kMenuScene));
+        ASSERT_TRUE(engine->LoadSceneNow(world::contract::kMenuScene));
         engine->RunFrame(kFrame);
         ASSERT_TRUE(engine->LoadSceneNow(1));
         engine->RunFrame(kFrame);
         ASSERT_NE(Player(), nullptr);
     }
 
-    PlayerController* Player() const {
+    game::PlayerController* Player() const {
         engine::SceneObject* o = engine->FindWithTag(tag::Player);
-        return o ? o->Get<PlayerController>() : nullptr;
+        return o ? o->Get<game::PlayerController>() : nullptr;
     }
 
     void Press(const std::string& path) {
@@ -76,7 +76,7 @@ public:
 
     engine::Log::Capture log;
     engine::ComponentRegistry registry;
-    core::SceneLibrary library{registry, SLOWMO_SOURCE_ASSETS};
+    world::SceneLibrary library{registry, SLOWMO_SOURCE_ASSETS};
     std::unique_ptr<engine::Engine> engine;
 };
 
@@ -119,7 +119,7 @@ TEST_F(RoundEnd, CoinsPickedUpAreStoredHoweverTheRoundEnds) {
     const Case cases[] = {
         {"the pause menu's way home",
          [](RoundEnd& t) {
-             game::PauseMenuGate gate(*t.engine);
+             screens::PauseMenuGate gate(*t.engine);
              t.Press("HUD/GameScreen/PauseButton");
              gate.AnswerRequests();
              ASSERT_TRUE(gate.paused());

@@ -18,26 +18,26 @@ struct KindRule {
     Made enemy;
     int pauseFirst, pauseLast;  // whole seconds before the particle, both ends included
     int framesAfterEnemy;
-    bool GameController::*flag;
+    bool game::GameController::*flag;
 };
 
 const KindRule kKinds[] = {
-    {"A", Made::ParticleA, Made::EnemyA, 0, 0, 4 * kFps, &GameController::createEnemieControl},
-    {"B", Made::ParticleB, Made::EnemyB, 10, 20, 150, &GameController::createEnemieBControl},
-    {"C", Made::ParticleC, Made::EnemyC, 15, 25, 150, &GameController::createEnemieCControl},
-    {"D", Made::ParticleD, Made::EnemyD, 7, 13, 150, &GameController::createEnemieDControl},
+    {"A", Made::ParticleA, Made::EnemyA, 0, 0, 4 * kFps, &game::GameController::createEnemieControl},
+    {"B", Made::ParticleB, Made::EnemyB, 10, 20, 150, &game::GameController::createEnemieBControl},
+    {"C", Made::ParticleC, Made::EnemyC, 15, 25, 150, &game::GameController::createEnemieCControl},
+    {"D", Made::ParticleD, Made::EnemyD, 7, 13, 150, &game::GameController::createEnemieDControl},
 };
 
 struct DropRule {
     const char* name;
     Made what;
     int pauseFirst, pauseLast;
-    bool GameController::*flag;
+    bool game::GameController::*flag;
 };
 
 const DropRule kDrops[] = {
-    {"gun box", Made::GunBox, 15, 20, &GameController::createControl},
-    {"duck", Made::Duck, 5, 15, &GameController::duckControl},
+    {"gun box", Made::GunBox, 15, 20, &game::GameController::createControl},
+    {"duck", Made::Duck, 5, 15, &game::GameController::duckControl},
 };
 
 TEST(SpawnCycles, TheFirstSpawnsOfARound) {
@@ -102,10 +102,10 @@ TEST(SpawnCycles, WithTwoSpawnPointsEachKindAlternates) {
 TEST(SpawnCycles, ManyCyclesFollowTheRules) {
     DirectorScene s({{{-8, 1, 0}, {0, 4, 0}, {8, 1, 0}}, 11});
     std::map<std::string, std::vector<int>> cycleStarts;
-    auto flagOf = [&](bool GameController::*f) { return s.director->*f; };
+    auto flagOf = [&](bool game::GameController::*f) { return s.director->*f; };
 
     // Each cycle begins in the frame in which its flag turns false.
-    std::vector<std::pair<std::string, bool GameController::*>> flags;
+    std::vector<std::pair<std::string, bool game::GameController::*>> flags;
     for (const auto& k : kKinds) flags.push_back({k.name, k.flag});
     for (const auto& d : kDrops) flags.push_back({d.name, d.flag});
     std::vector<bool> last(flags.size(), true);
@@ -243,12 +243,13 @@ TEST(SpawnCycles, OverlappingParticlesEachGoWhenTheirOwnSecondEnds) {
 TEST(SpawnCycles, ADropStartedWhileAnotherWaitsMakesNothing) {
     struct Case {
         const char* name;
-        engine::Routine (GameController::*routine)();
-        bool GameController::*flag;
+        engine::Routine (game::GameController::*routine)();
+        bool game::GameController::*flag;
         Made what;
     };
-    for (const Case& c : {Case{"gun box", &GameController::createGunBox, &GameController::createControl, Made::GunBox},
-                          Case{"duck", &GameController::duck, &GameController::duckControl, Made::Duck}}) {
+    for (const Case& c :
+         {Case{"gun box", &game::GameController::createGunBox, &game::GameController::createControl, Made::GunBox},
+          Case{"duck", &game::GameController::duck, &game::GameController::duckControl, Made::Duck}}) {
         SCOPED_TRACE(c.name);
         DirectorScene s;
         s.player().SetEnabled(false);

@@ -33,18 +33,18 @@ struct RoundRun {
 
 RoundRun PlayRounds(bool effects, int arena, int seconds) {
     store_test::TempFolder folder;
-    core::ProgressStore::Open(folder / "progress.db");
+    world::ProgressStore::Open(folder / "progress.db");
     engine::ComponentRegistry registry;
     game::RegisterAllComponents(registry);
-    core::SceneLibrary scenes(registry, core::FindAssetsDir());
-    game::Autopilot pilot(kSeed);
+    world::SceneLibrary scenes(registry, world::FindAssetsDir());
+    tools::Autopilot pilot(kSeed);
     RoundRun run;
     {
         engine::Engine e(kSeed);
         e.effects().SetEnabled(effects);
         scenes.InstallInto(e);
         e.AddFrameEndHook(engine::UpdateRenderState);
-        e.AddFrameEndHook([](engine::Engine&) { core::ProgressStore::Commit(); });
+        e.AddFrameEndHook([](engine::Engine&) { world::ProgressStore::Commit(); });
         e.SetInputHook([&](engine::Engine& en) { pilot.Drive(en); });
         EXPECT_TRUE(e.LoadSceneNow(0));
         e.RunFrame(kFrame);
@@ -52,11 +52,11 @@ RoundRun PlayRounds(bool effects, int arena, int seconds) {
         for (int frame = 1; frame <= seconds * 60; ++frame) {
             e.RunFrame(kFrame);
             if (e.effects().Look().slow > 0) ++run.framesSlowed;
-            if (frame % 60 == 0) run.dumps.push_back(app::StateDump::Of(e).dump());
+            if (frame % 60 == 0) run.dumps.push_back(tools::StateDump::Of(e).dump());
         }
         run.effectsAdded = e.effects().added();
     }
-    core::ProgressStore::Close();
+    world::ProgressStore::Close();
     return run;
 }
 

@@ -5,7 +5,7 @@
 #include "enemies/EnemyArena.h"
 
 using namespace arena;
-using core::ProgressStore;
+using world::ProgressStore;
 
 namespace {
 
@@ -13,20 +13,20 @@ const Vec3 kBulletAt{1, 1, 0};
 const Vec3 kTouchedAt{3, 2, 0};
 
 int HpOf(SceneObject& o) {
-    if (auto* k = o.Get<EnemieController>()) return k->hp;
-    if (auto* k = o.Get<EnemieControllerB>()) return k->hp;
-    if (auto* k = o.Get<EnemieCController>()) return k->hp;
-    if (auto* k = o.Get<EnemieDController>()) return k->hp;
+    if (auto* k = o.Get<game::EnemieController>()) return k->hp;
+    if (auto* k = o.Get<game::EnemieControllerB>()) return k->hp;
+    if (auto* k = o.Get<game::EnemieCController>()) return k->hp;
+    if (auto* k = o.Get<game::EnemieDController>()) return k->hp;
     return 0;
 }
 
 SceneObject& Touched(Arena& a, const std::string& tag) {
     if (tag == "Player") return a.player().object();
     if (tag == "Enviroment") return a.Wall(kTouchedAt, {1, 1});
-    if (tag == "Enemie") return a.Enemy<EnemieController>(kTouchedAt).object();
-    if (tag == "EnemieB") return a.Enemy<EnemieControllerB>(kTouchedAt).object();
-    if (tag == "EnemieC") return a.Enemy<EnemieCController>(kTouchedAt).object();
-    if (tag == "EnemieD") return a.Enemy<EnemieDController>(kTouchedAt).object();
+    if (tag == "Enemie") return a.Enemy<game::EnemieController>(kTouchedAt).object();
+    if (tag == "EnemieB") return a.Enemy<game::EnemieControllerB>(kTouchedAt).object();
+    if (tag == "EnemieC") return a.Enemy<game::EnemieCController>(kTouchedAt).object();
+    if (tag == "EnemieD") return a.Enemy<game::EnemieDController>(kTouchedAt).object();
     auto& o = a.engine.CreateObject(tag);
     o.SetTag(tag);
     o.SetPosition(kTouchedAt);
@@ -72,11 +72,11 @@ TEST(BulletTouch, WhatATouchDoesByTheTagTouched) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Arena a;
-        CameraShake& shake = a.Camera();
-        PlayerController& player = a.Player({0, 50, 0});
+        game::CameraShake& shake = a.Camera();
+        game::PlayerController& player = a.Player({0, 50, 0});
         SceneObject& touched = Touched(a, c.tag);
         ProgressStore::WriteInt("WeaponID", c.weapon);
-        BulletController& b = a.Bullet(c.fromPlayer, kBulletAt, c.explosive);
+        game::BulletController& b = a.Bullet(c.fromPlayer, kBulletAt, c.explosive);
         if (!c.fromPlayer) b.EnemieGun("deagle");
         a.Frames(1);
         int hpBefore = HpOf(touched);
@@ -102,12 +102,12 @@ TEST(BulletDamage, ToThePlayerByTheEnemysWeapon) {
                                                  {"Glock", 0},   {"", 0}};
     for (auto [gunS, damage] : cases) {
         Arena a;
-        BulletController& b = a.Bullet(false, {});
+        game::BulletController& b = a.Bullet(false, {});
         b.EnemieGun(gunS);
         EXPECT_EQ(b.playerHit, damage) << gunS;
     }
     Arena a;
-    BulletController& b = a.Bullet(false, {});
+    game::BulletController& b = a.Bullet(false, {});
     b.EnemieGun("sniper");
     b.EnemieGun("laser");
     EXPECT_EQ(b.playerHit, 25);  // an unknown weapon leaves the damage as it was
@@ -119,7 +119,7 @@ TEST(BulletDamage, ToAnEnemyByTheWeaponHeldAtTheLatestFrameUpdate) {
     for (auto [weapon, damage] : cases) {
         Arena a;
         ProgressStore::WriteInt("WeaponID", weapon);
-        BulletController& b = a.Bullet(true, {});
+        game::BulletController& b = a.Bullet(true, {});
         EXPECT_EQ(b.enemieHit, 0);
         a.Frames(1);
         EXPECT_EQ(b.enemieHit, damage) << "weapon " << weapon;
@@ -135,7 +135,7 @@ TEST(BulletDamage, ABulletTouchingBeforeItsFirstFrameUpdateDealsItsWeaponsDamage
         SCOPED_TRACE(testing::Message() << "weapon " << weapon);
         Arena a;
         a.Player({0, 50, 0});
-        auto& e = a.Enemy<EnemieDController>({0, 0, 0});
+        auto& e = a.Enemy<game::EnemieDController>({0, 0, 0});
         e.hp = 1000;
         a.Frames(1);
         ProgressStore::WriteInt("WeaponID", weapon);
@@ -163,10 +163,10 @@ TEST(BulletDamage, AWeaponChangedInFlightChangesDamageAndPiercing) {
                                         << (c.frameUpdateBetween ? " with" : " without") << " a frame update");
         Arena a;
         a.Player({0, 50, 0});
-        auto& e = a.Enemy<EnemieDController>({0, 0, 0});
+        auto& e = a.Enemy<game::EnemieDController>({0, 0, 0});
         e.hp = 1000;
         ProgressStore::WriteInt("WeaponID", c.fired);
-        BulletController& b = a.Bullet(true, {4, 4, 0});  // clear of the enemy: only the test's touch counts
+        game::BulletController& b = a.Bullet(true, {4, 4, 0});  // clear of the enemy: only the test's touch counts
         a.Frames(1);
         ProgressStore::WriteInt("WeaponID", c.changedTo);
         if (c.frameUpdateBetween) a.Frames(1);
@@ -180,8 +180,8 @@ TEST(ExplosiveBullet, ExplodesBeforeTheEnemyTakesItsDamage) {
     Arena a;
     a.Camera();
     a.Player({0, 50, 0});
-    auto& e = a.Enemy<EnemieController>({0, 0, 0});
-    BulletController& b = a.Bullet(true, {4, 4, 0}, true);
+    auto& e = a.Enemy<game::EnemieController>({0, 0, 0});
+    game::BulletController& b = a.Bullet(true, {4, 4, 0}, true);
     a.Frames(1);
     b.TriggerContact(TouchOf(e.object()));
     std::vector<std::string> made;
@@ -196,7 +196,7 @@ TEST(ExplosiveBullet, SetsOffADuckFliesOnAndExplodesAgainAtTheWall) {
     a.Player({0, 50, 0});
     SceneObject& duck = Touched(a, "Duck");
     SceneObject& wall = a.Wall({9, 0, 0}, {1, 1});
-    BulletController& b = a.Bullet(true, kBulletAt, true);
+    game::BulletController& b = a.Bullet(true, kBulletAt, true);
     a.Frames(1);
     b.TriggerContact(TouchOf(duck));
     EXPECT_FALSE(b.object().removalPending());
@@ -211,11 +211,11 @@ TEST(ExplosiveBullet, SetsOffADuckFliesOnAndExplodesAgainAtTheWall) {
 
 TEST(ExplosiveBullet, TheShakeRunsOnTheCameraAfterTheBulletIsGone) {
     Arena a;
-    CameraShake& shake = a.Camera();
+    game::CameraShake& shake = a.Camera();
     SceneObject& camera = shake.object();
     a.Player({0, 50, 0});
     SceneObject& wall = a.Wall({3, 0, 0}, {1, 1});
-    BulletController& b = a.Bullet(true, kBulletAt, true);
+    game::BulletController& b = a.Bullet(true, kBulletAt, true);
     ObjectRef bullet = b.object().ref();
     a.Frames(1);
     b.TriggerContact(TouchOf(wall));
@@ -245,14 +245,14 @@ TEST(BulletFlight, ASniperBulletPiercesEveryEnemyOnceAndEndsOnTheWall) {
         SCOPED_TRACE(c.weapon);
         Arena a;
         a.Player({0, 2000, 0});  // out of the enemies' sight: they stand still
-        std::vector<EnemieDController*> enemies;
+        std::vector<game::EnemieDController*> enemies;
         for (float x : {5.f, 8.f, 11.f}) {
-            enemies.push_back(&a.Enemy<EnemieDController>({x, 0, 0}));
+            enemies.push_back(&a.Enemy<game::EnemieDController>({x, 0, 0}));
             enemies.back()->hp = 1000;
         }
         a.Wall({15, 0, 0}, {1, 10});
         ProgressStore::WriteInt("WeaponID", c.weapon);
-        BulletController& b = a.Bullet(true, {1, 0, 0});
+        game::BulletController& b = a.Bullet(true, {1, 0, 0});
         ObjectRef bullet = b.object().ref();
         b.object().Get<RigidBody>()->AddForce({500, 0});  // 10 units a second
         a.RunUntil(2.0);

@@ -31,7 +31,7 @@
 namespace arena {
 
 using namespace engine;
-namespace layer = core::contract::layer;
+namespace layer = world::contract::layer;
 
 inline constexpr double kFrame = 1.0 / 60.0;
 inline const Color kHitTint{1, 0.5f, 0.5f, 1};
@@ -74,10 +74,10 @@ public:
 private:
     void LookForBullets() {
         for (SceneObject* o : engine().AllObjects()) {
-            if (!o->Get<BulletController>() || Seen(o)) continue;
+            if (!o->Get<game::BulletController>() || Seen(o)) continue;
             auto* body = o->Get<RigidBody>();
             shots.push_back({engine().Time(), o->Position().xy(), body ? body->pendingForce() : Vec2{},
-                             o->Get<BulletController>()->playerHit, o->ref()});
+                             o->Get<game::BulletController>()->playerHit, o->ref()});
         }
     }
     bool Seen(SceneObject* o) const {
@@ -97,7 +97,7 @@ public:
     int puffsMade = 0;
 
     explicit Arena(uint64_t seed = 7) : engine(seed) {
-        core::ProgressStore::Reset();
+        world::ProgressStore::Reset();
         engine.physics().SetGravity({0, 0});
         puff = MakeTemplate("puff", [this](Engine& e) -> SceneObject& {
             ++puffsMade;
@@ -129,7 +129,7 @@ public:
 
     // ---- the scene ----
 
-    PlayerController& Player(Vec3 position, Vec2 size = {1, 1}) {
+    game::PlayerController& Player(Vec3 position, Vec2 size = {1, 1}) {
         auto& o = engine.CreateObject("player");
         o.SetTag("Player");
         o.SetLayer(layer::Player);
@@ -139,12 +139,12 @@ public:
         body.mass = 1000;
         o.Add<BoxCollider>().size = size;
         o.Add<SpriteRenderer>();
-        auto& controller = o.Add<PlayerController>();
+        auto& controller = o.Add<game::PlayerController>();
         controller.SetEnabled(false);
         player_ = &controller;
         return controller;
     }
-    PlayerController& player() { return *player_; }
+    game::PlayerController& player() { return *player_; }
 
     // A fixed collider; `offset` moves the collider away from the object's
     // own position.
@@ -170,12 +170,12 @@ public:
         return o;
     }
 
-    CameraShake& Camera() {
+    game::CameraShake& Camera() {
         auto& o = engine.CreateObject("camera");
         o.SetPosition({0, 0, -10});
         o.Add<engine::Camera>();
         o.Add<SoundSource>().clip = "explosion";
-        return o.Add<CameraShake>();
+        return o.Add<game::CameraShake>();
     }
 
     template <class Kind>
@@ -216,9 +216,9 @@ public:
     }
 
     // A bullet as its firer leaves it, at rest at `position`.
-    BulletController& Bullet(bool fromPlayer, Vec3 position, bool explosive = false) {
+    game::BulletController& Bullet(bool fromPlayer, Vec3 position, bool explosive = false) {
         SceneObject& o = engine.Instantiate(fromPlayer ? playerBullet : enemyBullet, position, Rotation::Identity());
-        auto& b = *o.Get<BulletController>();
+        auto& b = *o.Get<game::BulletController>();
         if (fromPlayer) b.playerControl = true;
         if (explosive) b.PlayerExplosionBullet();
         return b;
@@ -256,11 +256,11 @@ public:
 private:
     template <class Kind>
     static constexpr int KindIndex() {
-        if constexpr (std::is_same_v<Kind, EnemieController>)
+        if constexpr (std::is_same_v<Kind, game::EnemieController>)
             return 0;
-        else if constexpr (std::is_same_v<Kind, EnemieControllerB>)
+        else if constexpr (std::is_same_v<Kind, game::EnemieControllerB>)
             return 1;
-        else if constexpr (std::is_same_v<Kind, EnemieCController>)
+        else if constexpr (std::is_same_v<Kind, game::EnemieCController>)
             return 2;
         else
             return 3;
@@ -278,14 +278,14 @@ private:
             c.isTrigger = true;
             c.radius = 0.1f;
             o.Add<TrailRenderer>();
-            auto& b = o.Add<BulletController>();
+            auto& b = o.Add<game::BulletController>();
             b.hitParticle = puff;
             b.explosion = explosion;
             return o;
         });
     }
 
-    PlayerController* player_ = nullptr;
+    game::PlayerController* player_ = nullptr;
 };
 
 // A contact as the engine hands it to a bullet touching `other`.

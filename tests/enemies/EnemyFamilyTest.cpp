@@ -8,7 +8,7 @@
 #include "enemies/EnemyArena.h"
 
 using namespace arena;
-using core::ProgressStore;
+using world::ProgressStore;
 
 namespace {
 
@@ -26,8 +26,8 @@ TEST(EnemyStartUp, KindADrawsEachOfItsFiveGunsAndNothingElse) {
                          {"sniper", 3.0f, "sniper"}};
     Arena a(2024);
     a.Player({0, 50, 0});
-    std::vector<EnemieController*> enemies;
-    for (int i = 0; i < 250; ++i) enemies.push_back(&a.Enemy<EnemieController>({float(i) * 3, 0, 0}));
+    std::vector<game::EnemieController*> enemies;
+    for (int i = 0; i < 250; ++i) enemies.push_back(&a.Enemy<game::EnemieController>({float(i) * 3, 0, 0}));
     a.Frames(1);
 
     std::map<int, int> drawn;
@@ -58,9 +58,9 @@ void ExpectFixedWeapon(const char* gunS, float delay, const char* picture) {
 }
 
 TEST(EnemyStartUp, OtherKindsCarryTheirOwnGun) {
-    ExpectFixedWeapon<EnemieControllerB>("shotgun", 1.8f, "EnemieBGun");
-    ExpectFixedWeapon<EnemieCController>("ak47", 0.5f, "EnemieCGun");
-    ExpectFixedWeapon<EnemieDController>("burst", 1.0f, "EnemieDGun");
+    ExpectFixedWeapon<game::EnemieControllerB>("shotgun", 1.8f, "EnemieBGun");
+    ExpectFixedWeapon<game::EnemieCController>("ak47", 0.5f, "EnemieCGun");
+    ExpectFixedWeapon<game::EnemieDController>("burst", 1.0f, "EnemieDGun");
 }
 
 // ---- damage and death ----
@@ -91,7 +91,7 @@ Death KillWithBullets(int weapon) {
     a.Frames(1);
     int hits = 0;
     while (!e.object().removalPending() && hits < 10) {
-        BulletController& b = a.Bullet(true, {4, 4, 0});
+        game::BulletController& b = a.Bullet(true, {4, 4, 0});
         a.Frames(1);  // the bullet takes its damage at its first frame update
         b.TriggerContact(TouchOf(e.object()));
         ++hits;
@@ -134,10 +134,10 @@ TEST(EnemyDamage, HitsToKillEachKindByWeaponAndByExplosion) {
             using Kind = typename decltype(tag)::type;
             return c.blast ? KillWithExplosions<Kind>() : KillWithBullets<Kind>(c.weapon);
         };
-        EXPECT_EQ(kill(std::type_identity<EnemieController>{}).hits, c.a);
-        EXPECT_EQ(kill(std::type_identity<EnemieControllerB>{}).hits, c.b);
-        EXPECT_EQ(kill(std::type_identity<EnemieCController>{}).hits, c.c);
-        EXPECT_EQ(kill(std::type_identity<EnemieDController>{}).hits, c.d);
+        EXPECT_EQ(kill(std::type_identity<game::EnemieController>{}).hits, c.a);
+        EXPECT_EQ(kill(std::type_identity<game::EnemieControllerB>{}).hits, c.b);
+        EXPECT_EQ(kill(std::type_identity<game::EnemieCController>{}).hits, c.c);
+        EXPECT_EQ(kill(std::type_identity<game::EnemieDController>{}).hits, c.d);
     }
 }
 
@@ -147,16 +147,16 @@ TEST(EnemyDamage, EachKindScoresAndDropsItsCoinOnce) {
         EXPECT_EQ(d.coinLabels, std::vector<std::string>{label});
         EXPECT_EQ(d.bursts, 1);
     };
-    check(KillWithBullets<EnemieController>(6), 100, "1");
-    check(KillWithBullets<EnemieControllerB>(6), 500, "5");
-    check(KillWithBullets<EnemieCController>(6), 700, "7");
-    check(KillWithBullets<EnemieDController>(6), 900, "9");
+    check(KillWithBullets<game::EnemieController>(6), 100, "1");
+    check(KillWithBullets<game::EnemieControllerB>(6), 500, "5");
+    check(KillWithBullets<game::EnemieCController>(6), 700, "7");
+    check(KillWithBullets<game::EnemieDController>(6), 900, "9");
 }
 
 TEST(EnemyDamage, TheDeathBurstGoesAfterOneSecondAndTheCoinStays) {
     Arena a;
     a.Player({0, 50, 0});
-    auto& e = a.Enemy<EnemieControllerB>({2, 3, 0});
+    auto& e = a.Enemy<game::EnemieControllerB>({2, 3, 0});
     ObjectRef enemy = e.object().ref();
     a.Frames(1);
     const double hitAt = a.engine.Time();
@@ -185,13 +185,13 @@ TEST(EnemyDamage, HitsAfterTheKillingHitInTheSameFrameScoreNothing) {
         SCOPED_TRACE(hits.size());
         Arena a;
         a.Player({0, 50, 0});
-        auto& e = a.Enemy<EnemieController>({0, 0, 0});
+        auto& e = a.Enemy<game::EnemieController>({0, 0, 0});
         ObjectRef enemy = e.object().ref();
-        BulletController& b1 = a.Bullet(true, {4, 4, 0});
-        BulletController& b2 = a.Bullet(true, {4, 4, 0});
+        game::BulletController& b1 = a.Bullet(true, {4, 4, 0});
+        game::BulletController& b2 = a.Bullet(true, {4, 4, 0});
         SceneObject& blast = a.engine.Instantiate(a.explosion, {0, 20, 0}, Rotation::Identity());
         a.Frames(1);
-        BulletController* bullets[] = {&b1, &b2};
+        game::BulletController* bullets[] = {&b1, &b2};
         int bulletIndex = 0;
         for (Hit h : hits) {
             if (h == Bullet)
@@ -234,7 +234,7 @@ TEST(EnemySight, FacesLeftBeyondAboutNinetyOneDegreesOnEitherSide) {
         Arena a;
         float rad = c.degrees / kRadToDeg;
         a.Player({8 * std::cos(rad), 8 * std::sin(rad), 0});
-        auto& e = a.Enemy<EnemieController>({0, 0, 0});
+        auto& e = a.Enemy<game::EnemieController>({0, 0, 0});
         a.Frames(2);  // the first physics step
         SceneObject* gun = e.object().Child(0);
         EXPECT_NEAR(e.gunAngle, c.degrees, 1e-3);
@@ -261,7 +261,7 @@ TEST(EnemySight, TurnsTowardTheWallObjectNotThePointItsRayMet) {
     a.Player({10, 0, 0});
     // The wall object stands behind the enemy; its collider is in front.
     a.Wall({-5, 0, 0}, {1, 6}, {10, 0});
-    auto& e = a.Enemy<EnemieCController>({0, 0, 0});
+    auto& e = a.Enemy<game::EnemieCController>({0, 0, 0});
     Recorder& r = a.Record();
     a.Frames(2);
     ASSERT_TRUE(e.raycast);
@@ -291,9 +291,9 @@ TEST(EnemyWalk, GoesOnWithoutSightAndStopsOnlyWhenTheRayMeetsNothing) {
         Arena a;
         a.Player({20, 0, 0});
         a.Wall({10, 0, 0}, {1, 10});
-        SceneObject& enemy = c.kindA ? a.Enemy<EnemieController>({0, 0, 0}).object()
-                                     : a.Enemy<EnemieControllerB>({0, 0, 0}).object();
-        if (!c.rayMeetsAnything) enemy.Get<EnemieController>()->layer = {};
+        SceneObject& enemy = c.kindA ? a.Enemy<game::EnemieController>({0, 0, 0}).object()
+                                     : a.Enemy<game::EnemieControllerB>({0, 0, 0}).object();
+        if (!c.rayMeetsAnything) enemy.Get<game::EnemieController>()->layer = {};
         a.RunUntil(0.2);
         EXPECT_NEAR(enemy.Position().x, c.expectedDx, 1e-4);
         EXPECT_NEAR(enemy.Position().y, 0, 1e-4);
@@ -303,7 +303,7 @@ TEST(EnemyWalk, GoesOnWithoutSightAndStopsOnlyWhenTheRayMeetsNothing) {
 TEST(EnemyWalk, SlowsToNothingWhenThePlayerIsStraightAbove) {
     Arena a;
     a.Player({0, 10, 0});
-    auto& e = a.Enemy<EnemieControllerB>({0, 0, 0});
+    auto& e = a.Enemy<game::EnemieControllerB>({0, 0, 0});
     a.RunUntil(0.5);
     EXPECT_EQ(e.object().Position().x, 0);
     EXPECT_EQ(e.playerEnemieVec.x, 0);
@@ -317,7 +317,7 @@ TEST(EnemyJump, AZonePushesOnceOnEntryAndNotWhileInside) {
     a.Wall({0, 15, 0}, {10, 1});  // no sight, so no shots and no recoil
     a.Zone("EnemieJump", {0, 0, 0}, {4, 40});
     a.Zone("Somewhere", {0, 0, 0}, {4, 40});
-    auto& e = a.Enemy<EnemieDController>({0, 0, 0});
+    auto& e = a.Enemy<game::EnemieDController>({0, 0, 0});
     Recorder& r = a.Record(&e.object());
     a.RunUntil(1.5);
     ASSERT_EQ(r.pushes.size(), 1u);
@@ -336,7 +336,7 @@ TEST(EnemyHitFlash, EveryHitSoundsAndFlashesTheKillingOneAndZeroDamageToo) {
         SCOPED_TRACE(c.damage);
         Arena a;
         a.Player({0, 50, 0});
-        auto& e = a.Enemy<EnemieController>({0, 0, 0});
+        auto& e = a.Enemy<game::EnemieController>({0, 0, 0});
         a.Frames(1);
         e.EnemieHit(c.damage);
         EXPECT_EQ(e.hp, c.hpAfter);
@@ -349,7 +349,7 @@ TEST(EnemyHitFlash, EveryHitSoundsAndFlashesTheKillingOneAndZeroDamageToo) {
 TEST(EnemyHitFlash, OverlappingFlashesEachTurnWhiteAQuarterSecondAfterTheirHit) {
     Arena a;
     a.Player({0, 50, 0});
-    auto& e = a.Enemy<EnemieDController>({0, 0, 0});
+    auto& e = a.Enemy<game::EnemieDController>({0, 0, 0});
     auto* sprite = e.object().Get<SpriteRenderer>();
     const Color marker{0, 0, 1, 1};
     e.EnemieHit(10);  // at 0

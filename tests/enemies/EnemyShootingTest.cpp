@@ -44,7 +44,7 @@ TEST(EnemyShotTimer, KindCFiresEveryHalfSecondOnlyWhileItSeesThePlayer) {
         Arena a;
         a.Player({0, 10, 0});
         SceneObject* wall = c.wallRemovedAt > 0 ? &a.Wall({0, 5, 0}, {4, 1}) : nullptr;
-        a.Enemy<EnemieCController>({0, 0, 0});
+        a.Enemy<game::EnemieCController>({0, 0, 0});
         Recorder& r = a.Record();
         if (wall) {
             a.RunUntil(c.wallRemovedAt);
@@ -59,7 +59,7 @@ TEST(EnemyShotTimer, KindCFiresEveryHalfSecondOnlyWhileItSeesThePlayer) {
 TEST(EnemyShot, LeavesTheMuzzleAimedFromTheEnemysCentreAndPushesTheEnemyBack) {
     Arena a;
     a.Player({0, 10, 0});  // straight above: the enemy does not walk
-    auto& e = a.Enemy<EnemieCController>({0, 0, 0});
+    auto& e = a.Enemy<game::EnemieCController>({0, 0, 0});
     Recorder& r = a.Record(&e.object());
     a.RunUntil(0.5);
     ASSERT_EQ(r.shots.size(), 1u);
@@ -74,7 +74,7 @@ TEST(EnemyShot, LeavesTheMuzzleAimedFromTheEnemysCentreAndPushesTheEnemyBack) {
     EXPECT_NEAR(r.pushes[0].time, 0.5, 1e-6);
 
     ASSERT_TRUE(shot.bullet);
-    auto* b = shot.bullet->Get<BulletController>();
+    auto* b = shot.bullet->Get<game::BulletController>();
     EXPECT_FALSE(b->playerControl);
     EXPECT_FALSE(b->explosionBullet);
     EXPECT_EQ(b->playerHit, 5);
@@ -85,7 +85,7 @@ TEST(EnemyShot, LeavesTheMuzzleAimedFromTheEnemysCentreAndPushesTheEnemyBack) {
 TEST(EnemyShot, KindBBlastsFourPelletsFromOneMuzzleWithOneRecoil) {
     Arena a;
     a.Player({30, 0, 0}, {1, 40});  // tall enough for every pellet to hit
-    auto& e = a.Enemy<EnemieControllerB>({0, 0, 0});
+    auto& e = a.Enemy<game::EnemieControllerB>({0, 0, 0});
     Recorder& r = a.Record(&e.object());
     a.RunUntil(1.8);
     ASSERT_EQ(r.shots.size(), 4u);
@@ -115,8 +115,8 @@ TEST(EnemyShot, OnlyTheStraightPelletAndSingleShotsGoAfterSevenSeconds) {
     Arena a;
     a.enemyBulletMass = 1e7f;  // the bullets stay where they were made
     a.Player({0, 10, 0});
-    a.Enemy<EnemieControllerB>({-20, 0, 0});
-    a.Enemy<EnemieCController>({20, 0, 0});
+    a.Enemy<game::EnemieControllerB>({-20, 0, 0});
+    a.Enemy<game::EnemieCController>({20, 0, 0});
     Recorder& r = a.Record();
     a.RunUntil(1.8);
     ASSERT_EQ(r.shots.size(), 3u + 4u);  // C at 0.5, 1.0, 1.5; B's blast at 1.8
@@ -140,7 +140,7 @@ TEST(EnemyShot, OnlyTheStraightPelletAndSingleShotsGoAfterSevenSeconds) {
 TEST(EnemyShot, KindDFiresBurstsOfThreeWithARecoilEach) {
     Arena a;
     a.Player({40, 0, 0});
-    auto& e = a.Enemy<EnemieDController>({0, 0, 0});
+    auto& e = a.Enemy<game::EnemieDController>({0, 0, 0});
     Recorder& r = a.Record(&e.object());
     a.RunUntil(3.0);
     ExpectTimes(TimesOf(r), {1.0, 1.2, 1.4, 2.4, 2.6, 2.8});
@@ -154,7 +154,7 @@ TEST(EnemyShot, KindDFiresBurstsOfThreeWithARecoilEach) {
 TEST(EnemyShot, KindDFollowUpsAimWhereTheRayLastWentEvenAtAWall) {
     Arena a;
     a.Player({30, 0, 0});
-    auto& e = a.Enemy<EnemieDController>({0, 0, 0});
+    auto& e = a.Enemy<game::EnemieDController>({0, 0, 0});
     Recorder& r = a.Record();
     a.RunUntil(1.0);
     ASSERT_EQ(r.shots.size(), 1u);
@@ -189,7 +189,7 @@ TEST(EnemyShot, ABulletThatReachesThePlayerDealsItsWeaponsDamage) {
     for (uint64_t seed = 1; checked.size() < damage.size() && seed < 100; ++seed) {
         Arena a(seed);
         a.Player({20, 0, 0});
-        auto& e = a.Enemy<EnemieController>({0, 0, 0});
+        auto& e = a.Enemy<game::EnemieController>({0, 0, 0});
         Recorder& r = a.Record();
         a.Frames(1);
         if (!checked.insert(e.gunS).second) continue;

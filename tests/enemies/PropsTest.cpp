@@ -61,13 +61,13 @@ void ExpectChanges(const std::vector<Change>& actual, const std::vector<Change>&
 
 TEST(Props, AnUntouchedGunBoxBlinksFromFifteenAndIsGoneAtTwenty) {
     Arena a;
-    ExpectChanges(Lifetime<GunBoxController>(a, 25), BlinksFrom(15));
+    ExpectChanges(Lifetime<game::GunBoxController>(a, 25), BlinksFrom(15));
 }
 
 TEST(Props, AnUntouchedDuckBlinksFromFortyFiveAndVanishesAtFiftyWithoutExploding) {
     Arena a;
     a.Camera();
-    ExpectChanges(Lifetime<DuckBombController>(a, 55), BlinksFrom(45));
+    ExpectChanges(Lifetime<game::DuckBombController>(a, 55), BlinksFrom(45));
     EXPECT_EQ(a.audio().CountOf("explosion"), 0u);
     EXPECT_EQ(a.puffsMade + a.Count("explosion"), 0);
 }
@@ -97,7 +97,7 @@ std::vector<Sample> Watch(Arena& a, SceneObject& camera, double until, const std
 
 TEST(CameraShakeMoves, FourMovesATenthApartThenTimeAndDepthAreSetBack) {
     Arena a;
-    CameraShake& shake = a.Camera();
+    game::CameraShake& shake = a.Camera();
     SceneObject& camera = shake.object();
     camera.SetPosition({3, 2, -10});
     shake.Shake();
@@ -129,7 +129,7 @@ TEST(CameraShakeMoves, FourMovesATenthApartThenTimeAndDepthAreSetBack) {
 
 TEST(CameraShakeMoves, TwoOverlappingShakesMakeEightMovesAndEachSetsTimeAndDepthBack) {
     Arena a;
-    CameraShake& shake = a.Camera();
+    game::CameraShake& shake = a.Camera();
     SceneObject& camera = shake.object();
     shake.Shake();  // its first move happens in the call
     bool second = false, slowed = false;

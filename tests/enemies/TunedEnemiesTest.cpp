@@ -7,7 +7,7 @@
 #include "support/TunedTable.h"
 
 using namespace arena;
-using core::ProgressStore;
+using world::ProgressStore;
 
 namespace {
 
@@ -34,7 +34,7 @@ Death Kill(int weapon, bool explosions) {
             a.Frames(3);
             a.engine.Remove(blast);
         } else {
-            BulletController& b = a.Bullet(true, {4, 4, 0});
+            game::BulletController& b = a.Bullet(true, {4, 4, 0});
             a.Frames(1);
             b.TriggerContact(TouchOf(e.object()));
         }
@@ -66,8 +66,8 @@ TEST(TunedEnemies, FollowTheTable) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.overlay);
         testsupport::InstallTuning(c.overlay);
-        EXPECT_EQ(Kill<EnemieCController>(c.weapon, c.explosions).bullets, c.c);
-        Death d = Kill<EnemieDController>(c.weapon, c.explosions);
+        EXPECT_EQ(Kill<game::EnemieCController>(c.weapon, c.explosions).bullets, c.c);
+        Death d = Kill<game::EnemieDController>(c.weapon, c.explosions);
         EXPECT_EQ(d.bullets, c.d);
         EXPECT_EQ(d.score, c.scoreD);
         EXPECT_EQ(d.coinLabels, std::vector<std::string>{c.coinD});
@@ -79,8 +79,8 @@ TEST(TunedEnemies, CarryTheWeaponTheTableGivesThem) {
                                                "Enemie": {"weapons": [{"weapon": "uzi", "reload": 0.25}]}}})");
     Arena a;
     a.Player({0, 50, 0});
-    auto& c = a.Enemy<EnemieCController>({0, 0, 0});
-    auto& k = a.Enemy<EnemieController>({3, 0, 0});
+    auto& c = a.Enemy<game::EnemieCController>({0, 0, 0});
+    auto& k = a.Enemy<game::EnemieController>({3, 0, 0});
     a.Frames(1);
     EXPECT_EQ(c.gunS, "sniper");
     EXPECT_EQ(c.shootTimeDelay, 2.5f);
@@ -88,7 +88,7 @@ TEST(TunedEnemies, CarryTheWeaponTheTableGivesThem) {
     EXPECT_EQ(k.gunInt, 0);
     EXPECT_EQ(k.gunS, "uzi");
     EXPECT_EQ(k.shootTimeDelay, 0.25f);
-    BulletController& b = a.Bullet(false, {});
+    game::BulletController& b = a.Bullet(false, {});
     b.EnemieGun(c.gunS);
     EXPECT_EQ(b.playerHit, 25);
 }

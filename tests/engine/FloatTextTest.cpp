@@ -21,7 +21,7 @@ namespace {
 template <class T>
 std::string Portable(T v) {
     char text[64];
-    return std::string(text, portable::ShortestText(text, text + sizeof text, v));
+    return std::string(text, engine::portable::ShortestText(text, text + sizeof text, v));
 }
 
 template <class T>
@@ -80,7 +80,7 @@ TEST(FloatText, ShortestTextIsWhatToCharsWrites) {
     EXPECT_EQ(Portable(-1.0f), "-1");
     EXPECT_EQ(Portable(std::numeric_limits<float>::max()), Standard(std::numeric_limits<float>::max()));
     char small[3];
-    EXPECT_EQ(portable::ShortestText(small, small + sizeof small, 0.125), 0u) << "too long for its room";
+    EXPECT_EQ(engine::portable::ShortestText(small, small + sizeof small, 0.125), 0u) << "too long for its room";
 
     std::mt19937_64 random(7);
     std::vector<double> doubles;
@@ -112,7 +112,7 @@ TEST(FloatText, QuickReadReadsWhatFromCharsReadsOrLeavesItToIt) {
     for (const auto& c : cases) {
         std::string text = c.text;
         double quick = 12345;
-        const char* stop = portable::QuickRead(text.data(), text.data() + text.size(), quick);
+        const char* stop = engine::portable::QuickRead(text.data(), text.data() + text.size(), quick);
         EXPECT_EQ(stop != nullptr, c.quick) << c.text;
         if (!stop) {
             EXPECT_EQ(quick, 12345) << c.text << ": left as it was";
@@ -133,7 +133,7 @@ TEST(FloatText, QuickReadReadsWhatFromCharsReadsOrLeavesItToIt) {
                          : std::uniform_real_distribution<double>(-100, 100)(random);
         std::string text = i % 2 ? Portable(float(v)) : Portable(v);
         double read = 0;
-        if (!portable::QuickRead(text.data(), text.data() + text.size(), read)) continue;
+        if (!engine::portable::QuickRead(text.data(), text.data() + text.size(), read)) continue;
         ++quick;
         EXPECT_EQ(std::bit_cast<uint64_t>(read), std::bit_cast<uint64_t>(std::strtod(text.c_str(), nullptr))) << text;
     }

@@ -23,7 +23,7 @@ void InputScene::SetUp() {
     field->size = {400, 120};
     router.Install(engine);
     router.SetPlayerScreenPosition([this] { return playerOnScreen; });
-    sdl = std::make_unique<SdlInput>(router);
+    sdl = std::make_unique<targets::SdlInput>(router);
 }
 
 Joystick& InputScene::MakeStick(const char* tag, Vec2 anchor, Vec2 position) {

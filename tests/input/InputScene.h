@@ -55,7 +55,7 @@ protected:
     ComponentRegistry registry;
     Engine engine;
     InputRouter router;
-    std::unique_ptr<SdlInput> sdl;
+    std::unique_ptr<targets::SdlInput> sdl;
     Joystick* left = nullptr;
     Joystick* right = nullptr;
     Presses* presses = nullptr;

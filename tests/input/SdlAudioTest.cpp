@@ -11,9 +11,9 @@ using namespace engine;
 
 TEST(SdlAudio, PlaysTheGameClipsOnTheDevice) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    std::unique_ptr<SdlAudio> audio = SdlAudio::Open(std::string(SLOWMO_SOURCE_ASSETS) + "/sounds");
+    std::unique_ptr<targets::SdlAudio> audio = targets::SdlAudio::Open(std::string(SLOWMO_SOURCE_ASSETS) + "/sounds");
     ASSERT_NE(audio, nullptr);
-    SdlAudio* device = audio.get();
+    targets::SdlAudio* device = audio.get();
     Engine engine;
     engine.SetAudioOutput(std::move(audio));
     auto& music = engine.CreateObject("music").Add<SoundSource>();

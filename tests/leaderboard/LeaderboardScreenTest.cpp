@@ -44,15 +44,15 @@ std::string Today() {
 class MenuWithLocalServices {
 public:
     explicit MenuWithLocalServices(bool dispatch = true, const std::string& file = "") {
-        core::Settings::Reset();
+        world::Settings::Reset();
         if (!file.empty()) store_test::WriteBytes(folder / "leaderboard.json", file);
         auto local = std::make_unique<sdk::LocalGameServices>(
-            sdk::LocalGameServices::Settings{folder.path(), "ada", LeaderboardController::LeaderboardId()});
+            sdk::LocalGameServices::Settings{folder.path(), "ada", game::LeaderboardController::LeaderboardId()});
         services = local.get();
         services->ShowScreensIn(&engine);
         sdk::GameServices::Install(std::move(local));
         game::RegisterAllComponents(registry);
-        scenes = std::make_unique<core::SceneLibrary>(registry, SLOWMO_SOURCE_ASSETS);
+        scenes = std::make_unique<world::SceneLibrary>(registry, SLOWMO_SOURCE_ASSETS);
         scenes->InstallInto(engine);
         input.Install(engine);
         if (dispatch) sdk::DispatchGameServicesEachFrame(engine);
@@ -79,21 +79,21 @@ public:
                 if (auto* label = row->Get<engine::Label>()) out.push_back(label->text());
         return out;
     }
-    LeaderboardController& controller() const {
-        return *engine.FindWithTag("LeaderboardController")->Get<LeaderboardController>();
+    game::LeaderboardController& controller() const {
+        return *engine.FindWithTag("LeaderboardController")->Get<game::LeaderboardController>();
     }
 
     engine::Log::Capture log;
     store_test::TempFolder folder;
     engine::ComponentRegistry registry;
-    std::unique_ptr<core::SceneLibrary> scenes;
+    std::unique_ptr<world::SceneLibrary> scenes;
     engine::Engine engine;
     engine::InputRouter input;
     sdk::LocalGameServices* services = nullptr;
 };
 
 TEST(LeaderboardScreen, OpensWithThePlayersBestScoreAmongTheOthersBestFirst) {
-    const std::string id = LeaderboardController::LeaderboardId();
+    const std::string id = game::LeaderboardController::LeaderboardId();
     MenuWithLocalServices m(true, R"({"format": 1,
         "scores": {")" + id + R"(": {"bob": 900, "cy": 300, "old": 700}, "another_board": {"zed": 5000}},
         "dates": {")" + id + R"(": {"bob": "2024-01-02", "cy": "2024-03-04"}}})");

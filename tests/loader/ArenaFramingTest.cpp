@@ -21,7 +21,7 @@
 namespace {
 
 using namespace engine;
-namespace tag = core::contract::tag;
+namespace tag = world::contract::tag;
 
 struct Box {
     float left, bottom, right, top;
@@ -50,9 +50,9 @@ class ArenaFraming : public ::testing::Test {
 protected:
     ArenaFraming() {
         game::RegisterAllComponents(registry);
-        core::ProgressStore::Reset();
+        world::ProgressStore::Reset();
     }
-    ~ArenaFraming() override { core::ProgressStore::Reset(); }
+    ~ArenaFraming() override { world::ProgressStore::Reset(); }
 
     // Boxes in world units of what the top bar covers, for a camera at `x`.
     static std::vector<Box> TopBar(const Engine& e, const WorldView& view, int w, int h) {
@@ -76,7 +76,7 @@ protected:
 };
 
 TEST_F(ArenaFraming, TheTopBarLeavesEveryStandingPlayerInSight) {
-    core::SceneLibrary library(registry, SLOWMO_SOURCE_ASSETS);
+    world::SceneLibrary library(registry, SLOWMO_SOURCE_ASSETS);
     for (int arena : {1, 2, 3}) {
         Engine e;
         library.InstallInto(e);
@@ -107,7 +107,7 @@ TEST_F(ArenaFraming, TheTopBarLeavesEveryStandingPlayerInSight) {
 }
 
 TEST_F(ArenaFraming, TheSceneryReachesEveryEdgeOfTheView) {
-    core::SceneLibrary library(registry, SLOWMO_SOURCE_ASSETS);
+    world::SceneLibrary library(registry, SLOWMO_SOURCE_ASSETS);
     for (int arena : {1, 2, 3}) {
         Engine e;
         library.InstallInto(e);

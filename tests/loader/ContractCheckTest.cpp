@@ -29,7 +29,7 @@ TEST(ContractCheck, LooksUpByTagFindOnlyShownObjects) {
     loadertest::RegisterTestKinds(registry);
     loadertest::AssetsFolder assets;
     assets.Write("scenes/menu.json", std::string(kMenu));
-    core::SceneLibrary library(registry, assets.dir());
+    world::SceneLibrary library(registry, assets.dir());
     engine::Engine engine;
     std::vector<std::string> lines;
 
@@ -58,7 +58,7 @@ TEST(ContractCheck, ArenaNeedsWhatThePlayerLooksUp) {
     loadertest::AssetsFolder assets;
     assets.CopyFrom(std::filesystem::path(SLOWMO_TEST_DATA) / "loader" / "arena", "scenes");
     assets.CopyFrom(std::filesystem::path(SLOWMO_TEST_DATA) / "loader" / "arena", "templates");
-    core::SceneLibrary library(registry, assets.dir());
+    world::SceneLibrary library(registry, assets.dir());
     engine::Engine engine;
     std::vector<std::string> lines;
 

@@ -107,9 +107,9 @@ class HostileScenes : public ::testing::Test {
 protected:
     HostileScenes() {
         game::RegisterAllComponents(registry);
-        core::ProgressStore::Reset();
+        world::ProgressStore::Reset();
     }
-    ~HostileScenes() override { core::ProgressStore::Reset(); }
+    ~HostileScenes() override { world::ProgressStore::Reset(); }
     engine::ComponentRegistry registry;
 };
 
@@ -124,7 +124,7 @@ TEST_F(HostileScenes, EachIsRefusedAtLoadNamingObjectAndField) {
         hostile.change(scene);
         assets.Write(kArena, scene);
 
-        core::SceneLibrary library(registry, assets.dir());
+        world::SceneLibrary library(registry, assets.dir());
         engine::Engine engine;
         std::vector<std::string> lines;
         EXPECT_FALSE(library.Build(engine, 1, &lines));

@@ -68,7 +68,7 @@ void AssetsFolder::CopyFrom(const std::filesystem::path& assets, const std::stri
 }
 
 std::string AssetsFolder::Shown(const std::string& relative) const {
-    return core::ShownPath(dir_ / relative);
+    return world::ShownPath(dir_ / relative);
 }
 
 using nlohmann::json;

@@ -42,7 +42,7 @@ protected:
     // engine; returns the problem lines.
     std::vector<std::string> FailingBuild() {
         engine::Engine engine;
-        core::SceneLibrary library(registry, assets.dir());
+        world::SceneLibrary library(registry, assets.dir());
         std::vector<std::string> lines;
         EXPECT_FALSE(library.Build(engine, 1, &lines));
         EXPECT_EQ(engine.ObjectCount(), 0u);

@@ -35,15 +35,15 @@ class ShippedScenes : public ::testing::Test {
 protected:
     ShippedScenes() {
         game::RegisterAllComponents(registry);
-        core::ProgressStore::Reset();
+        world::ProgressStore::Reset();
     }
-    ~ShippedScenes() override { core::ProgressStore::Reset(); }
+    ~ShippedScenes() override { world::ProgressStore::Reset(); }
     engine::ComponentRegistry registry;
 };
 
 TEST_F(ShippedScenes, EverySceneBuildsAndRuns) {
-    core::SceneLibrary library(registry, kAssets.string());
-    for (int index = 0; index < core::SceneLibrary::SceneCount(); ++index) {
+    world::SceneLibrary library(registry, kAssets.string());
+    for (int index = 0; index < world::SceneLibrary::SceneCount(); ++index) {
         SCOPED_TRACE("scene " + std::to_string(index));
         engine::Engine engine;
         engine::Log::Capture log;
@@ -55,13 +55,13 @@ TEST_F(ShippedScenes, EverySceneBuildsAndRuns) {
 }
 
 TEST_F(ShippedScenes, EveryTemplateFileReadsCleanly) {
-    core::PictureCatalog pictures(kAssets / "pictures");
-    core::TemplateLibrary templates(registry, kAssets / "templates", pictures);
+    world::PictureCatalog pictures(kAssets / "pictures");
+    world::TemplateLibrary templates(registry, kAssets / "templates", pictures);
     size_t count = 0;
     for (auto& file : std::filesystem::directory_iterator(kAssets / "templates")) {
         std::string name = file.path().stem().string();
         SCOPED_TRACE(name);
-        const core::TemplateEntry* t = templates.Get(name);
+        const world::TemplateEntry* t = templates.Get(name);
         ASSERT_TRUE(t);
         EXPECT_TRUE(t->problems.empty()) << ::testing::PrintToString(t->problems.lines());
         ++count;
@@ -73,7 +73,7 @@ TEST_F(ShippedScenes, ArenasHaveASkinTriggerForEverySkinOfTheShop) {
     json menu = ReadFile(kAssets / "scenes/menu.json");
     size_t skins = Component(Find(menu, "MenuController"), "MainMenuController")["skinsButton"].size();
     ASSERT_GE(skins, 4u);
-    core::SceneLibrary library(registry, kAssets.string());
+    world::SceneLibrary library(registry, kAssets.string());
     for (int arena = 1; arena <= 3; ++arena) {
         SCOPED_TRACE("arena " + std::to_string(arena));
         engine::Engine engine;
@@ -162,7 +162,7 @@ TEST_F(ShippedScenes, ContractCheckNamesEachFault) {
         fault.change(j);
         assets.Write(fault.file, j);
 
-        core::SceneLibrary library(registry, assets.dir());
+        world::SceneLibrary library(registry, assets.dir());
         engine::Engine engine;
         std::vector<std::string> lines;
         EXPECT_FALSE(library.Build(engine, fault.scene, &lines));
@@ -192,7 +192,7 @@ TEST_F(ShippedScenes, TheGunPicturesAndShopSlotsFollowTheTablesWeapons) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.overlay);
         testsupport::InstallTuning(c.overlay);
-        core::SceneLibrary library(registry, kAssets.string());
+        world::SceneLibrary library(registry, kAssets.string());
         engine::Engine engine;
         std::vector<std::string> lines;
         EXPECT_FALSE(library.Build(engine, c.scene, &lines));

@@ -53,13 +53,13 @@ protected:
     }
     engine::ComponentRegistry registry;
     AssetsFolder assets;
-    core::PictureCatalog pictures{std::filesystem::path(assets.dir()) / "pictures"};
-    core::TemplateLibrary library{registry, std::filesystem::path(assets.dir()) / "templates", pictures};
+    world::PictureCatalog pictures{std::filesystem::path(assets.dir()) / "pictures"};
+    world::TemplateLibrary library{registry, std::filesystem::path(assets.dir()) / "templates", pictures};
     engine::Engine engine;
 };
 
 TEST_F(TemplateCopies, EveryKindOfValueReachesTheCopy) {
-    const core::TemplateEntry* box = library.Get("box");
+    const world::TemplateEntry* box = library.Get("box");
     ASSERT_TRUE(box);
     ASSERT_TRUE(box->problems.empty()) << ::testing::PrintToString(box->problems.lines());
     engine::SceneObject& o = engine.Instantiate(box->handle, {5, 6, 0}, engine::Rotation::Identity());
@@ -97,7 +97,7 @@ TEST_F(TemplateCopies, EveryKindOfValueReachesTheCopy) {
 }
 
 TEST_F(TemplateCopies, TwoCopiesAreIndependentAndReferToThemselves) {
-    const core::TemplateEntry* box = library.Get("box");
+    const world::TemplateEntry* box = library.Get("box");
     ASSERT_TRUE(box && box->problems.empty());
     engine::SceneObject& a = engine.Instantiate(box->handle, {0, 0, 0}, engine::Rotation::Identity());
     engine::SceneObject& b = engine.Instantiate(box->handle, {3, 0, 0}, engine::Rotation::Identity());
@@ -119,7 +119,7 @@ TEST_F(TemplateCopies, EachFileIsReadOnceAndKept) {
     size_t read = library.filesRead();
     EXPECT_EQ(read, 3u);  // box, and the puff and chain it names
     assets.Remove("templates/box.json");
-    const core::TemplateEntry* again = library.Get("box");
+    const world::TemplateEntry* again = library.Get("box");
     ASSERT_TRUE(again);
     EXPECT_EQ(library.filesRead(), read);
     engine::SceneObject& o = engine.Instantiate(again->handle, {0, 0, 0}, engine::Rotation::Identity());
@@ -127,7 +127,7 @@ TEST_F(TemplateCopies, EachFileIsReadOnceAndKept) {
 }
 
 TEST_F(TemplateCopies, ATemplateThatCopiesItselfIsReadOnce) {
-    const core::TemplateEntry* chain = library.Get("chain");
+    const world::TemplateEntry* chain = library.Get("chain");
     ASSERT_TRUE(chain && chain->problems.empty());
     EXPECT_EQ(library.filesRead(), 1u);
     engine::SceneObject& spark = engine.Instantiate(chain->handle, {0, 0, 0}, engine::Rotation::Identity());
@@ -136,11 +136,11 @@ TEST_F(TemplateCopies, ATemplateThatCopiesItselfIsReadOnce) {
 }
 
 TEST_F(TemplateCopies, ATemplateThatCopiesItselfLeavesWithItsLibrary) {
-    std::weak_ptr<core::SceneDescription> desc;
+    std::weak_ptr<world::SceneDescription> desc;
     engine::Template handle;
     {
-        core::TemplateLibrary own{registry, std::filesystem::path(assets.dir()) / "templates", pictures};
-        const core::TemplateEntry* chain = own.Get("chain");
+        world::TemplateLibrary own{registry, std::filesystem::path(assets.dir()) / "templates", pictures};
+        const world::TemplateEntry* chain = own.Get("chain");
         ASSERT_TRUE(chain);
         desc = chain->desc;
         handle = chain->handle;

@@ -11,7 +11,7 @@
 
 namespace {
 
-namespace layer = core::contract::layer;
+namespace layer = world::contract::layer;
 
 struct Meeting {
     int a, b;
@@ -46,7 +46,7 @@ const Meeting kMeetings[] = {
 TEST(WorldSetup, LayersMeetAsTheGameNeeds) {
     engine::Engine engine;
     engine.physics().SetLayersCollide(layer::Player, layer::Enemy, false);  // left over from another scene
-    core::ApplyWorldSetup(engine);
+    world::ApplyWorldSetup(engine);
     for (const Meeting& m : kMeetings) {
         SCOPED_TRACE(std::string(layer::kNames[size_t(m.a)]) + " and " + std::string(layer::kNames[size_t(m.b)]));
         EXPECT_EQ(engine.physics().LayersCollide(m.a, m.b), m.meet);
@@ -56,7 +56,7 @@ TEST(WorldSetup, LayersMeetAsTheGameNeeds) {
 
 TEST(WorldSetup, NamesEveryLayerInTheEngine) {
     engine::Engine engine;
-    core::ApplyWorldSetup(engine);
+    world::ApplyWorldSetup(engine);
     for (size_t i = 0; i < layer::kNames.size(); ++i) EXPECT_EQ(engine.LayerIndex(layer::kNames[i]), int(i));
     EXPECT_EQ(engine.LayerIndex("Nothing"), -1);
 }
@@ -65,9 +65,9 @@ TEST(AssetsFolder, EnvironmentFirstThenTheSourceTree) {
     const char* before = std::getenv("SLOWMO_ASSETS");
     std::string saved = before ? before : "";
     setenv("SLOWMO_ASSETS", "/somewhere/assets", 1);
-    EXPECT_EQ(core::FindAssetsDir(), "/somewhere/assets");
+    EXPECT_EQ(world::FindAssetsDir(), "/somewhere/assets");
     unsetenv("SLOWMO_ASSETS");
-    EXPECT_EQ(core::FindAssetsDir(), SLOWMO_SOURCE_ASSETS);
+    EXPECT_EQ(world::FindAssetsDir(), SLOWMO_SOURCE_ASSETS);
     if (before) setenv("SLOWMO_ASSETS", saved.c_str(), 1);
 }
 

@@ -11,9 +11,9 @@ inline const std::string kSender = "feedback@slowmo.test";
 inline const std::string kRecipient = "makers@slowmo.test";
 inline const std::string kPassword = "correct horse 42";
 
-inline SmtpFeedbackMail::Account AccountFor(int port, std::string password = kPassword,
-                                            std::string caFile = TestCertificates().trustedCa) {
-    SmtpFeedbackMail::Account account;
+inline targets::SmtpFeedbackMail::Account AccountFor(int port, std::string password = kPassword,
+                                                     std::string caFile = TestCertificates().trustedCa) {
+    targets::SmtpFeedbackMail::Account account;
     account.host = "127.0.0.1";
     account.sender = kSender;
     account.password = std::move(password);

@@ -47,24 +47,24 @@ std::vector<Ending> RunProbes(const std::string& args, int count) {
 
 TEST(MailAtExit, AStalledSendStopsUnsentWhenAsked) {
     SilentServer server;
-    FeedbackMail::Install(std::make_unique<SmtpFeedbackMail>(AccountFor(server.port())));
-    BackgroundMail mail("hello");
+    sdk::FeedbackMail::Install(std::make_unique<targets::SmtpFeedbackMail>(AccountFor(server.port())));
+    sdk::BackgroundMail mail("hello");
     ASSERT_TRUE(server.Accepted());
-    EXPECT_EQ(BackgroundMail::UnderWay(), 1);
+    EXPECT_EQ(sdk::BackgroundMail::UnderWay(), 1);
     EXPECT_FALSE(mail.Poll()) << "the server has said nothing yet";
 
-    ASSERT_TRUE(BackgroundMail::StopAll(BackgroundMail::kExitWait));
-    EXPECT_EQ(BackgroundMail::UnderWay(), 0);
+    ASSERT_TRUE(sdk::BackgroundMail::StopAll(sdk::BackgroundMail::kExitWait));
+    EXPECT_EQ(sdk::BackgroundMail::UnderWay(), 0);
     auto outcome = mail.Poll();
     ASSERT_TRUE(outcome);
     EXPECT_FALSE(outcome->ok);
     EXPECT_EQ(outcome->error, "Feedback mail not sent: the game closed during the send");
     // Once abandoned, the sender sends nothing more.
-    BackgroundMail later("again");
-    ASSERT_TRUE(BackgroundMail::StopAll(BackgroundMail::kExitWait));
+    sdk::BackgroundMail later("again");
+    ASSERT_TRUE(sdk::BackgroundMail::StopAll(sdk::BackgroundMail::kExitWait));
     ASSERT_TRUE(later.Poll());
     EXPECT_FALSE(later.Poll()->ok);
-    FeedbackMail::Install(nullptr);
+    sdk::FeedbackMail::Install(nullptr);
 }
 
 // The exit used to tear the mail library down under the worker's feet: a

@@ -36,12 +36,12 @@ TEST(Mail, TheTextArrivesExactlyAsTyped) {
         {"a line longer than a mail line may be", longLine + "\nend", "quoted-printable"},
     };
     SmtpTestServer server(Security::Starttls, kSender, kPassword);
-    SmtpFeedbackMail mail(AccountFor(server.port()));
+    targets::SmtpFeedbackMail mail(AccountFor(server.port()));
     std::set<std::string> messageIds;
     size_t sent = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        MailOutcome outcome = mail.Send(c.body);
+        sdk::MailOutcome outcome = mail.Send(c.body);
         ASSERT_TRUE(outcome.ok) << outcome.error;
         ++sent;
 
@@ -74,7 +74,7 @@ TEST(Mail, TheTextArrivesExactlyAsTyped) {
 
 TEST(Mail, PressingSendTwiceSendsTwoMails) {
     SmtpTestServer server(Security::Starttls, kSender, kPassword);
-    SmtpFeedbackMail mail(AccountFor(server.port()));
+    targets::SmtpFeedbackMail mail(AccountFor(server.port()));
     EXPECT_TRUE(mail.Send("More arenas please").ok);
     EXPECT_TRUE(mail.Send("More arenas please").ok);
     auto mails = server.Mails();
@@ -114,9 +114,9 @@ TEST(Mail, FailuresAreReportedWithoutTheAccount) {
             server.emplace(*c.security, kSender, kPassword);
         else
             closed.emplace();
-        SmtpFeedbackMail mail(AccountFor(server ? server->port() : closed->port(), c.password, c.caFile));
+        targets::SmtpFeedbackMail mail(AccountFor(server ? server->port() : closed->port(), c.password, c.caFile));
 
-        MailOutcome outcome = mail.Send("The duck never explodes.");
+        sdk::MailOutcome outcome = mail.Send("The duck never explodes.");
 
         EXPECT_FALSE(outcome.ok);
         EXPECT_NE(outcome.error.find(c.reason), std::string::npos) << outcome.error;
@@ -132,7 +132,7 @@ TEST(Mail, FailuresAreReportedWithoutTheAccount) {
 }
 
 TEST(Mail, AnAccountThatCouldBreakTheMailIsNotConfigured) {
-    using Account = SmtpFeedbackMail::Account;
+    using Account = targets::SmtpFeedbackMail::Account;
     struct Case {
         const char* name;
         std::function<void(Account&)> change;
@@ -156,12 +156,12 @@ TEST(Mail, AnAccountThatCouldBreakTheMailIsNotConfigured) {
         SCOPED_TRACE(c.name);
         Account account = AccountFor(server.port());
         c.change(account);
-        MailOutcome outcome = SmtpFeedbackMail(account).Send("hello");
+        sdk::MailOutcome outcome = targets::SmtpFeedbackMail(account).Send("hello");
         EXPECT_FALSE(outcome.ok);
         EXPECT_EQ(outcome.error, "mail is not configured");
     }
     // A good send afterwards is the first connection the server sees.
-    ASSERT_TRUE(SmtpFeedbackMail(AccountFor(server.port())).Send("hello").ok);
+    ASSERT_TRUE(targets::SmtpFeedbackMail(AccountFor(server.port())).Send("hello").ok);
     EXPECT_EQ(server.CountEvents("CONNECT"), 1u);
 }
 

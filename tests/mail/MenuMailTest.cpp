@@ -16,8 +16,8 @@ class MenuMail : public menutest::MenuTest {
 protected:
     ~MenuMail() override {
         // As at exit: no worker is left unjoined.
-        BackgroundMail::StopAll(BackgroundMail::kExitWait);
-        FeedbackMail::Install(nullptr);
+        sdk::BackgroundMail::StopAll(sdk::BackgroundMail::kExitWait);
+        sdk::FeedbackMail::Install(nullptr);
     }
 };
 
@@ -42,7 +42,7 @@ TEST_F(MenuMail, SendMailShowsTheOutcome) {
         SCOPED_TRACE(c.name);
         SmtpTestServer server(SmtpTestServer::Security::Starttls, kSender, kPassword);
         Launch();
-        FeedbackMail::Install(std::make_unique<SmtpFeedbackMail>(AccountFor(server.port(), c.password)));
+        sdk::FeedbackMail::Install(std::make_unique<targets::SmtpFeedbackMail>(AccountFor(server.port(), c.password)));
         scene.menu->Bug();
         scene.bodyText->text = c.body;
         size_t clicks = Clicks();
@@ -75,7 +75,7 @@ TEST_F(MenuMail, SendMailShowsTheOutcome) {
 TEST_F(MenuMail, AServerThatNeverAnswersHoldsUpNoFrame) {
     SilentServer server;
     Launch();
-    FeedbackMail::Install(std::make_unique<SmtpFeedbackMail>(AccountFor(server.port())));
+    sdk::FeedbackMail::Install(std::make_unique<targets::SmtpFeedbackMail>(AccountFor(server.port())));
     scene.menu->Bug();
     scene.bodyText->text = "hello";
     engine::Log::Capture log;

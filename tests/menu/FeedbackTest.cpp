@@ -10,26 +10,26 @@ using namespace menutest;
 
 namespace {
 
-class ScriptedMail : public FeedbackMail {
+class ScriptedMail : public sdk::FeedbackMail {
 public:
-    explicit ScriptedMail(MailOutcome outcome) : outcome_(std::move(outcome)) {}
-    MailOutcome Send(const std::string& body) override {
+    explicit ScriptedMail(sdk::MailOutcome outcome) : outcome_(std::move(outcome)) {}
+    sdk::MailOutcome Send(const std::string& body) override {
         sent.push_back(body);
         return outcome_;
     }
     std::vector<std::string> sent;
 
 private:
-    MailOutcome outcome_;
+    sdk::MailOutcome outcome_;
 };
 
 class Feedback : public MenuTest {
 protected:
-    ~Feedback() override { FeedbackMail::Install(nullptr); }
-    ScriptedMail& UseMail(MailOutcome outcome) {
+    ~Feedback() override { sdk::FeedbackMail::Install(nullptr); }
+    ScriptedMail& UseMail(sdk::MailOutcome outcome) {
         auto mail = std::make_unique<ScriptedMail>(std::move(outcome));
         auto& ref = *mail;
-        FeedbackMail::Install(std::move(mail));
+        sdk::FeedbackMail::Install(std::move(mail));
         return ref;
     }
 };
@@ -38,7 +38,7 @@ TEST_F(Feedback, SendOutcomes) {
     struct Case {
         const char* name;
         std::string body;
-        MailOutcome outcome;
+        sdk::MailOutcome outcome;
         size_t sends;
         const char* shown;
         std::vector<std::string> logged;
@@ -89,9 +89,9 @@ TEST_F(Feedback, PressingSendTwiceSendsTwice) {
 }
 
 // A sender that holds the send until the test lets it go (or two seconds pass).
-class HeldMail : public FeedbackMail {
+class HeldMail : public sdk::FeedbackMail {
 public:
-    MailOutcome Send(const std::string& body) override {
+    sdk::MailOutcome Send(const std::string& body) override {
         std::unique_lock lock(mutex_);
         released_.wait_for(lock, std::chrono::seconds(2), [this] { return release_; });
         sent.push_back(body);
@@ -114,7 +114,7 @@ TEST_F(Feedback, WhileAMailIsUnderWayTheFramesRunAndSendIsNotTakenTwice) {
     Launch();
     auto held = std::make_unique<HeldMail>();
     HeldMail& mail = *held;
-    FeedbackMail::Install(std::move(held));
+    sdk::FeedbackMail::Install(std::move(held));
     scene.menu->Bug();
     scene.bodyText->text = "The duck never explodes.";
     size_t clicks = Clicks();
@@ -135,7 +135,7 @@ TEST_F(Feedback, WhileAMailIsUnderWayTheFramesRunAndSendIsNotTakenTwice) {
 
 TEST_F(Feedback, WithoutAConfiguredSenderTheFailureIsShown) {
     Launch();
-    FeedbackMail::Install(nullptr);
+    sdk::FeedbackMail::Install(nullptr);
     scene.bodyText->text = "hello";
     engine::Log::Capture log;
     ASSERT_TRUE(SendMailAndWait());

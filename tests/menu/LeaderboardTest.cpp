@@ -6,7 +6,7 @@
 #include "sdk/simulated/LocalGameServices.h"
 #include "store/TempFolder.h"
 
-using core::ProgressStore;
+using world::ProgressStore;
 using namespace menutest;
 namespace fs = std::filesystem;
 
@@ -28,7 +28,7 @@ TEST_F(Leaderboard, ASecondInstanceRemovesItsObjectButStillSignsIn) {
     Frame();
     EXPECT_EQ(engine->FindAllWithTag("LeaderboardController").size(), 1u);
 
-    scene.leaderboards[0]->Get<LeaderboardController>()->ShowLeaderboard();
+    scene.leaderboards[0]->Get<game::LeaderboardController>()->ShowLeaderboard();
     EXPECT_EQ(services->screensOpened, 1);
 }
 

@@ -31,17 +31,17 @@ MenuScene BuildMenu(engine::Engine& e, const MenuOptions& o) {
     for (int i = 0; i < o.leaderboards; ++i) {
         auto& board = e.CreateObject("Leaderboard" + std::to_string(i));
         board.SetTag("LeaderboardController");
-        board.Add<LeaderboardController>();
+        board.Add<game::LeaderboardController>();
         s.leaderboards.push_back(&board);
     }
     auto& ads = e.CreateObject("Ads");
     ads.SetTag("AdController");
-    ads.Add<AdController>();
+    ads.Add<game::AdController>();
 
     auto& menuObject = e.CreateObject("Menu");
     auto& click = menuObject.Add<engine::SoundSource>();
     click.clip = "click";
-    auto& menu = menuObject.Add<MainMenuController>();
+    auto& menu = menuObject.Add<game::MainMenuController>();
     s.menu = &menu;
 
     for (auto& name : o.backgrounds) menu.backgrounds.push_back({name});
@@ -96,7 +96,7 @@ MenuScene BuildMenu(engine::Engine& e, const MenuOptions& o) {
 }
 
 MenuTest::MenuTest() {
-    core::ProgressStore::Reset();
+    world::ProgressStore::Reset();
     auto fake = std::make_unique<RecordingGameServices>();
     services = fake.get();
     sdk::GameServices::Install(std::move(fake));

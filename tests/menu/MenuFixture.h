@@ -110,7 +110,7 @@ struct MenuOptions {
 
 // Pointers into one built menu scene; valid while that scene lives.
 struct MenuScene {
-    MainMenuController* menu = nullptr;
+    game::MainMenuController* menu = nullptr;
     std::map<std::string, engine::SceneObject*> screens;  // by tag
     std::map<std::string, engine::Button*> buttons;       // by field name; "weapon1", "skin2"
     std::vector<engine::Label*> weaponLabels;

@@ -1,7 +1,7 @@
 // The menu's start-up against the stored progress, its coin labels and Play.
 #include "menu/MenuFixture.h"
 
-using core::ProgressStore;
+using world::ProgressStore;
 using namespace menutest;
 
 namespace {
@@ -158,14 +158,14 @@ TEST_F(MenuStartUp, ScreensAndTabs) {
     Launch();
     auto* m = scene.menu;
     struct Case {
-        void (MainMenuController::*open)();
+        void (game::MainMenuController::*open)();
         const char* page;
         const char* tabButton;
     };
-    const Case tabs[] = {{&MainMenuController::BulletsTab, "BulletsTab", "bulletsButton"},
-                         {&MainMenuController::PowerupsTab, "PowerupsTab", "powerupsButton"},
-                         {&MainMenuController::SkinsTab, "SkinTab", "skinsTabButton"},
-                         {&MainMenuController::GunsTab, "GunsTab", "gunsButton"}};
+    const Case tabs[] = {{&game::MainMenuController::BulletsTab, "BulletsTab", "bulletsButton"},
+                         {&game::MainMenuController::PowerupsTab, "PowerupsTab", "powerupsButton"},
+                         {&game::MainMenuController::SkinsTab, "SkinTab", "skinsTabButton"},
+                         {&game::MainMenuController::GunsTab, "GunsTab", "gunsButton"}};
     const char* pages[] = {"GunsTab", "BulletsTab", "PowerupsTab", "SkinTab"};
     const char* tabButtons[] = {"gunsButton", "bulletsButton", "powerupsButton", "skinsTabButton"};
 

@@ -4,7 +4,7 @@
 // health left; the next thing that works clears it.
 #include "menu/MenuFixture.h"
 
-using core::ProgressStore;
+using world::ProgressStore;
 using namespace menutest;
 
 namespace {

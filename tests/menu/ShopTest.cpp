@@ -1,7 +1,7 @@
 // Weapon and skin purchases, the power-up budget and the coin video.
 #include "menu/MenuFixture.h"
 
-using core::ProgressStore;
+using world::ProgressStore;
 using namespace menutest;
 
 namespace {

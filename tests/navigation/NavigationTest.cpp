@@ -84,14 +84,14 @@ std::set<std::string> PressableUnder(const engine::Engine& e, const std::string&
 class MenuNavigation : public ::testing::Test {
 protected:
     MenuNavigation() : library(registry, SLOWMO_SOURCE_ASSETS) {
-        core::ProgressStore::Reset();
-        core::Settings::Reset();
+        world::ProgressStore::Reset();
+        world::Settings::Reset();
         game::RegisterAllComponents(registry);
         library.InstallInto(engine);
     }
     ~MenuNavigation() override {
-        core::ProgressStore::Reset();
-        core::Settings::Reset();
+        world::ProgressStore::Reset();
+        world::Settings::Reset();
     }
 
     void StartMenu() {
@@ -125,7 +125,7 @@ protected:
 
     engine::Log::Capture log;  // the menu's start-up lines stay off the output
     engine::ComponentRegistry registry;
-    core::SceneLibrary library;
+    world::SceneLibrary library;
     engine::Engine engine;
     ButtonFocus focus;
 };
@@ -262,7 +262,7 @@ TEST_F(MenuNavigation, ArrowsGoToTheNearestButtonThatWay) {
 // chosen skin or power-up, the open tab) changes nothing in the store, but
 // is answered: the button is told, so it shakes, and the shop says why.
 TEST_F(MenuNavigation, PressingWhatIsAlreadyThePlayersIsAnswered) {
-    core::ProgressStore::WriteInt("Coin", 1000);
+    world::ProgressStore::WriteInt("Coin", 1000);
     StartMenu();
     PressByKeys("UI/MainMenuScreen/Shop");
     if (HasFatalFailure()) return;
@@ -301,14 +301,14 @@ TEST_F(MenuNavigation, PressingWhatIsAlreadyThePlayersIsAnswered) {
         if (HasFatalFailure()) return;
         Button* b = button(r.button);
         ASSERT_TRUE(b && !b->interactable);
-        auto before = core::ProgressStore::Snapshot();
+        auto before = world::ProgressStore::Snapshot();
         int presses = b->refusedPresses;
         std::string said = message();
         b->Press();
         engine.RunFrame(1.0 / 60);
         EXPECT_EQ(b->refusedPresses, presses + 1);
         EXPECT_EQ(message(), r.says ? r.says : said);
-        EXPECT_EQ(core::ProgressStore::Snapshot(), before);
+        EXPECT_EQ(world::ProgressStore::Snapshot(), before);
         EXPECT_FALSE(b->interactable);
     }
     // What works next clears the answer.
@@ -321,13 +321,13 @@ TEST_F(MenuNavigation, PressingWhatIsAlreadyThePlayersIsAnswered) {
 TEST_F(MenuNavigation, ArenaScreensTakeTheFocusOverThePlay) {
     StartMenu();
     ASSERT_TRUE(engine.LoadSceneNow(1));
-    game::PauseMenuGate gate(engine);
+    screens::PauseMenuGate gate(engine);
     for (int i = 0; i < 200; ++i) gate.Frame(1.0 / 60);
     const std::set<std::string> hud{"HUD/GameScreen/MuteButton", "HUD/GameScreen/PauseButton"};
     EXPECT_EQ(Paths(Walk(engine, focus)), hud);
 
     // Down the first time: the HUD stays, the offer comes first.
-    engine.FindWithTag("Player")->Get<PlayerController>()->PlayerHit(1000);
+    engine.FindWithTag("Player")->Get<game::PlayerController>()->PlayerHit(1000);
     gate.Frame(1.0 / 60);
     std::set<std::string> revive = hud;
     revive.insert({"HUD/RiseScreen/ReviveWithCoin", "HUD/RiseScreen/ReviveWithAd", "HUD/RiseScreen/Decline"});
@@ -386,13 +386,13 @@ TEST_F(MenuNavigation, EveryScreenHasFingerSizedButtonsOnAPhone) {
         ExpectFingerSized(engine);
     }
     ASSERT_TRUE(engine.LoadSceneNow(1));
-    game::PauseMenuGate gate(engine);
+    screens::PauseMenuGate gate(engine);
     for (int i = 0; i < 200; ++i) gate.Frame(1.0 / 60);
     {
         SCOPED_TRACE("the arena");
         ExpectFingerSized(engine);
     }
-    engine.FindWithTag("Player")->Get<PlayerController>()->PlayerHit(1000);
+    engine.FindWithTag("Player")->Get<game::PlayerController>()->PlayerHit(1000);
     gate.Frame(1.0 / 60);
     {
         SCOPED_TRACE("the offer to revive, over the arena");

@@ -25,7 +25,7 @@
 
 namespace {
 
-namespace tag = core::contract::tag;
+namespace tag = world::contract::tag;
 constexpr double kFrame = 1.0 / 60;
 constexpr uint64_t kSeed = 11;
 
@@ -62,11 +62,11 @@ std::vector<std::string> StateOf(engine::Engine& e) {
         lines.push_back(line);
     }
     if (engine::SceneObject* player = e.FindWithTag(tag::Player)) {
-        auto* c = player->Get<PlayerController>();
+        auto* c = player->Get<game::PlayerController>();
         lines.push_back("player hp " + std::to_string(c->hp) + " score " + std::to_string(c->score) + " coin " +
                         std::to_string(c->coin));
     }
-    for (auto& [key, value] : core::ProgressStore::Snapshot())
+    for (auto& [key, value] : world::ProgressStore::Snapshot())
         lines.push_back(key + "=" + (value.index() == 0 ? std::to_string(std::get<0>(value)) : std::get<1>(value)));
     lines.push_back("next random " + std::to_string(e.random().Range(0, 1 << 30)));
     return lines;
@@ -75,31 +75,33 @@ std::vector<std::string> StateOf(engine::Engine& e) {
 class ArenaPause : public ::testing::Test {
 protected:
     ArenaPause() {
-        core::ProgressStore::Reset();
-        core::Settings::Reset();
+        world::ProgressStore::Reset();
+        world::Settings::Reset();
         game::RegisterAllComponents(registry);
     }
     ~ArenaPause() override {
-        core::ProgressStore::Reset();
-        core::Settings::Reset();
+        world::ProgressStore::Reset();
+        world::Settings::Reset();
     }
 
     // A fresh launch: the menu's start-up, then arena 1, as a round starts.
     std::unique_ptr<engine::Engine> StartArena() {
-        core::ProgressStore::Reset();
+        world::ProgressStore::Reset();
         auto e = std::make_unique<engine::Engine>(kSeed);
         library.InstallInto(*e);
-        EXPECT_TRUE(e->LoadSceneNow(core::contract::kMenuScene));
+        EXPECT_TRUE(e->LoadSceneNow(world::contract::kMenuScene));
         e->RunFrame(kFrame);
         EXPECT_TRUE(e->LoadSceneNow(1));
         return e;
     }
 
-    game::PauseMenu& MenuOf(engine::Engine& e) { return *e.FindWithTag(game::PauseMenu::kTag)->Get<game::PauseMenu>(); }
+    screens::PauseMenu& MenuOf(engine::Engine& e) {
+        return *e.FindWithTag(screens::PauseMenu::kTag)->Get<screens::PauseMenu>();
+    }
 
     engine::Log::Capture log;
     engine::ComponentRegistry registry;
-    core::SceneLibrary library{registry, SLOWMO_SOURCE_ASSETS};
+    world::SceneLibrary library{registry, SLOWMO_SOURCE_ASSETS};
 };
 
 struct PauseCase {
@@ -107,13 +109,13 @@ struct PauseCase {
     int pauseAt;      // game frames before the pause
     int turnsPaused;  // turns of the loop spent paused
     // How the pause starts and ends, on the engine and its loop.
-    std::function<void(engine::Engine&, game::PauseMenuGate&)> pause;
-    std::function<void(engine::Engine&, game::PauseMenuGate&)> resume;
+    std::function<void(engine::Engine&, screens::PauseMenuGate&)> pause;
+    std::function<void(engine::Engine&, screens::PauseMenuGate&)> resume;
 };
 
 const PauseCase kPauses[] = {
     {"the HUD's pause control, then the overlay's resume", 200, 600,
-     [](engine::Engine& e, game::PauseMenuGate& gate) {
+     [](engine::Engine& e, screens::PauseMenuGate& gate) {
          // Pressed in the frame's input, as a tap on the control is.
          bool pressed = false;
          e.SetInputHook([&pressed](engine::Engine& en) {
@@ -123,18 +125,18 @@ const PauseCase kPauses[] = {
          gate.Frame(kFrame);
          e.SetInputHook({});
      },
-     [](engine::Engine& e, game::PauseMenuGate& gate) {
+     [](engine::Engine& e, screens::PauseMenuGate& gate) {
          Press(e, "PauseMenu/Overlay/Resume");
          gate.AnswerRequests();
      }},
-    {"Escape, then Escape again", 311, 45, [](engine::Engine&, game::PauseMenuGate& gate) { gate.Toggle(); },
-     [](engine::Engine&, game::PauseMenuGate& gate) { gate.Toggle(); }},
+    {"Escape, then Escape again", 311, 45, [](engine::Engine&, screens::PauseMenuGate& gate) { gate.Toggle(); },
+     [](engine::Engine&, screens::PauseMenuGate& gate) { gate.Toggle(); }},
     {"focus lost and back, then the overlay's resume", 420, 300,
-     [](engine::Engine&, game::PauseMenuGate& gate) {
+     [](engine::Engine&, screens::PauseMenuGate& gate) {
          gate.Suspend();
          gate.Wake();  // the overlay waits for the player
      },
-     [](engine::Engine& e, game::PauseMenuGate& gate) {
+     [](engine::Engine& e, screens::PauseMenuGate& gate) {
          Press(e, "PauseMenu/Overlay/Resume");
          gate.AnswerRequests();
      }},
@@ -154,8 +156,8 @@ TEST_F(ArenaPause, StopsEverythingAndResumesExactly) {
     for (const PauseCase& c : kPauses) {
         SCOPED_TRACE(c.name);
         auto e = StartArena();
-        game::PauseMenuGate gate(*e);
-        game::PauseMenu& menu = MenuOf(*e);
+        screens::PauseMenuGate gate(*e);
+        screens::PauseMenu& menu = MenuOf(*e);
         EXPECT_FALSE(menu.overlayShown());
         // Counted by the engine: the menu's start-up frame, then the round's.
         auto roundFrames = [&] { return int(e->FrameCount()) - 1; };
@@ -186,20 +188,20 @@ TEST_F(ArenaPause, StopsEverythingAndResumesExactly) {
 // else of the round is stored.
 TEST_F(ArenaPause, TheOverlaysMenuButtonGoesHomeStoringOnlyTheRoundsCoins) {
     auto e = StartArena();
-    game::PauseMenuGate gate(*e);
+    screens::PauseMenuGate gate(*e);
     for (int i = 0; i < 300; ++i) gate.Frame(kFrame);
-    e->FindWithTag(tag::Player)->Get<PlayerController>()->coin = 40;  // coins picked up this round
-    auto stored = core::ProgressStore::Snapshot();
+    e->FindWithTag(tag::Player)->Get<game::PlayerController>()->coin = 40;  // coins picked up this round
+    auto stored = world::ProgressStore::Snapshot();
     stored["Coin"] = 40;
 
     gate.Toggle();
     Press(*e, "PauseMenu/Overlay/Menu");
     gate.AnswerRequests();
     EXPECT_FALSE(gate.paused());
-    EXPECT_EQ(e->ActiveSceneIndex(), core::contract::kMenuScene);
+    EXPECT_EQ(e->ActiveSceneIndex(), world::contract::kMenuScene);
     EXPECT_TRUE(gate.Frame(kFrame));  // the menu's start-up
     EXPECT_TRUE(e->FindWithTag(tag::MainMenuScreen));
-    EXPECT_EQ(core::ProgressStore::Snapshot(), stored);
+    EXPECT_EQ(world::ProgressStore::Snapshot(), stored);
     EXPECT_FALSE(gate.CanPause());
 }
 
@@ -211,7 +213,7 @@ struct SuspendCase {
 };
 
 const SuspendCase kSuspends[] = {
-    {"menu: the frames go on once the window is back", core::contract::kMenuScene, false, false},
+    {"menu: the frames go on once the window is back", world::contract::kMenuScene, false, false},
     {"arena: the overlay waits for the player", 1, true, true},
 };
 
@@ -219,16 +221,16 @@ TEST_F(ArenaPause, FocusLossStopsTheFramesTheSameWay) {
     for (const SuspendCase& c : kSuspends) {
         SCOPED_TRACE(c.name);
         auto e = StartArena();
-        if (c.scene == core::contract::kMenuScene) e->LoadSceneNow(c.scene);
-        game::PauseMenuGate gate(*e);
+        if (c.scene == world::contract::kMenuScene) e->LoadSceneNow(c.scene);
+        screens::PauseMenuGate gate(*e);
         gate.Frame(kFrame);
         gate.Suspend();
         EXPECT_TRUE(gate.paused());
         EXPECT_FALSE(gate.Frame(kFrame));
         gate.Wake();
         EXPECT_EQ(gate.paused(), c.pausedAfterWake);
-        engine::SceneObject* pause = e->FindWithTag(game::PauseMenu::kTag);
-        EXPECT_EQ(pause && pause->Get<game::PauseMenu>()->overlayShown(), c.overlay);
+        engine::SceneObject* pause = e->FindWithTag(screens::PauseMenu::kTag);
+        EXPECT_EQ(pause && pause->Get<screens::PauseMenu>()->overlayShown(), c.overlay);
         EXPECT_EQ(gate.Frame(kFrame), !c.pausedAfterWake);
     }
 }

@@ -12,21 +12,21 @@
 #include "player/PlayerScene.h"
 #include "world/ProgressStore.h"
 
-using core::ProgressStore;
 using playertest::FakeAds;
 using playertest::PlayerScene;
+using world::ProgressStore;
 
 namespace {
 
-AdController& AddService(engine::Engine& e) {
+game::AdController& AddService(engine::Engine& e) {
     engine::SceneObject& o = e.CreateObject("AdService");
     o.SetTag("AdController");
-    return o.Add<AdController>();
+    return o.Add<game::AdController>();
 }
 
 int ServicesAlive(engine::Engine& e) {
     int n = 0;
-    for (auto* o : e.AllObjects()) n += o->Get<AdController>() != nullptr;
+    for (auto* o : e.AllObjects()) n += o->Get<game::AdController>() != nullptr;
     return n;
 }
 
@@ -34,7 +34,7 @@ int ServicesAlive(engine::Engine& e) {
 
 TEST(AdService, TheFirstInstanceOutlivesSceneLoadsAndLaterCopiesRemoveThemselves) {
     FakeAds ads;
-    core::ProgressStore::Reset();
+    world::ProgressStore::Reset();
     engine::Engine e;
     e.SetSceneBuilder([](engine::Engine& en, int index) {
         if (index == 0)
@@ -45,7 +45,7 @@ TEST(AdService, TheFirstInstanceOutlivesSceneLoadsAndLaterCopiesRemoveThemselves
     });
     ASSERT_TRUE(e.LoadSceneNow(0));
     e.RunFrame(1.0 / 60);
-    AdController* live = AdController::LiveInstance();
+    game::AdController* live = game::AdController::LiveInstance();
     ASSERT_NE(live, nullptr);
     EXPECT_EQ(ads.net->initializedWith, std::vector<std::string>{"app-1"});
     EXPECT_EQ(ads.net->interstitialLoads, 1);
@@ -57,7 +57,7 @@ TEST(AdService, TheFirstInstanceOutlivesSceneLoadsAndLaterCopiesRemoveThemselves
         ASSERT_TRUE(e.LoadSceneNow(index));
         e.RunFrames(2, 1.0 / 60);
         EXPECT_EQ(ServicesAlive(e), 1);
-        EXPECT_EQ(AdController::LiveInstance(), live);
+        EXPECT_EQ(game::AdController::LiveInstance(), live);
         EXPECT_EQ(e.FindWithTag("AdController"), &live->object());
     }
     // The copies asked the network for nothing.
@@ -80,9 +80,9 @@ TEST(AdService, ACoinRewardIsRoundedHalfToEvenAndAddedWithoutOverflow) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.stored << " + " << c.amount);
         FakeAds ads;
-        core::ProgressStore::Reset();
+        world::ProgressStore::Reset();
         engine::Engine e;
-        AdController& service = AddService(e);
+        game::AdController& service = AddService(e);
         e.RunFrame(1.0 / 60);
         ProgressStore::WriteInt("Coin", c.stored);
         ads.net->Fill("unit-coin");
@@ -104,7 +104,7 @@ TEST(AdService, EachRewardReachesOnlyItsOwnPlacement) {
     PlayerScene s({.arena = false, .adService = true});
     ProgressStore::WriteInt("Coin", 120);
     s.Frame();
-    AdController* service = AdController::LiveInstance();
+    game::AdController* service = game::AdController::LiveInstance();
     ASSERT_NE(service, nullptr);
     s.controller->PlayerHit(100);
     ads.net->rewards["unit-coin"] = 10;
@@ -132,9 +132,9 @@ TEST(AdService, EachRewardReachesOnlyItsOwnPlacement) {
 
 TEST(AdService, ShowsDoNothingUntilLoadedAndAClosedInterstitialIsReplaced) {
     FakeAds ads;
-    core::ProgressStore::Reset();
+    world::ProgressStore::Reset();
     engine::Engine e;
-    AdController& service = AddService(e);
+    game::AdController& service = AddService(e);
     e.RunFrame(1.0 / 60);
     engine::Log::Capture log;
 
@@ -171,9 +171,9 @@ TEST(AdService, ShowsDoNothingUntilLoadedAndAClosedInterstitialIsReplaced) {
 
 TEST(AdService, TheDefaultNetworkNeverFills) {
     sdk::ResetAdNetwork();
-    core::ProgressStore::Reset();
+    world::ProgressStore::Reset();
     engine::Engine e;
-    AdController& service = AddService(e);
+    game::AdController& service = AddService(e);
     e.RunFrame(1.0 / 60);
     service.ShowInterstitial();
     service.ShowRewardedBasedVideo();

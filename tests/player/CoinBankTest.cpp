@@ -8,8 +8,8 @@
 #include "player/PlayerScene.h"
 #include "world/ProgressStore.h"
 
-using core::ProgressStore;
 using playertest::PlayerScene;
+using world::ProgressStore;
 
 namespace {
 

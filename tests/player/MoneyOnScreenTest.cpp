@@ -21,7 +21,7 @@
 
 namespace {
 
-namespace tag = core::contract::tag;
+namespace tag = world::contract::tag;
 
 engine::SceneObject* Named(engine::SceneObject* parent, const std::string& name) {
     for (size_t i = 0; parent && i < parent->ChildCount(); ++i)
@@ -32,13 +32,13 @@ engine::SceneObject* Named(engine::SceneObject* parent, const std::string& name)
 class MoneyOnScreen : public ::testing::TestWithParam<int> {
 protected:
     void Enter(int coins) {
-        core::ProgressStore::WriteInt("Coin", coins);
+        world::ProgressStore::WriteInt("Coin", coins);
         game::RegisterAllComponents(registry_);
-        scenes_ = std::make_unique<core::SceneLibrary>(registry_, core::FindAssetsDir());
+        scenes_ = std::make_unique<world::SceneLibrary>(registry_, world::FindAssetsDir());
         scenes_->InstallInto(engine);
         ASSERT_TRUE(engine.LoadSceneNow(GetParam()));
         engine.RunFrames(2);
-        player = engine.FindWithTag(tag::Player)->Get<PlayerController>();
+        player = engine.FindWithTag(tag::Player)->Get<game::PlayerController>();
         auto* game = engine.FindWithTag(tag::GameScreen);
         hudCoins = Named(game, "Coins")->Get<engine::Label>();
         riseScreen = player->riseScreen.get();  // hidden: not found by tag
@@ -54,9 +54,9 @@ protected:
     engine::Log::Capture quiet;
     store_test::TempFolder folder;
     engine::ComponentRegistry registry_;
-    std::unique_ptr<core::SceneLibrary> scenes_;
+    std::unique_ptr<world::SceneLibrary> scenes_;
     engine::Engine engine{3};
-    PlayerController* player = nullptr;
+    game::PlayerController* player = nullptr;
     engine::Label* hudCoins = nullptr;
     engine::SceneObject* riseScreen = nullptr;
     engine::Button* coinRevive = nullptr;
@@ -86,7 +86,7 @@ TEST_P(MoneyOnScreen, TheCoinReviveIsGreyedBelowItsPriceAndSaysWhatIsMissing) {
 }
 
 TEST_P(MoneyOnScreen, WithThePriceTheCoinReviveIsOfferedAndWorks) {
-    ASSERT_NO_FATAL_FAILURE(Enter(core::Tuning::Current().revivePrice));
+    ASSERT_NO_FATAL_FAILURE(Enter(world::Tuning::Current().revivePrice));
     ASSERT_NO_FATAL_FAILURE(GoDown());
     EXPECT_FALSE(coinRevive->dimmed);
     coinRevive->Press();

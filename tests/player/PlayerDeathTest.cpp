@@ -9,9 +9,9 @@
 #include "world/ProgressStore.h"
 #include "world/WorldContract.h"
 
-using core::ProgressStore;
 using playertest::FakeAds;
 using playertest::PlayerScene;
+using world::ProgressStore;
 
 namespace {
 
@@ -257,18 +257,18 @@ TEST(PlayerDeath, HitsArrivingTogetherAfterTheLethalOneStillLeaveTheReviveOffer)
         engine::Template enemyBullet = engine::MakeTemplate("EnemyBullet",
                                                             [](engine::Engine& e) -> engine::SceneObject& {
                                                                 engine::SceneObject& b = e.CreateObject("EnemyBullet");
-                                                                b.SetLayer(core::contract::layer::EnemyBullet);
+                                                                b.SetLayer(world::contract::layer::EnemyBullet);
                                                                 b.Add<engine::RigidBody>().gravityScale = 0;
                                                                 auto& collider = b.Add<engine::CircleCollider>();
                                                                 collider.isTrigger = true;
                                                                 collider.radius = 0.1f;
-                                                                b.Add<BulletController>();
+                                                                b.Add<game::BulletController>();
                                                                 return b;
                                                             });
         for (int i = 0; i < c.bullets; ++i) {
             engine::Vec3 at = s.player->Position() + engine::Vec3{0.1f * float(i) - 0.15f, 0, 0};
             s.engine.Instantiate(enemyBullet, at, engine::Rotation::Identity())
-                .Get<BulletController>()
+                .Get<game::BulletController>()
                 ->EnemieGun(c.weapon);
         }
         s.Frames(3);

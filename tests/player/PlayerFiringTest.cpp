@@ -10,8 +10,8 @@
 #include "support/TunedTable.h"
 #include "world/ProgressStore.h"
 
-using core::ProgressStore;
 using playertest::PlayerScene;
+using world::ProgressStore;
 
 namespace {
 
@@ -163,8 +163,8 @@ TEST(PlayerFiring, BulletsLeaveTheMuzzleTowardTheAimPointAsThePlayers) {
     EXPECT_NEAR(b.Position().y, s.muzzle->Position().y, 1e-5f);
     EXPECT_EQ(b.Rotation(), s.controller->gunRotation);
     EXPECT_EQ(b.Get<engine::RigidBody>()->pendingForce(), (engine::Vec2{2000, 0}));
-    EXPECT_TRUE(b.Get<BulletController>()->playerControl);
-    EXPECT_FALSE(b.Get<BulletController>()->explosionBullet);
+    EXPECT_TRUE(b.Get<game::BulletController>()->playerControl);
+    EXPECT_FALSE(b.Get<game::BulletController>()->explosionBullet);
 }
 
 TEST(PlayerFiring, TheShotgunSpreadsPelletsAndPushesOncePerLandingWithExplosiveBullets) {
@@ -193,8 +193,8 @@ TEST(PlayerFiring, TheShotgunSpreadsPelletsAndPushesOncePerLandingWithExplosiveB
         EXPECT_GE(f.y, upward[i].low);
         EXPECT_LE(f.y, upward[i].high);
         EXPECT_EQ(f.y, std::floor(f.y));
-        EXPECT_TRUE(b.Get<BulletController>()->playerControl);
-        EXPECT_TRUE(b.Get<BulletController>()->explosionBullet);
+        EXPECT_TRUE(b.Get<game::BulletController>()->playerControl);
+        EXPECT_TRUE(b.Get<game::BulletController>()->explosionBullet);
     }
     EXPECT_NEAR(trigger().x, -1000, 1e-2f);
     s.Touch(*s.floor);

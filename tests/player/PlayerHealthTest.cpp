@@ -9,8 +9,8 @@
 #include "player/PlayerScene.h"
 #include "world/ProgressStore.h"
 
-using core::ProgressStore;
 using playertest::PlayerScene;
+using world::ProgressStore;
 
 namespace {
 const engine::Color kRed{1, 0.5f, 0.5f, 1};

@@ -9,8 +9,8 @@
 #include "player/PlayerScene.h"
 #include "world/ProgressStore.h"
 
-using core::ProgressStore;
 using playertest::PlayerScene;
+using world::ProgressStore;
 
 TEST(PlayerMovement, AFullStickRunsSpeedUnitsPerSecondOfGameTime) {
     PlayerScene s({.arena = false, .speed = 4});

@@ -10,7 +10,7 @@
 
 namespace playertest {
 
-namespace layer = core::contract::layer;
+namespace layer = world::contract::layer;
 
 engine::Vec2 Stick(float degrees, float length) {
     float a = degrees * 0.017453292f;
@@ -18,7 +18,7 @@ engine::Vec2 Stick(float degrees, float length) {
 }
 
 PlayerScene::PlayerScene(SceneOptions options) : engine(options.seed) {
-    core::ProgressStore::Reset();
+    world::ProgressStore::Reset();
 
     player = &Tagged("Player", "Player");
     player->SetLayer(layer::Player);
@@ -66,10 +66,10 @@ PlayerScene::PlayerScene(SceneOptions options) : engine(options.seed) {
     if (options.arena) BuildArena();
     if (options.adService) {
         adService = &Tagged("AdService", "AdController");
-        adService->Add<AdController>();
+        adService->Add<game::AdController>();
     }
 
-    PlayerController& pc = player->Add<PlayerController>();
+    game::PlayerController& pc = player->Add<game::PlayerController>();
     controller = &pc;
     pc.speed = options.speed;
     pc.bullet = engine::MakeTemplate("Bullet", [this](engine::Engine& e) -> engine::SceneObject& {
@@ -81,7 +81,7 @@ PlayerScene::PlayerScene(SceneOptions options) : engine(options.seed) {
         auto& c = b.Add<engine::CircleCollider>();
         c.isTrigger = true;
         c.radius = 0.1f;
-        b.Add<BulletController>();
+        b.Add<game::BulletController>();
         bullets.push_back({b.ref(), e.Time()});
         return b;
     });

@@ -38,7 +38,7 @@ public:
 
     engine::Engine engine;
     engine::SceneObject* player = nullptr;
-    PlayerController* controller = nullptr;
+    game::PlayerController* controller = nullptr;
     engine::RigidBody* body = nullptr;
     engine::BoxCollider* box = nullptr;
     engine::SpriteRenderer* sprite = nullptr;

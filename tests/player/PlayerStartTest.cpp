@@ -6,8 +6,8 @@
 #include "player/PlayerScene.h"
 #include "world/ProgressStore.h"
 
-using core::ProgressStore;
 using playertest::PlayerScene;
+using world::ProgressStore;
 
 TEST(PlayerStart, HealthAndBarFollowTheChosenPowerUps) {
     struct Case {

@@ -25,9 +25,9 @@ namespace {
 constexpr int kExitCode = 3;
 
 // A send stuck where nothing can wake it.
-class DeafMail : public FeedbackMail {
+class DeafMail : public sdk::FeedbackMail {
 public:
-    MailOutcome Send(const std::string&) override {
+    sdk::MailOutcome Send(const std::string&) override {
         std::this_thread::sleep_for(std::chrono::seconds(30));
         return {true, ""};
     }
@@ -39,23 +39,23 @@ int main(int argc, char** argv) {
     int frames = argc > 1 ? std::atoi(argv[1]) : -1;
     std::string mode = argc > 2 ? argv[2] : "";
     if (mode == "silent" && argc > 3) {
-        SmtpFeedbackMail::Account account;
+        targets::SmtpFeedbackMail::Account account;
         account.host = "127.0.0.1";
         account.sender = "feedback@slowmo.test";
         account.recipient = "makers@slowmo.test";
         account.password = "correct horse 42";
         account.port = std::atoi(argv[3]);
-        FeedbackMail::Install(std::make_unique<SmtpFeedbackMail>(account));
+        sdk::FeedbackMail::Install(std::make_unique<targets::SmtpFeedbackMail>(account));
     } else if (mode == "deaf") {
-        FeedbackMail::Install(std::make_unique<DeafMail>());
+        sdk::FeedbackMail::Install(std::make_unique<DeafMail>());
     } else if (mode != "none" || frames < 0) {
         std::fprintf(stderr, "usage: %s FRAMES silent PORT | FRAMES deaf | FRAMES none\n", argv[0]);
         return 2;
     }
-    std::optional<BackgroundMail> mail;
+    std::optional<sdk::BackgroundMail> mail;
     if (mode != "none") mail.emplace("hello");
     std::this_thread::sleep_for(std::chrono::milliseconds(frames * 1000 / 60));
     mail.reset();
-    BackgroundMail::StopAllBeforeExit(kExitCode, std::chrono::milliseconds(500));
+    sdk::BackgroundMail::StopAllBeforeExit(kExitCode, std::chrono::milliseconds(500));
     return kExitCode;
 }

@@ -22,7 +22,7 @@ const PixelFont& Shipped() {
     static const PixelFont font = [] {
         PixelFont f;
         Log::Capture log;
-        EXPECT_TRUE(f.LoadFile(core::FindAssetsDir() + "/fonts/pixel.txt"));
+        EXPECT_TRUE(f.LoadFile(world::FindAssetsDir() + "/fonts/pixel.txt"));
         for (const auto& line : log.lines()) ADD_FAILURE() << line;
         return f;
     }();
@@ -100,7 +100,7 @@ TEST(PixelFont, EveryTextOfTheScenesIsDrawnByTheFont) {
     std::regex field(R"re("(text|caption|placeholder)"\s*:\s*"((?:[^"\\]|\\.)*)")re");
     int texts = 0;
     for (const char* dir : {"scenes", "templates"})
-        for (const auto& entry : std::filesystem::directory_iterator(core::FindAssetsDir() + "/" + dir)) {
+        for (const auto& entry : std::filesystem::directory_iterator(world::FindAssetsDir() + "/" + dir)) {
             std::string json = ReadFile(entry.path());
             for (std::sregex_iterator it(json.begin(), json.end(), field), end; it != end; ++it, ++texts)
                 EXPECT_TRUE(FontCovers(Shipped(), (*it)[2].str())) << entry.path() << ": " << (*it)[2];

@@ -16,7 +16,7 @@ struct Loaded {
     std::vector<std::string> complaints;
     Loaded() {
         Log::Capture log;
-        library.LoadDirectory(core::FindAssetsDir() + "/pictures");
+        library.LoadDirectory(world::FindAssetsDir() + "/pictures");
         complaints = log.lines();
     }
 };

@@ -30,7 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using engine::Vec2;
-using game::Replay;
+using tools::Replay;
 
 bool SameBits(Vec2 a, Vec2 b) {
     return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
@@ -198,15 +198,15 @@ TEST(ReplayFile, ScriptLinesHoldTheirInputAndPressOnce) {
     EXPECT_EQ(replay->header.seed, 9u);
     EXPECT_EQ(replay->header.scene, 2);
     EXPECT_EQ(replay->header.version, "0.0.1");
-    EXPECT_EQ(replay->header.store.at("Coin"), core::ProgressStore::Value(int32_t(5)));
-    EXPECT_EQ(replay->header.store.at("CurrentGun"), core::ProgressStore::Value(std::string("uzi")));
+    EXPECT_EQ(replay->header.store.at("Coin"), world::ProgressStore::Value(int32_t(5)));
+    EXPECT_EQ(replay->header.store.at("CurrentGun"), world::ProgressStore::Value(std::string("uzi")));
     EXPECT_EQ(replay->FrameCount(), 5u);
 
     engine::Engine e;
     Hud hud = BuildHud(e);
     int presses = 0;
     engine::Button::SetPressObserver([&](engine::Button&) { ++presses; });
-    game::ReplayPlayer player(*replay);
+    tools::ReplayPlayer player(*replay);
     e.SetInputHook([&](engine::Engine& en) { player.Drive(en); });
     struct Expected {
         Vec2 left, right;
@@ -236,7 +236,7 @@ TEST(ReplayFile, PressOnAButtonThatIsNotShownStopsThePlayer) {
     ASSERT_TRUE(replay) << error;
     engine::Engine e;
     BuildHud(e);
-    game::ReplayPlayer player(*replay);
+    tools::ReplayPlayer player(*replay);
     e.SetInputHook([&](engine::Engine& en) { player.Drive(en); });
     int frames = 0;
     for (; !player.finished() && frames < 10; ++frames) e.RunFrame(player.frameTime());
@@ -247,7 +247,7 @@ TEST(ReplayFile, PressOnAButtonThatIsNotShownStopsThePlayer) {
     // A path of a megabyte is not echoed whole.
     replay = Parse(std::string(kHeader) + "{\"press\":[\"HUD/" + std::string(1 << 20, 'x') + "\"]}\n", error);
     ASSERT_TRUE(replay) << error;
-    game::ReplayPlayer longPath(*replay);
+    tools::ReplayPlayer longPath(*replay);
     e.SetInputHook([&](engine::Engine& en) { longPath.Drive(en); });
     e.RunFrame(longPath.frameTime());
     EXPECT_EQ(longPath.error().rfind("run.jsonl line 2: frame 1 presses 'HUD/xxxx", 0), 0u);
@@ -286,15 +286,15 @@ TEST(ReplayFile, RecordingReadsBackAsExactlyTheInputThatRan) {
 
     std::vector<Frame> ran;  // what the engine had after each frame's input
     {
-        game::ReplayRecorder recorder(dir.path().string(), {"0.1.0", 77, 1, {}});
+        tools::ReplayRecorder recorder(dir.path().string(), {"0.1.0", 77, 1, {}});
         size_t i = 0;
         e.SetInputHook([&](engine::Engine& en) {
             Hud hud{en.FindWithTag("JoyStick1")->Get<engine::Joystick>(),
                     en.FindWithTag("JoyStick2")->Get<engine::Joystick>(), nullptr, nullptr};
             hud.left->SetValue(script[i].left);
             hud.right->SetValue(script[i].right);
-            if (script[i].pressPause) game::ReplayPlayer::FindButton(en, "HUD/Pause")->Press();
-            if (script[i].pressGo) game::ReplayPlayer::FindButton(en, "HUD/Go")->Press();
+            if (script[i].pressPause) tools::ReplayPlayer::FindButton(en, "HUD/Pause")->Press();
+            if (script[i].pressGo) tools::ReplayPlayer::FindButton(en, "HUD/Go")->Press();
             recorder.CaptureInput(en);
             ran.push_back({0, hud.left->value(), hud.right->value(), script[i].pressGo, false});
         });
@@ -339,7 +339,7 @@ TEST(ReplayFile, RecordingReadsBackAsExactlyTheInputThatRan) {
     ASSERT_TRUE(again.LoadSceneNow(1));
     int presses = 0;
     engine::Button::SetPressObserver([&](engine::Button& b) { presses += b.object().name() == "Go"; });
-    game::ReplayPlayer player(*replay);
+    tools::ReplayPlayer player(*replay);
     again.SetInputHook([&](engine::Engine& en) { player.Drive(en); });
     for (size_t i = 0; i < ran.size(); ++i) {
         int before = presses;
@@ -369,7 +369,7 @@ TEST(ReplayFile, TheAdvertRecipeReadsBackAsRecorded) {
                                 {"seed", 9},
                                 {"units", {{"app", "a"}, {"interstitial", "i"}, {"coin", "c"}, {"revive", "r"}}}};
     {
-        game::ReplayRecorder recorder(dir.path().string(), {"0.1.0", 77, 0, {}, ads});
+        tools::ReplayRecorder recorder(dir.path().string(), {"0.1.0", 77, 0, {}, ads});
         e.SetInputHook([&](engine::Engine& en) { recorder.CaptureInput(en); });
         e.AddFrameEndHook([&](engine::Engine& en) { recorder.EndFrame(en); });
         e.RunFrame(1.0 / 60);
@@ -429,7 +429,7 @@ TEST(ReplayFile, AFullDiskKeepsTheFramesThatFitAndSaysSo) {
         std::string path, error;
         uint64_t kept = 0;
         {
-            game::ReplayRecorder recorder(dir.path().string(), {"0.1.0", 5, 0, {}});
+            tools::ReplayRecorder recorder(dir.path().string(), {"0.1.0", 5, 0, {}});
             e.SetInputHook([&](engine::Engine& en) {
                 float a = float(en.FrameCount()) * 0.01f;
                 hud.left->SetValue({std::cos(a), std::sin(a)});
@@ -484,7 +484,7 @@ TEST(ReplayFile, OnlyTheTenNewestRecordingsStay) {
     BuildHud(e);
     std::vector<std::string> made;
     for (int run = 0; run < 3; ++run) {
-        game::ReplayRecorder recorder(dir.path().string(), {"0.1.0", uint64_t(run), 0, {}});
+        tools::ReplayRecorder recorder(dir.path().string(), {"0.1.0", uint64_t(run), 0, {}});
         e.SetInputHook([&](engine::Engine& en) { recorder.CaptureInput(en); });
         e.RunFrame(1.0 / 60);
         recorder.EndFrame(e);

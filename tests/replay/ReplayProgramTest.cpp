@@ -116,7 +116,7 @@ TEST_F(ReplayProgram, RecordedRoundReplaysToTheSameState) {
     fs::path recording = recordings.back();
     EXPECT_TRUE(Has(second, "Recorded 3000 frames: " + recording.string())) << second.output;
     std::string error;
-    auto replay = game::Replay::Load(recording.string(), error);
+    auto replay = tools::Replay::Load(recording.string(), error);
     ASSERT_TRUE(replay) << error;
     EXPECT_EQ(replay->header.seed, 11u);
     EXPECT_EQ(replay->FrameCount(), 3000u);
@@ -342,7 +342,7 @@ TEST_F(ReplayProgram, InterruptedRunKeepsItsRecordingAndDump) {
     json state = ReadJson(dump);
     ASSERT_TRUE(state.is_object()) << output;
     std::string error;
-    auto replay = game::Replay::Load(Recordings(data)[0].string(), error);
+    auto replay = tools::Replay::Load(Recordings(data)[0].string(), error);
     ASSERT_TRUE(replay) << error;
     EXPECT_GT(replay->FrameCount(), 0u);
     EXPECT_EQ(replay->FrameCount(), state["frames"].get<uint64_t>());

@@ -76,7 +76,7 @@ TEST_F(TunedReplay, ARecordingPlaysAgainOnlyWithItsTuning) {
     json base = SimulationId("");
     json tuned = SimulationId("--tuning '" + changes_ + "'");
     EXPECT_EQ(base["version"], SLOWMO_VERSION);
-    EXPECT_EQ(base["simulation"], core::kSimulationVersion);
+    EXPECT_EQ(base["simulation"], world::kSimulationVersion);
     EXPECT_NE(base["tuning"], tuned["tuning"]);
     EXPECT_EQ(base["simulation"], tuned["simulation"]);
 
@@ -97,11 +97,11 @@ TEST_F(TunedReplay, ARecordingPlaysAgainOnlyWithItsTuning) {
     std::string text = ReadText(recording);
     json header = json::parse(text.substr(0, text.find('\n')));
     EXPECT_EQ(header["tuning"], tuned["tuning"]);
-    EXPECT_EQ(header["simulation"], core::kSimulationVersion);
+    EXPECT_EQ(header["simulation"], world::kSimulationVersion);
 
     // Another simulation version in the same header.
     json otherHeader = header;
-    otherHeader["simulation"] = core::kSimulationVersion + 1;
+    otherHeader["simulation"] = world::kSimulationVersion + 1;
     std::string otherSimulation = Write("other.jsonl", otherHeader.dump() + text.substr(text.find('\n')));
     // An older recording names neither and plays with any table.
     std::string old = Write("old.jsonl", "{\"format\":1,\"seed\":3,\"scene\":1}\n{\"repeat\":30}\n");
@@ -119,7 +119,7 @@ TEST_F(TunedReplay, ARecordingPlaysAgainOnlyWithItsTuning) {
         {"the default tuning", recording, false, 1,
          "was played with the tuning table " + tuning + " and this run has " + plainTuning},
         {"another simulation", otherSimulation, true, 1,
-         "was recorded with simulation version " + std::to_string(core::kSimulationVersion + 1)},
+         "was recorded with simulation version " + std::to_string(world::kSimulationVersion + 1)},
         {"an old recording, tuned", old, true, 0, "Replayed 30 of 30 frames"},
         {"an old recording", old, false, 0, "Replayed 30 of 30 frames"},
     };

@@ -67,8 +67,8 @@ std::string Describe(Color c) {
 struct Frame {
     Engine engine;
     PictureLibrary pictures;
-    OffscreenTarget target;
-    std::unique_ptr<SdlRenderer> renderer;
+    targets::OffscreenTarget target;
+    std::unique_ptr<targets::SdlRenderer> renderer;
     SceneObject& cameraObject = engine.CreateObject("camera");
 
     explicit Frame(int w = 320, int h = 180) : target(w, h) {
@@ -82,7 +82,8 @@ struct Frame {
     const PixelFont* font = nullptr;  // null: the vector font
     void Draw() {
         if (!renderer)
-            renderer = std::make_unique<SdlRenderer>(target.renderer(), pictures, font ? *font : SdlRenderer::NoFont());
+            renderer = std::make_unique<targets::SdlRenderer>(target.renderer(), pictures,
+                                                              font ? *font : targets::SdlRenderer::NoFont());
         renderer->Draw(engine);
     }
     Color At(int x, int y) const { return target.PixelAt(x, y); }
@@ -355,7 +356,7 @@ TEST(Renderer, ScaledBarShrinksTowardItsPivot) {
 TEST(Renderer, TextDrawsEveryGlyphTheGameShows) {
     // The unlimited magazine shows as the infinity sign: the font must have it.
     ASSERT_EQ(TTF_Init(), 0);
-    TTF_Font* font = TTF_OpenFont(SdlRendererText::kFontPath, 20);
+    TTF_Font* font = TTF_OpenFont(targets::SdlRendererText::kFontPath, 20);
     ASSERT_NE(font, nullptr) << TTF_GetError();
     EXPECT_NE(TTF_GlyphIsProvided32(font, 0x221E), 0);
     TTF_CloseFont(font);
@@ -413,7 +414,7 @@ TEST(Renderer, DebugLinesReadOnAnyBackground) {
 
 TEST(Renderer, PixelTextIsOutlinedSoItReadsOnABrightBackground) {
     PixelFont font;
-    ASSERT_TRUE(font.LoadFile(core::FindAssetsDir() + "/fonts/pixel.txt"));
+    ASSERT_TRUE(font.LoadFile(world::FindAssetsDir() + "/fonts/pixel.txt"));
     Frame f;
     f.font = &font;
     f.Sprite("moon", "white").size = {100, 100};
@@ -438,7 +439,7 @@ TEST(Renderer, PixelTextIsOutlinedSoItReadsOnABrightBackground) {
 // comes from the vector font, in its place; the rest stays pixel text.
 TEST(Renderer, OnlyTheCharacterThePixelFontLacksFallsBack) {
     PixelFont font;
-    ASSERT_TRUE(font.LoadFile(core::FindAssetsDir() + "/fonts/pixel.txt"));
+    ASSERT_TRUE(font.LoadFile(world::FindAssetsDir() + "/fonts/pixel.txt"));
     ASSERT_FALSE(font.Has(U'\u03BB'));
     ASSERT_FALSE(font.Has(U'\u0436'));
     auto draw = [&](const char* text) {
@@ -534,7 +535,7 @@ TEST(Renderer, ScreenshotIsAPngOfTheFrame) {
     Frame f;
     f.Sprite("sprite", "two_tone");
     f.Draw();
-    ASSERT_TRUE(SaveScreenshot(f.target.renderer(), path));
+    ASSERT_TRUE(targets::SaveScreenshot(f.target.renderer(), path));
 
     SDL_Surface* loaded = IMG_Load(path.c_str());
     ASSERT_NE(loaded, nullptr) << IMG_GetError();
@@ -553,7 +554,7 @@ TEST(Renderer, ScreenshotIsAPngOfTheFrame) {
     // is always full takes the open but not the bytes.
     for (const char* nowhere : {"/nonexistent/folder/frame.png", "/dev/full"}) {
         engine::Log::Capture log;
-        EXPECT_FALSE(SaveScreenshot(f.target.renderer(), nowhere)) << nowhere;
+        EXPECT_FALSE(targets::SaveScreenshot(f.target.renderer(), nowhere)) << nowhere;
         EXPECT_EQ(log.Count("Screenshot saved: " + std::string(nowhere)), 0u) << nowhere;
     }
 }

@@ -5,7 +5,7 @@
 #include "targets/sdl/SdlWindowEvents.h"
 
 using namespace engine;
-using Action = WindowEvent::Action;
+using Action = targets::WindowEvent::Action;
 
 namespace {
 
@@ -58,7 +58,7 @@ TEST(WindowEvents, EachEventDoesItsOneThing) {
         {"a touch", Plain(SDL_FINGERDOWN), Action::None, true},
     };
     for (const auto& c : cases) {
-        WindowEvent w = ReadWindowEvent(c.event);
+        targets::WindowEvent w = targets::ReadWindowEvent(c.event);
         EXPECT_EQ(w.action, c.action) << c.name;
         EXPECT_EQ(w.forwardToInput, c.forward) << c.name;
     }

@@ -5,7 +5,7 @@
 #include "targets/sdl/SdlWindow.h"
 #include "targets/sdl/WindowPlacement.h"
 
-using namespace engine;
+using namespace targets;
 
 TEST(WindowPlacement, ASizeThatDoesNotFitShrinksToTheUsableAreaInItsShape) {
     struct Case {
@@ -42,7 +42,7 @@ TEST(WindowPlacement, ASizeThatDoesNotFitShrinksToTheUsableAreaInItsShape) {
 }
 
 TEST(WindowPlacement, TheGamesWindowOpensWithinTheDisplay) {
-    SdlWindow window("test", 4000, 2250);
+    targets::SdlWindow window("test", 4000, 2250);
     ASSERT_TRUE(window.ok());
     SDL_Rect usable{};
     ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);

@@ -19,7 +19,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using core::Settings;
+using world::Settings;
 using Text = Settings::Text;
 using Number = Settings::Number;
 using Flag = Settings::Flag;

@@ -28,7 +28,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using core::Settings;
+using world::Settings;
 using Number = Settings::Number;
 using Flag = Settings::Flag;
 
@@ -50,13 +50,13 @@ protected:
     SettingsScreenTest() {
         std::string pattern = (fs::temp_directory_path() / "slowmo-settingsui-XXXXXX").string();
         folder = ::mkdtemp(pattern.data());
-        core::ProgressStore::Reset();
+        world::ProgressStore::Reset();
         Settings::Reset();
         game::RegisterAllComponents(registry);
     }
     ~SettingsScreenTest() override {
         engine_.reset();
-        core::ProgressStore::Reset();
+        world::ProgressStore::Reset();
         Settings::Reset();
         fs::remove_all(folder);
     }
@@ -91,7 +91,7 @@ protected:
     engine::Log::Capture log;
     fs::path folder;
     engine::ComponentRegistry registry;
-    core::SceneLibrary library{registry, SLOWMO_SOURCE_ASSETS};
+    world::SceneLibrary library{registry, SLOWMO_SOURCE_ASSETS};
     std::unique_ptr<engine::Engine> engine_;
 };
 
@@ -257,7 +257,7 @@ std::vector<Sample> Shake() {
     engine::Engine e;
     engine::SceneObject& camera = e.CreateObject("Camera");
     camera.SetPosition({2, 1, -10});
-    auto& shake = camera.Add<CameraShake>();
+    auto& shake = camera.Add<game::CameraShake>();
     e.RunFrame(1.0 / 60);
     shake.Shake();
     std::vector<Sample> samples{{e.TimeScale(), camera.Position()}};

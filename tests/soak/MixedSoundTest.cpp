@@ -50,26 +50,26 @@ struct FullScale {
 
 TEST(MixedSound, FightsNeverClipForLongerThanAMillisecond) {
     engine::Log::SetQuiet(true);
-    core::ProgressStore::Reset();
+    world::ProgressStore::Reset();
     engine::ComponentRegistry registry;
     game::RegisterAllComponents(registry);
-    core::SceneLibrary scenes(registry, core::FindAssetsDir());
+    world::SceneLibrary scenes(registry, world::FindAssetsDir());
 
     FullScale clipped;
     size_t mixedSamples = 0;
-    for (int arena = core::contract::kFirstArena; arena <= core::contract::kLastArena; ++arena) {
+    for (int arena = world::contract::kFirstArena; arena <= world::contract::kLastArena; ++arena) {
         SCOPED_TRACE(arena);
         engine::Engine engine(uint64_t(arena) * 7919);
         scenes.InstallInto(engine);
         engine.AddFrameEndHook(engine::UpdateRenderState);
-        auto mixer = std::make_unique<engine::Mixer>(engine::ClipLibrary::LoadFolder(core::FindAssetsDir() + "/sounds",
+        auto mixer = std::make_unique<engine::Mixer>(engine::ClipLibrary::LoadFolder(world::FindAssetsDir() + "/sounds",
                                                                                      kRate),
                                                      kRate);
         engine::Mixer& mix = *mixer;
         engine.SetAudioOutput(std::move(mixer));
-        game::Autopilot pilot{uint64_t(arena)};
+        tools::Autopilot pilot{uint64_t(arena)};
         engine.SetInputHook([&](engine::Engine& e) { pilot.Drive(e); });
-        ASSERT_TRUE(engine.LoadSceneNow(core::contract::kMenuScene));
+        ASSERT_TRUE(engine.LoadSceneNow(world::contract::kMenuScene));
         engine.RunFrame(kFrame);
         ASSERT_TRUE(engine.LoadSceneNow(arena));
 

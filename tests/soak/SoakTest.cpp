@@ -88,24 +88,24 @@ class Soak {
 public:
     Soak() {
         engine::Log::SetQuiet(true);
-        core::ProgressStore::Open(folder_ / "progress.db");
+        world::ProgressStore::Open(folder_ / "progress.db");
         game::RegisterAllComponents(registry_);
-        scenes_ = std::make_unique<core::SceneLibrary>(registry_, core::FindAssetsDir());
+        scenes_ = std::make_unique<world::SceneLibrary>(registry_, world::FindAssetsDir());
         engine_ = std::make_unique<engine::Engine>(kSeed);
         scenes_->InstallInto(*engine_);
         engine_->AddFrameEndHook(engine::UpdateRenderState);
-        engine_->AddFrameEndHook([](engine::Engine&) { core::ProgressStore::Commit(); });
+        engine_->AddFrameEndHook([](engine::Engine&) { world::ProgressStore::Commit(); });
         engine_->SetInputHook([this](engine::Engine& e) {
             if (piloting) pilot_.Drive(e);
         });
     }
     ~Soak() {
         engine_.reset();
-        core::ProgressStore::Close();
+        world::ProgressStore::Close();
     }
 
     engine::Engine& engine() { return *engine_; }
-    game::Autopilot& pilot() { return pilot_; }
+    tools::Autopilot& pilot() { return pilot_; }
 
     // Loads a scene the way a button does: at the end of a frame. A load the
     // game asked for in that same frame (a restart on its way) comes later
@@ -138,9 +138,9 @@ public:
 private:
     store_test::TempFolder folder_;
     engine::ComponentRegistry registry_;
-    std::unique_ptr<core::SceneLibrary> scenes_;
+    std::unique_ptr<world::SceneLibrary> scenes_;
     std::unique_ptr<engine::Engine> engine_;
-    game::Autopilot pilot_{kSeed};
+    tools::Autopilot pilot_{kSeed};
 };
 
 TEST(Soak, AutopilotPlaysTheArenasWithoutAnythingPilingUp) {
@@ -150,13 +150,13 @@ TEST(Soak, AutopilotPlaysTheArenasWithoutAnythingPilingUp) {
                 static_cast<unsigned long long>(kSeed));
 
     Soak soak;
-    ASSERT_TRUE(soak.engine().LoadSceneNow(core::contract::kMenuScene));
+    ASSERT_TRUE(soak.engine().LoadSceneNow(world::contract::kMenuScene));
     std::vector<MenuVisit> visits;
     auto visitMenu = [&](int i) {
         soak.piloting = false;
-        soak.Enter(core::contract::kMenuScene);
+        soak.Enter(world::contract::kMenuScene);
         soak.engine().RunFrame(kFrame);  // the menu's start-up
-        ASSERT_EQ(soak.engine().ActiveSceneIndex(), core::contract::kMenuScene) << "segment " << i;
+        ASSERT_EQ(soak.engine().ActiveSceneIndex(), world::contract::kMenuScene) << "segment " << i;
         visits.push_back(
             {i, soak.engine().ObjectCount(), soak.engine().routines().RunningCount(), HeapBytes(), ResidentBytes()});
         soak.piloting = true;
@@ -166,7 +166,7 @@ TEST(Soak, AutopilotPlaysTheArenasWithoutAnythingPilingUp) {
         // Half of the segments go back to the menu after a round, and play on
         // in whichever arena it picks.
         soak.pilot().preferMenuAfterRound = i % 2 == 1;
-        int arena = core::contract::kFirstArena + i % 3;
+        int arena = world::contract::kFirstArena + i % 3;
         soak.Enter(arena);
         ASSERT_EQ(soak.engine().ActiveSceneIndex(), arena) << "segment " << i;
         soak.Play(kSegmentSeconds);
@@ -196,7 +196,7 @@ TEST(Soak, AutopilotPlaysTheArenasWithoutAnythingPilingUp) {
             EXPECT_LE(visits[i].resident, warm.resident + kResidentMargin) << "menu visit " << i;
         }
     }
-    for (int arena = core::contract::kFirstArena; arena <= core::contract::kLastArena; ++arena)
+    for (int arena = world::contract::kFirstArena; arena <= world::contract::kLastArena; ++arena)
         EXPECT_TRUE(soak.arenasSeen.count(arena)) << "arena " << arena;
     // A short run may see no round end; the long one sees many.
     auto pressed = [&](const std::string& name) {

@@ -26,9 +26,9 @@
 
 namespace {
 
-namespace contract = core::contract;
-namespace key = core::contract::key;
-using core::ProgressStore;
+namespace contract = world::contract;
+namespace key = world::contract::key;
+using world::ProgressStore;
 
 constexpr double kFrame = 1.0 / 60.0;
 constexpr uint64_t kSeed = 5;
@@ -60,11 +60,11 @@ TEST(StoreKeys, WhatTheGameWritesIsDeclared) {
     engine::Log::SetQuiet(true);
     engine::ComponentRegistry registry;
     game::RegisterAllComponents(registry);
-    core::SceneLibrary scenes(registry, core::FindAssetsDir());
+    world::SceneLibrary scenes(registry, world::FindAssetsDir());
     engine::Engine e(kSeed);
     scenes.InstallInto(e);
     e.AddFrameEndHook(engine::UpdateRenderState);
-    game::Autopilot pilot(kSeed);
+    tools::Autopilot pilot(kSeed);
     bool piloting = false;
     e.SetInputHook([&](engine::Engine& en) {
         if (piloting) pilot.Drive(en);
@@ -72,12 +72,12 @@ TEST(StoreKeys, WhatTheGameWritesIsDeclared) {
     ProgressStore::WriteInt(key::Coin, 1000000);
     ASSERT_TRUE(e.LoadSceneNow(contract::kMenuScene));
     e.RunFrame(kFrame);
-    MainMenuController* menu = nullptr;
+    game::MainMenuController* menu = nullptr;
     for (engine::SceneObject* o : e.AllObjects())
-        if (auto* m = o->Get<MainMenuController>()) menu = m;
+        if (auto* m = o->Get<game::MainMenuController>()) menu = m;
     ASSERT_NE(menu, nullptr);
     // Every purchase and choice the shop offers.
-    for (int id = 0; id < int(core::Tuning::Current().weapons.size()); ++id) menu->WeaponsShop(id);
+    for (int id = 0; id < int(world::Tuning::Current().weapons.size()); ++id) menu->WeaponsShop(id);
     for (int id = 0; id < 4; ++id) menu->SkinsShop(id);
     for (int item = 9; item <= 14; ++item) menu->ShopItem(item);
     // Two minutes in each arena: rounds with deaths, the mute switch, the results.
@@ -85,7 +85,7 @@ TEST(StoreKeys, WhatTheGameWritesIsDeclared) {
     for (int arena = contract::kFirstArena; arena <= contract::kLastArena; ++arena) {
         ASSERT_TRUE(e.LoadSceneNow(arena));
         for (engine::SceneObject* o : e.AllObjects())
-            if (auto* director = o->Get<GameController>()) director->Mute();
+            if (auto* director = o->Get<game::GameController>()) director->Mute();
         e.RunFor(120);
     }
 

@@ -10,8 +10,8 @@
 #include "world/ProgressStore.h"
 #include "world/Settings.h"
 
-using core::ProgressStore;
-using core::Settings;
+using world::ProgressStore;
+using world::Settings;
 
 namespace {
 

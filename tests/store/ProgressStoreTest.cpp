@@ -10,9 +10,9 @@
 
 namespace {
 
-using core::ProgressStore;
 using store_test::ReadBytes;
 using store_test::TempFolder;
+using world::ProgressStore;
 
 // Rows in the file as another connection sees them.
 int RowsInFile(const std::string& path) {

@@ -13,8 +13,8 @@
 
 namespace {
 
-using core::ProgressStore;
 using store_test::TempFolder;
+using world::ProgressStore;
 
 // Commits frame after frame, "Coin" and "Frame" together, and reports each
 // committed coin value through `report`. Never returns.

@@ -10,7 +10,7 @@
 
 namespace {
 
-using core::ProgressStore;
+using world::ProgressStore;
 
 class StoreDiskFull : public ::testing::Test {
 protected:

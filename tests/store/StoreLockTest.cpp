@@ -14,7 +14,7 @@
 
 namespace {
 
-using core::ProgressStore;
+using world::ProgressStore;
 
 bool Exec(sqlite3* db, const char* sql) {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;

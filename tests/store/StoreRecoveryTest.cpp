@@ -14,10 +14,10 @@
 
 namespace {
 
-using core::ProgressStore;
 using store_test::ReadBytes;
 using store_test::TempFolder;
 using store_test::WriteBytes;
+using world::ProgressStore;
 
 void RunSql(const std::string& path, const std::string& sql) {
     sqlite3* db = nullptr;

@@ -17,9 +17,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using core::ProgressStore;
 using store_test::ReadBytes;
 using store_test::WriteBytes;
+using world::ProgressStore;
 
 // A store written by the game, closed, holding 1000 coins.
 void WriteStore(const std::string& path) {

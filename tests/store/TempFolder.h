@@ -12,8 +12,8 @@ namespace store_test {
 
 class TempFolder : public testsupport::TempFolder {
 public:
-    TempFolder() : testsupport::TempFolder("slowmo-store") { core::ProgressStore::Reset(); }
-    ~TempFolder() { core::ProgressStore::Reset(); }
+    TempFolder() : testsupport::TempFolder("slowmo-store") { world::ProgressStore::Reset(); }
+    ~TempFolder() { world::ProgressStore::Reset(); }
 };
 
 inline std::string ReadBytes(const std::string& path) {

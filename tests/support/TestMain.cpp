@@ -12,9 +12,9 @@ namespace {
 class FreshGlobalState : public ::testing::EmptyTestEventListener {
     // Runs before the test's fixture is made, so its set-up still decides.
     void OnTestStart(const ::testing::TestInfo&) override {
-        core::ProgressStore::Reset();
-        core::Settings::Reset();
-        core::Tuning::Reset();
+        world::ProgressStore::Reset();
+        world::Settings::Reset();
+        world::Tuning::Reset();
     }
 };
 

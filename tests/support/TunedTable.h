@@ -14,22 +14,22 @@
 namespace testsupport {
 
 inline std::string DefaultTuningText() {
-    std::ifstream in(core::DefaultTuningFile());
+    std::ifstream in(world::DefaultTuningFile());
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
 }
 
 // The table, or nothing with every problem in `problems`.
-inline std::optional<core::Tuning> TunedTable(const std::string& overlay, core::LoadProblems& problems) {
-    return core::TuningFromTexts(DefaultTuningText(), "tuning.json", overlay, "changes.json", problems);
+inline std::optional<world::Tuning> TunedTable(const std::string& overlay, world::LoadProblems& problems) {
+    return world::TuningFromTexts(DefaultTuningText(), "tuning.json", overlay, "changes.json", problems);
 }
 
 inline void InstallTuning(const std::string& overlay) {
-    core::LoadProblems problems;
-    std::optional<core::Tuning> table = TunedTable(overlay, problems);
+    world::LoadProblems problems;
+    std::optional<world::Tuning> table = TunedTable(overlay, problems);
     ASSERT_TRUE(table) << (problems.empty() ? std::string() : problems.lines().front());
-    core::Tuning::Install(*table);
+    world::Tuning::Install(*table);
 }
 
 }  // namespace testsupport

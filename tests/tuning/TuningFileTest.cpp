@@ -25,7 +25,7 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 }  // namespace
 
 TEST(TuningOverlay, ChangesOnlyTheKeysItGives) {
-    core::LoadProblems problems;
+    world::LoadProblems problems;
     auto base = TunedTable("{}", problems);
     auto tuned = TunedTable(R"({"format": 1, "weapons": {"shotgun": {"enemyDamage": 12}},
                                 "enemies": {"EnemieC": {"spawn": {"pauseLast": 30}}}})",
@@ -36,15 +36,15 @@ TEST(TuningOverlay, ChangesOnlyTheKeysItGives) {
     EXPECT_EQ(tuned->enemies[2].pauseLast, 30);
     // Everything else is as before: putting the two changed values back gives
     // the default table's hash.
-    core::Tuning back = *tuned;
+    world::Tuning back = *tuned;
     back.weapons[4].enemyDamage = base->weapons[4].enemyDamage;
     back.enemies[2].pauseLast = base->enemies[2].pauseLast;
-    EXPECT_EQ(core::TuningHash(back), base->hash);
+    EXPECT_EQ(world::TuningHash(back), base->hash);
     EXPECT_NE(tuned->hash, base->hash);
 }
 
 TEST(TuningOverlay, AddsAWeaponInTheTableAlone) {
-    core::LoadProblems problems;
+    world::LoadProblems problems;
     auto tuned = TunedTable(R"({"weapons": {"laser": {"id": 8, "fireDelay": 0.1, "knockback": 0, "magazine": 50,
                                               "enemyDamage": 4, "playerDamage": 1}},
                                 "enemies": {"EnemieC": {"weapons": [{"weapon": "laser", "reload": 0.3}]}}})",
@@ -60,7 +60,7 @@ TEST(TuningOverlay, AddsAWeaponInTheTableAlone) {
 }
 
 TEST(TuningHash, FollowsTheMeaningNotTheWriting) {
-    core::LoadProblems problems;
+    world::LoadProblems problems;
     auto base = TunedTable("{}", problems);
     ASSERT_TRUE(base);
     EXPECT_EQ(base->hash.size(), 16u);
@@ -81,7 +81,7 @@ TEST(TuningHash, FollowsTheMeaningNotTheWriting) {
     // Spacing and key order are not part of it.
     std::string reordered = Replaced(DefaultTuningText(), R"("budget": 3.5,)", "");
     reordered = Replaced(reordered, R"("recharge": 25,)", R"("recharge": 25, "budget":   3.5,)");
-    auto same = core::TuningFromTexts(reordered, "tuning.json", "", "", problems);
+    auto same = world::TuningFromTexts(reordered, "tuning.json", "", "", problems);
     ASSERT_TRUE(same) << (problems.empty() ? "" : problems.lines().front());
     EXPECT_EQ(same->hash, base->hash);
 }
@@ -142,7 +142,7 @@ TEST(TuningProblems, NamedByFileLineAndPath) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.overlay);
-        core::LoadProblems problems;
+        world::LoadProblems problems;
         EXPECT_FALSE(TunedTable(c.overlay, problems));
         EXPECT_EQ(problems.lines(), c.problems);
     }
@@ -159,9 +159,9 @@ TEST(TuningProblems, InTheDefaultTable) {
          "tuning.json:55: enemies.EnemieD.health: must be a whole number from 1 to 1000000, not 0"},
     };
     for (auto [edit, problem] : cases) {
-        core::LoadProblems problems;
+        world::LoadProblems problems;
         std::string text = Replaced(DefaultTuningText(), edit.first, edit.second);
-        EXPECT_FALSE(core::TuningFromTexts(text, "tuning.json", "", "", problems));
+        EXPECT_FALSE(world::TuningFromTexts(text, "tuning.json", "", "", problems));
         EXPECT_EQ(problems.lines(), std::vector<std::string>{problem});
     }
 }

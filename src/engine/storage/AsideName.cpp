@@ -3,7 +3,7 @@
 #include <ctime>
 #include <filesystem>
 
-namespace storage {
+namespace engine::storage {
 
 namespace {
 
@@ -30,4 +30,4 @@ std::string AsideName(const std::string& path, std::string_view suffix) {
     return target;
 }
 
-}  // namespace storage
+}  // namespace engine::storage

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-namespace storage {
+namespace engine::storage {
 
 std::string AsideName(const std::string& path, std::string_view suffix);
 
-}  // namespace storage
+}  // namespace engine::storage

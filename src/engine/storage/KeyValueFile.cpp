@@ -16,7 +16,7 @@
 #include "engine/storage/AsideName.h"
 #include "engine/storage/StoreInspection.h"
 
-namespace storage {
+namespace engine::storage {
 
 namespace {
 
@@ -470,4 +470,4 @@ bool KeyValueFile::Apply(const Rows& batch) {
     return false;
 }
 
-}  // namespace storage
+}  // namespace engine::storage

@@ -46,7 +46,7 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-namespace storage {
+namespace engine::storage {
 
 class KeyValueFile {
 public:
@@ -104,4 +104,4 @@ private:
     bool readOnly_ = false;
 };
 
-}  // namespace storage
+}  // namespace engine::storage

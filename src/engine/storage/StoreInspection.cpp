@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-namespace storage {
+namespace engine::storage {
 
 namespace {
 
@@ -119,4 +119,4 @@ StoreInspection StoreInspection::Of(sqlite3* db, Check depth) {
     return LoadRows(db);
 }
 
-}  // namespace storage
+}  // namespace engine::storage

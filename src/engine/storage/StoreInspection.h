@@ -5,7 +5,7 @@
 
 #include "engine/storage/KeyValueFile.h"
 
-namespace storage {
+namespace engine::storage {
 
 inline constexpr int kFormatVersion = 1;
 inline constexpr const char* kCreateMeta = "CREATE TABLE meta(name TEXT PRIMARY KEY, value INTEGER NOT NULL)";
@@ -33,4 +33,4 @@ struct StoreInspection {
     static StoreInspection Of(sqlite3* db, Check depth);
 };
 
-}  // namespace storage
+}  // namespace engine::storage

@@ -7,9 +7,11 @@
 #include "world/Tuning.h"
 #include "world/WorldContract.h"
 
-using core::ProgressStore;
-namespace key = core::contract::key;
-namespace contract = core::contract;
+namespace game {
+
+using world::ProgressStore;
+namespace key = world::contract::key;
+namespace contract = world::contract;
 
 namespace {
 
@@ -40,7 +42,7 @@ const GC::Kind kKindD{.flag = &GC::createEnemieDControl,
                       .enemy = &GC::enemieD,
                       .index = 3};
 
-// In the order of core::kEnemyKinds, which is the order their cycles start in.
+// In the order of world::kEnemyKinds, which is the order their cycles start in.
 const GC::Kind* const kKinds[] = {&kKindA, &kKindB, &kKindC, &kKindD};
 
 // Boxes and ducks fall in from above the arena, anywhere across its width.
@@ -116,7 +118,7 @@ engine::Routine GameController::CreateEnemieDWithTime() {
 
 engine::Routine GameController::EnemyCycle(Kind kind) {
     this->*kind.flag = false;
-    const core::EnemyKindTuning& tuned = core::Tuning::Current().enemies[kind.index];
+    const world::EnemyKindTuning& tuned = world::Tuning::Current().enemies[kind.index];
     double waitAfterSpawn = tuned.waitAfterSpawn;
     if (tuned.pauseLast > 0) {
         double pause = engine().random().Range(tuned.pauseFirst, tuned.pauseLast + 1);
@@ -234,3 +236,5 @@ void GameController::Declare(engine::Declaration<GameController>& d) {
     d.Operation("Restart", &GC::Restart);
     d.Operation("MainMenu", &GC::MainMenu);
 }
+
+}  // namespace game

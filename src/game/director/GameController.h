@@ -17,6 +17,8 @@
 #include "engine/core/Template.h"
 #include "engine/ui/Button.h"
 
+namespace game {
+
 class GameController : public engine::Behaviour {
 public:
     std::vector<engine::SoundSource*> audioSources;
@@ -78,7 +80,7 @@ public:
         int GameController::*previous;
         engine::Template GameController::*particle;
         engine::Template GameController::*enemy;
-        size_t index;  // in core::kEnemyKinds, and so its spawn cycle's numbers in the tuning table
+        size_t index;  // in world::kEnemyKinds, and so its spawn cycle's numbers in the tuning table
     };
 
 private:
@@ -98,3 +100,5 @@ private:
     bool reportedNoPlayer_ = false;
     bool reportedNoSpawnPoints_ = false;
 };
+
+}  // namespace game

@@ -6,7 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/render/EffectList.h"
 
-namespace combat_effects {
+namespace game::combat_effects {
 
 namespace {
 
@@ -49,4 +49,4 @@ void PlayerHurt(engine::Engine& engine, engine::Vec2 at, int damage) {
     effects.HurtPulse(std::clamp(0.35f + float(damage) / 40.f, 0.35f, 1.f), 0.35);
 }
 
-}  // namespace combat_effects
+}  // namespace game::combat_effects

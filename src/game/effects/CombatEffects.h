@@ -10,7 +10,7 @@ namespace engine {
 class Engine;
 }
 
-namespace combat_effects {
+namespace game::combat_effects {
 
 // A hit that leaves the enemy standing: a small white flash with sparks.
 void EnemyHit(engine::Engine& engine, engine::Vec2 at);
@@ -21,4 +21,4 @@ void Explosion(engine::Engine& engine, engine::Vec2 at);
 // The player takes `damage`: a red flash on it and a red pulse at the screen's edges.
 void PlayerHurt(engine::Engine& engine, engine::Vec2 at, int damage);
 
-}  // namespace combat_effects
+}  // namespace game::combat_effects

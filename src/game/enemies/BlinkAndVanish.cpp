@@ -4,6 +4,8 @@
 #include "engine/core/SceneObject.h"
 #include "engine/render/SpriteRenderer.h"
 
+namespace game {
+
 namespace {
 
 constexpr int kBlinks = 5;
@@ -26,3 +28,5 @@ engine::Routine BlinkAndVanish(engine::SceneObject* object, double waitSeconds) 
     }
     object->engine().Remove(*object);
 }
+
+}  // namespace game

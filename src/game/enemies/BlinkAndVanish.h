@@ -7,5 +7,9 @@ namespace engine {
 class SceneObject;
 }
 
+namespace game {
+
 // Runs as a routine of `object` itself, so it ends early when the object goes.
 engine::Routine BlinkAndVanish(engine::SceneObject* object, double waitSeconds);
+
+}  // namespace game

@@ -12,9 +12,11 @@
 #include "world/Tuning.h"
 #include "world/WorldContract.h"
 
-namespace key = core::contract::key;
+namespace key = world::contract::key;
 
-namespace tag = core::contract::tag;
+namespace tag = world::contract::tag;
+
+namespace game {
 
 namespace {
 
@@ -22,13 +24,14 @@ constexpr double kPuffLife = 1;
 constexpr double kExplosionLife = 0.3;
 
 int HeldWeapon() {
-    return core::ProgressStore::ReadInt(key::WeaponID);
+    return world::ProgressStore::ReadInt(key::WeaponID);
 }
 
 }  // namespace
 
 void BulletController::EnemieGun(std::string gunS) {
-    if (const core::WeaponTuning* weapon = core::Tuning::Current().WeaponNamed(gunS)) playerHit = weapon->playerDamage;
+    if (const world::WeaponTuning* weapon = world::Tuning::Current().WeaponNamed(gunS))
+        playerHit = weapon->playerDamage;
 }
 
 void BulletController::PlayerExplosionBullet() {
@@ -46,7 +49,7 @@ void BulletController::FrameUpdate() {
 }
 
 void BulletController::RefreshDamage() {
-    enemieHit = core::Tuning::Current().Weapon(HeldWeapon()).enemyDamage;
+    enemieHit = world::Tuning::Current().Weapon(HeldWeapon()).enemyDamage;
 }
 
 void BulletController::TriggerContact(const engine::Contact& contact) {
@@ -63,10 +66,10 @@ void BulletController::TriggerContact(const engine::Contact& contact) {
         if (auto* playerController = touched->Get<PlayerController>()) playerController->PlayerHit(playerHit);
         ImpactPuff();
         engine().Remove(self);
-    } else if (core::IsEnemyTag(t) && playerControl) {
+    } else if (world::IsEnemyTag(t) && playerControl) {
         // The explosion comes before the bullet's own damage.
         if (explosionBullet) ExplosionAt(self.Position());
-        if (!core::Tuning::Current().Weapon(HeldWeapon()).piercing) engine().Remove(self);
+        if (!world::Tuning::Current().Weapon(HeldWeapon()).piercing) engine().Remove(self);
         HitEnemy(*touched);
         ImpactPuff();
     } else if (t == tag::Duck) {
@@ -105,3 +108,5 @@ void BulletController::Declare(engine::Declaration<BulletController>& d) {
     d.Field("explosion", &BulletController::explosion);
     d.Field("playerControl", &BulletController::playerControl);
 }
+
+}  // namespace game

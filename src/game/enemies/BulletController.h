@@ -11,6 +11,8 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Template.h"
 
+namespace game {
+
 class BulletController : public engine::Behaviour {
 public:
     engine::Template hitParticle;
@@ -41,3 +43,5 @@ private:
     void ExplosionAt(engine::Vec3 position, engine::SceneObject* removed = nullptr);
     void HitEnemy(engine::SceneObject& enemy);
 };
+
+}  // namespace game

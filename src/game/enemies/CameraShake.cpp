@@ -6,6 +6,8 @@
 #include "world/Settings.h"
 #include "world/Tuning.h"
 
+namespace game {
+
 namespace {
 constexpr double kMoveGap = 0.1;
 constexpr float kCameraDepth = -10;
@@ -26,14 +28,14 @@ void CameraShake::Shake() {
 // With the player's screen-shake setting off the camera keeps still; the
 // slowed time and the depth reset still happen.
 void CameraShake::Move(float offset) {
-    if (!core::Settings::Get(core::Settings::Flag::ScreenShake)) return;
+    if (!world::Settings::Get(world::Settings::Flag::ScreenShake)) return;
     engine::Vec3 p = object().Position();
     engine::Vec3 target{p.x + offset, p.y + offset, 0};
     object().SetPosition(p + (target - p) * kMoveFraction);
 }
 
 engine::Routine CameraShake::ShakeEnumerator() {
-    engine().SetTimeScale(core::Tuning::Current().explosionTimeScale);
+    engine().SetTimeScale(world::Tuning::Current().explosionTimeScale);
     Move(-kOffset);
     co_await engine::Wait(kMoveGap);
     Move(kOffset);
@@ -50,3 +52,5 @@ engine::Routine CameraShake::ShakeEnumerator() {
 void CameraShake::Declare(engine::Declaration<CameraShake>& d) {
     d.Operation("Shake", &CameraShake::Shake);
 }
+
+}  // namespace game

@@ -5,6 +5,8 @@
 #include "engine/core/Fields.h"
 #include "engine/core/Routine.h"
 
+namespace game {
+
 class CameraShake : public engine::Behaviour {
 public:
     // Plays the camera's sound source, the explosion sound.
@@ -19,3 +21,5 @@ public:
 private:
     void Move(float offset);
 };
+
+}  // namespace game

@@ -2,6 +2,8 @@
 
 #include "game/enemies/BlinkAndVanish.h"
 
+namespace game {
+
 void DuckBombController::StartUp() {
     StartRoutine(DuckBomb());
 }
@@ -10,3 +12,5 @@ void DuckBombController::StartUp() {
 engine::Routine DuckBombController::DuckBomb() {
     return BlinkAndVanish(&object(), 45);
 }
+
+}  // namespace game

@@ -3,7 +3,11 @@
 // guns drawn when it appears.
 #include "game/enemies/EnemyKind.h"
 
+namespace game {
+
 class EnemieController : public EnemyKind<KindA> {
 public:
     static void Declare(engine::Declaration<EnemieController>& d) { DeclareFields(d); }
 };
+
+}  // namespace game

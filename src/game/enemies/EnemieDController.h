@@ -3,7 +3,11 @@
 // three.
 #include "game/enemies/EnemyKind.h"
 
+namespace game {
+
 class EnemieDController : public EnemyKind<KindD> {
 public:
     static void Declare(engine::Declaration<EnemieDController>& d) { DeclareFields(d); }
 };
+
+}  // namespace game

@@ -16,7 +16,9 @@
 #include "world/EnemyKinds.h"
 #include "world/WorldContract.h"
 
-namespace tag = core::contract::tag;
+namespace tag = world::contract::tag;
+
+namespace game {
 
 namespace {
 
@@ -51,13 +53,13 @@ void EnemyKind<Kind>::StartUp() {
     audioSource = object().template GetRef<engine::SoundSource>();
     if (engine::SceneObject* found = engine().FindWithTag(tag::Player)) player = found->ref();
 
-    const std::vector<core::EnemyWeaponTuning>& weapons = Tuned().weapons;
+    const std::vector<world::EnemyWeaponTuning>& weapons = Tuned().weapons;
     size_t row = 0;
     if (weapons.size() > 1) {
         gunInt = engine().random().Range(1, int(weapons.size()) + 1);
         row = size_t(gunInt - 1);
     }
-    const core::EnemyWeaponTuning& weapon = weapons[row];
+    const world::EnemyWeaponTuning& weapon = weapons[row];
     gunS = weapon.weapon;
     if (engine::SceneObject* gun = GunOf(object()))
         if (auto* sprite = gun->Get<engine::SpriteRenderer>()) sprite->picture = this->GunPicture(row);
@@ -134,12 +136,12 @@ void EnemyKind<Kind>::Shoot() {
     // player shows again.
     if (!raycast.object->CompareTag(tag::Player)) return;
     engine::Vec2 aim = raycast.point;
-    const core::EnemyKindTuning& kind = Tuned();
-    if (kind.shot == core::ShotPattern::Pellets) {
+    const world::EnemyKindTuning& kind = Tuned();
+    if (kind.shot == world::ShotPattern::Pellets) {
         PelletShot(aim);
     } else {
         SingleShot(aim);
-        if (kind.shot == core::ShotPattern::Burst) StartRoutine(Burst(kind.burstGap));
+        if (kind.shot == world::ShotPattern::Burst) StartRoutine(Burst(kind.burstGap));
     }
     shootTime = 0;
 }
@@ -153,7 +155,7 @@ engine::SceneObject* EnemyKind<Kind>::MakeBullet(engine::Vec2 aim) {
     if (auto* trailRenderer = shot.Get<engine::TrailRenderer>()) trailRenderer->material = trail;
     // Measured from the enemy's centre, not from the muzzle.
     engine::Vec2 direction = (aim - object().Position().xy()).Normalized();
-    Push(shot, direction * core::Tuning::Current().enemyBulletForce);
+    Push(shot, direction * world::Tuning::Current().enemyBulletForce);
     return &shot;
 }
 
@@ -174,7 +176,7 @@ void EnemyKind<Kind>::SingleShot(engine::Vec2 aim) {
     engine::SceneObject* shot = MakeBullet(aim);
     Recoil(aim);
     ArmBullet(shot);
-    if (shot) engine().Remove(*shot, core::Tuning::Current().enemyBulletLife);
+    if (shot) engine().Remove(*shot, world::Tuning::Current().enemyBulletLife);
 }
 
 template <class Kind>
@@ -216,7 +218,7 @@ void EnemyKind<Kind>::TriggerContact(const engine::Contact& contact) {
     engine::SceneObject* touched = contact.otherCollider ? &contact.otherCollider->object() : contact.other;
     if (!touched) return;
     if (touched->CompareTag(tag::Explosion)) {
-        EnemieHit(core::Tuning::Current().explosionEnemyDamage);
+        EnemieHit(world::Tuning::Current().explosionEnemyDamage);
     } else if (touched->CompareTag(tag::EnemieJump)) {
         Push(object(), {0, Tuned().jumpForce});
     }
@@ -237,11 +239,11 @@ void EnemyKind<Kind>::EnemieHit(int hit) {
 template <class Kind>
 void EnemyKind<Kind>::DeathSteps() {
     dead_ = true;
-    const core::EnemyKindTuning& kind = Tuned();
+    const world::EnemyKindTuning& kind = Tuned();
     if (player)
         if (auto* playerController = player->template Get<PlayerController>()) playerController->scoreUp(kind.score);
     engine::Vec3 position = object().Position();
-    combat_effects::EnemyKilled(engine(), position.xy(), core::kEnemyKinds[Kind::kIndex].burstColor, kind.score);
+    combat_effects::EnemyKilled(engine(), position.xy(), world::kEnemyKinds[Kind::kIndex].burstColor, kind.score);
     engine::SceneObject* burst = nullptr;
     if (deathParticle) burst = &engine().Instantiate(deathParticle, position, engine::Rotation::Identity());
     if (coin) {
@@ -266,3 +268,5 @@ template class EnemyKind<KindA>;
 template class EnemyKind<KindB>;
 template class EnemyKind<KindC>;
 template class EnemyKind<KindD>;
+
+}  // namespace game

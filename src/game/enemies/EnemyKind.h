@@ -25,6 +25,8 @@
 #include "game/enemies/EnemyKindTraits.h"
 #include "world/Tuning.h"
 
+namespace game {
+
 template <class Kind>
 class EnemyKind : public Enemy, public Kind::GunPictures {
 public:
@@ -57,7 +59,7 @@ public:
     void EnemieHit(int hit) override;
 
     // The kind's numbers in the tuning table.
-    static const core::EnemyKindTuning& Tuned() { return core::Tuning::Current().enemies[Kind::kIndex]; }
+    static const world::EnemyKindTuning& Tuned() { return world::Tuning::Current().enemies[Kind::kIndex]; }
 
     void StartUp() override;
     void PhysicsStep() override;
@@ -97,3 +99,5 @@ private:
     // this frame and further hits must not score or drop coins again.
     bool dead_ = false;
 };
+
+}  // namespace game

@@ -8,6 +8,8 @@
 #include "engine/core/Fields.h"
 #include "engine/core/Picture.h"
 
+namespace game {
+
 // Kind A carries one of several guns, so it is given a picture for each.
 struct GunPictureList {
     std::vector<engine::Picture> guns;
@@ -30,7 +32,7 @@ struct OneGunPicture {
     engine::Picture GunPicture(size_t) const { return gun; }
 };
 
-// Each kind's place in core::kEnemyKinds (world/EnemyKinds.h), which gives
+// Each kind's place in world::kEnemyKinds (world/EnemyKinds.h), which gives
 // its tag and so its numbers in the tuning table.
 struct KindA {
     static constexpr size_t kIndex = 0;
@@ -51,3 +53,5 @@ struct KindD {
     static constexpr size_t kIndex = 3;
     using GunPictures = OneGunPicture;
 };
+
+}  // namespace game

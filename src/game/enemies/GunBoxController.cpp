@@ -2,6 +2,8 @@
 
 #include "game/enemies/BlinkAndVanish.h"
 
+namespace game {
+
 void GunBoxController::StartUp() {
     StartRoutine(GunBox());
 }
@@ -10,3 +12,5 @@ void GunBoxController::StartUp() {
 engine::Routine GunBoxController::GunBox() {
     return BlinkAndVanish(&object(), 15);
 }
+
+}  // namespace game

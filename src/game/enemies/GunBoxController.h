@@ -5,6 +5,8 @@
 #include "engine/core/Fields.h"
 #include "engine/core/Routine.h"
 
+namespace game {
+
 class GunBoxController : public engine::Behaviour {
 public:
     void StartUp() override;
@@ -12,3 +14,5 @@ public:
 
     static void Declare(engine::Declaration<GunBoxController>&) {}
 };
+
+}  // namespace game

@@ -14,10 +14,12 @@
 #include "world/Tuning.h"
 #include "world/WorldContract.h"
 
-using core::ProgressStore;
-namespace key = core::contract::key;
-namespace stored = core::contract::stored;
-namespace tag = core::contract::tag;
+namespace game {
+
+using world::ProgressStore;
+namespace key = world::contract::key;
+namespace stored = world::contract::stored;
+namespace tag = world::contract::tag;
 
 namespace {
 
@@ -55,7 +57,7 @@ std::optional<int> ParsePrice(const std::string& text) {
 
 // The power-ups' health costs add up below this.
 int32_t BudgetLimit() {
-    return core::Tuning::Current().healthBudget;
+    return world::Tuning::Current().healthBudget;
 }
 
 }  // namespace
@@ -187,7 +189,7 @@ void MainMenuController::DimOutOfReach() {
         dimIfDear(weaponsButton[i], weaponsText[i]);
     for (size_t i = 0; i < skinsButton.size() && i < skinsText.size(); ++i) dimIfDear(skinsButton[i], skinsText[i]);
     int32_t budget = ProgressStore::ReadInt(key::shop);
-    const core::Tuning& tuning = core::Tuning::Current();
+    const world::Tuning& tuning = world::Tuning::Current();
     const std::pair<engine::Ref<engine::Button>*, int> costly[] = {{&doubleJump, tuning.doubleJumpCost},
                                                                    {&regen, tuning.regenerationCost},
                                                                    {&explosionBullet, tuning.explosiveBulletCost}};
@@ -200,12 +202,12 @@ void MainMenuController::Refuse(std::string why) {
 }
 
 void MainMenuController::Click() {
-    if (!audioSources.empty()) audioSources[core::contract::sound::MenuClick]->Play();
+    if (!audioSources.empty()) audioSources[world::contract::sound::MenuClick]->Play();
 }
 
 void MainMenuController::Play() {
     Click();
-    engine().LoadScene(engine().random().Range(core::contract::kFirstArena, core::contract::kLastArena + 1));
+    engine().LoadScene(engine().random().Range(world::contract::kFirstArena, world::contract::kLastArena + 1));
 }
 
 void MainMenuController::Shop() {
@@ -308,7 +310,7 @@ namespace {
 // choice.
 struct Item {
     int index;
-    int32_t core::Tuning::*cost;
+    int32_t world::Tuning::*cost;
     int sign;
     std::string_view key;
     int intValue;
@@ -318,10 +320,10 @@ struct Item {
 };
 
 const Item kItems[] = {
-    {9, &core::Tuning::explosiveBulletCost, -1, key::CurrentBullet, 0, stored::bullet, &MainMenuController::bullet,
+    {9, &world::Tuning::explosiveBulletCost, -1, key::CurrentBullet, 0, stored::bullet, &MainMenuController::bullet,
      &MainMenuController::explosionBullet},
     {10,
-     &core::Tuning::doubleJumpCost,
+     &world::Tuning::doubleJumpCost,
      1,
      key::doubleJump,
      1,
@@ -329,7 +331,7 @@ const Item kItems[] = {
      &MainMenuController::doubleJump,
      &MainMenuController::jump},
     {11,
-     &core::Tuning::doubleJumpCost,
+     &world::Tuning::doubleJumpCost,
      -1,
      key::doubleJump,
      0,
@@ -337,7 +339,7 @@ const Item kItems[] = {
      &MainMenuController::jump,
      &MainMenuController::doubleJump},
     {12,
-     &core::Tuning::regenerationCost,
+     &world::Tuning::regenerationCost,
      1,
      key::regen,
      1,
@@ -345,14 +347,14 @@ const Item kItems[] = {
      &MainMenuController::regen,
      &MainMenuController::notRegen},
     {13,
-     &core::Tuning::regenerationCost,
+     &world::Tuning::regenerationCost,
      -1,
      key::regen,
      0,
      {},
      &MainMenuController::notRegen,
      &MainMenuController::regen},
-    {14, &core::Tuning::explosiveBulletCost, 1, key::CurrentBullet, 0, stored::explosionBullet,
+    {14, &world::Tuning::explosiveBulletCost, 1, key::CurrentBullet, 0, stored::explosionBullet,
      &MainMenuController::explosionBullet, &MainMenuController::bullet},
 };
 
@@ -364,7 +366,7 @@ void MainMenuController::ShopItem(int index) {
     for (const auto& candidate : kItems)
         if (candidate.index == index) item = &candidate;
     if (!item) return;
-    int32_t cost = core::Tuning::Current().*(item->cost);
+    int32_t cost = world::Tuning::Current().*(item->cost);
     if (item->sign > 0) {
         if (!Commit(cost))
             return Refuse(
@@ -438,10 +440,10 @@ void MainMenuController::SendMail() {
     Click();
     // Off the main thread: a server that does not answer must not stop the frames.
     SetText(thanksText, "Sending...");
-    sending_ = std::make_unique<BackgroundMail>(std::move(body));
+    sending_ = std::make_unique<sdk::BackgroundMail>(std::move(body));
 }
 
-void MainMenuController::ShowMailOutcome(const MailOutcome& outcome) {
+void MainMenuController::ShowMailOutcome(const sdk::MailOutcome& outcome) {
     if (outcome.ok) {
         SetText(thanksText, "Thank  you  for  feedback.");
         return;
@@ -490,3 +492,5 @@ void MainMenuController::Declare(engine::Declaration<MainMenuController>& d) {
     d.Operation("Bug", &M::Bug);
     d.Operation("SendMail", &M::SendMail);
 }
+
+}  // namespace game

@@ -19,6 +19,8 @@
 #include "engine/ui/TextField.h"
 #include "sdk/BackgroundMail.h"
 
+namespace game {
+
 class AdController;
 
 class MainMenuController : public engine::Behaviour {
@@ -106,7 +108,7 @@ private:
     // Says why a press on an owned or chosen item does nothing.
     void ExplainRefusedPresses();
     // Shows the outcome of the mail being sent, once it is over.
-    void ShowMailOutcome(const MailOutcome& outcome);
+    void ShowMailOutcome(const sdk::MailOutcome& outcome);
     // Adds to the health budget unless that would reach the limit.
     bool Commit(int cost);
     void GiveBack(int cost);
@@ -120,5 +122,7 @@ private:
     double earnCoinsNoticeUntil_ = -1;
 
     // The feedback mail under way, if any.
-    std::unique_ptr<BackgroundMail> sending_;
+    std::unique_ptr<sdk::BackgroundMail> sending_;
 };
+
+}  // namespace game

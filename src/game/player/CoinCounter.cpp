@@ -7,8 +7,10 @@
 #include "game/player/PlayerController.h"
 #include "world/WorldContract.h"
 
+namespace game {
+
 void CoinCounter::StartUp() {
-    if (auto* p = engine().FindWithTag(core::contract::tag::Player)) player_ = p->GetRef<PlayerController>();
+    if (auto* p = engine().FindWithTag(world::contract::tag::Player)) player_ = p->GetRef<PlayerController>();
     label_ = object().GetRef<engine::Label>();
 }
 
@@ -17,3 +19,5 @@ void CoinCounter::FrameUpdate() {
     shown_ = player_->coin;
     label_->SetText(std::to_string(shown_));
 }
+
+}  // namespace game

@@ -8,6 +8,8 @@
 namespace engine {
 class Label;
 }
+namespace game {
+
 class PlayerController;
 
 class CoinCounter : public engine::Behaviour {
@@ -21,3 +23,5 @@ private:
     engine::Ref<engine::Label> label_;
     int shown_ = -1;
 };
+
+}  // namespace game

@@ -7,6 +7,8 @@
 #include "engine/ui/Joystick.h"
 #include "game/player/PlayerController.h"
 
+namespace game {
+
 void PlayerController::GunMovement() {
     gun->SetPosition(object().Position() + gunPlayerVec);
 
@@ -72,3 +74,5 @@ void PlayerController::CameraMovement() {
     engine::Vec3 target{object().Position().x, at.y, at.z};
     cam.SetPosition(at + (target - at) * 0.05f);
 }
+
+}  // namespace game

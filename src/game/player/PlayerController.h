@@ -31,6 +31,8 @@ class RigidBody;
 class SoundSource;
 }  // namespace engine
 
+namespace game {
+
 class AdController;
 
 class PlayerController : public engine::Behaviour {
@@ -201,3 +203,5 @@ private:
     // The round's coins are held here and not yet in the store.
     bool coinsUnstored_ = false;
 };
+
+}  // namespace game

@@ -18,11 +18,13 @@
 #include "world/Tuning.h"
 #include "world/WorldContract.h"
 
-using core::ProgressStore;
-namespace key = core::contract::key;
-namespace stored = core::contract::stored;
-namespace tag = core::contract::tag;
-namespace count = core::contract::count;
+namespace game {
+
+using world::ProgressStore;
+namespace key = world::contract::key;
+namespace stored = world::contract::stored;
+namespace tag = world::contract::tag;
+namespace count = world::contract::count;
 
 namespace {
 
@@ -75,14 +77,14 @@ void PlayerController::StartUp() {
     coinsUnstored_ = true;
 
     // The power-ups are paid for with starting health.
-    const core::Tuning& tuning = core::Tuning::Current();
+    const world::Tuning& tuning = world::Tuning::Current();
     if (ProgressStore::ReadInt(key::doubleJump) == 1) hp -= tuning.doubleJumpCost;
     if (ProgressStore::ReadInt(key::regen) == 1) hp -= tuning.regenerationCost;
     if (ProgressStore::ReadText(key::CurrentBullet) == stored::explosionBullet) hp -= tuning.explosiveBulletCost;
 
     for (int i = 0; i < ProgressStore::ReadInt(key::SkinCount); ++i) {
         if (i != 0 && i == ProgressStore::ReadInt(key::SkinID))
-            animator->SetTrigger(std::string(core::contract::kSkinTriggerPrefix) + std::to_string(i));
+            animator->SetTrigger(std::string(world::contract::kSkinTriggerPrefix) + std::to_string(i));
     }
 
     ProgressStore::WriteInt(key::DeathCount, ProgressStore::ReadInt(key::DeathCount) + 1);
@@ -114,7 +116,7 @@ bool PlayerController::SceneIsComplete() const {
     need(bool(bullet), "bullet");
     need(bool(jumpParticle), "jumpParticle");
     need(bool(deathParticle), "deathParticle");
-    need(gunSprites.size() >= core::Tuning::Current().weapons.size(), "a gunSprite for each weapon");
+    need(gunSprites.size() >= world::Tuning::Current().weapons.size(), "a gunSprite for each weapon");
     need(scoreText && scoreText2 && highscorecoreText && coinText && newHıghscoreText && bulletCountText,
          "the six text labels");
     if (missing.empty()) return true;
@@ -182,3 +184,5 @@ void PlayerController::Declare(engine::Declaration<PlayerController>& d) {
     d.Operation("RiseWithAd", &PlayerController::RiseWithAd);
     d.Operation("Death", &PlayerController::Death);
 }
+
+}  // namespace game

@@ -15,9 +15,11 @@
 #include "world/Tuning.h"
 #include "world/WorldContract.h"
 
-using core::ProgressStore;
-namespace key = core::contract::key;
-namespace tag = core::contract::tag;
+namespace game {
+
+using world::ProgressStore;
+namespace key = world::contract::key;
+namespace tag = world::contract::tag;
 
 namespace {
 constexpr int32_t kReviveHealth = 50;
@@ -32,12 +34,13 @@ void PlayerController::GoDown() {
     engine::SceneObject& burst = engine().Instantiate(deathParticle, object().Position(), engine::Rotation::Identity());
     engine().Remove(burst, 1);
 
-    // By kind, in the order of core::kEnemyKinds.
+    // By kind, in the order of world::kEnemyKinds.
     std::vector<engine::ObjectRef>* byKind[] = {&enemieAs, &enemieBs, &enemieCs, &enemieDs};
-    static_assert(std::size(byKind) == core::kEnemyKinds.size());
-    for (size_t k = 0; k < core::kEnemyKinds.size(); ++k) {
+    static_assert(std::size(byKind) == world::kEnemyKinds.size());
+    for (size_t k = 0; k < world::kEnemyKinds.size(); ++k) {
         byKind[k]->clear();
-        for (engine::SceneObject* o : engine().FindAllWithTag(core::kEnemyKinds[k].tag)) byKind[k]->push_back(o->ref());
+        for (engine::SceneObject* o : engine().FindAllWithTag(world::kEnemyKinds[k].tag))
+            byKind[k]->push_back(o->ref());
     }
     for (auto* kind : byKind)
         for (auto& enemy : *kind)
@@ -62,8 +65,8 @@ void PlayerController::SetShown(bool shown) {
 }
 
 void PlayerController::RiseWithCoin() {
-    PlaySound(core::contract::sound::PlayerRoundEnd);
-    const int32_t price = core::Tuning::Current().revivePrice;
+    PlaySound(world::contract::sound::PlayerRoundEnd);
+    const int32_t price = world::Tuning::Current().revivePrice;
     if (coin >= price) {
         coin -= price;
         Rise();
@@ -73,7 +76,7 @@ void PlayerController::RiseWithCoin() {
 }
 
 void PlayerController::RiseWithAd() {
-    PlaySound(core::contract::sound::PlayerRoundEnd);
+    PlaySound(world::contract::sound::PlayerRoundEnd);
     if (adController) adController->ShowRewardedBasedVideoRise();
 }
 
@@ -105,7 +108,7 @@ void PlayerController::Death() {
         highscorecoreText->SetText("HIGHSCORE : " + std::to_string(highScore));
         newHıghscoreText->SetText("");
     }
-    PlaySound(core::contract::sound::PlayerRoundEnd);
+    PlaySound(world::contract::sound::PlayerRoundEnd);
     riseScreen->SetActive(false);
     if (ProgressStore::ReadInt(key::DeathCount) >= kInterstitialEvery) {
         if (adController) adController->ShowInterstitial();
@@ -130,3 +133,5 @@ void PlayerController::Removed() {
     if (coinsUnstored_) ProgressStore::WriteInt(key::Coin, coin);
     coinsUnstored_ = false;
 }
+
+}  // namespace game

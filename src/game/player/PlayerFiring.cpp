@@ -13,9 +13,11 @@
 #include "world/Tuning.h"
 #include "world/WorldContract.h"
 
-using core::ProgressStore;
-namespace key = core::contract::key;
-namespace stored = core::contract::stored;
+namespace game {
+
+using world::ProgressStore;
+namespace key = world::contract::key;
+namespace stored = world::contract::stored;
 
 namespace {
 
@@ -35,8 +37,8 @@ void PlayerController::PlayerFire() {
     engine::Vec2 player = object().Position().xy();
     engine::Vec2 awayFromAim = (player - raycast.point).Normalized();
 
-    const core::WeaponTuning& weapon = core::Tuning::Current().Weapon(ProgressStore::ReadInt(key::WeaponID));
-    if (weapon.shot == core::ShotPattern::Pellets) {
+    const world::WeaponTuning& weapon = world::Tuning::Current().Weapon(ProgressStore::ReadInt(key::WeaponID));
+    if (weapon.shot == world::ShotPattern::Pellets) {
         CreateBullet(true, engine().random().Range(400, 301));
         if (ExplosiveBulletChosen() && forceControl) {
             rigid->AddForce(awayFromAim * float(weapon.explosiveKick));
@@ -47,10 +49,10 @@ void PlayerController::PlayerFire() {
     }
     bulletCount -= 1;
     CreateBullet(false, 0);
-    if (weapon.shot == core::ShotPattern::Burst) StartRoutine(BurstGun(weapon.burstGap));
+    if (weapon.shot == world::ShotPattern::Burst) StartRoutine(BurstGun(weapon.burstGap));
     rigid->AddForce(awayFromAim * float(knockbackF));
     fireTime = 0;
-    PlaySound(core::contract::sound::PlayerShot);
+    PlaySound(world::contract::sound::PlayerShot);
 }
 
 void PlayerController::CreateBullet(bool pellet, int upwardForce) {
@@ -59,7 +61,7 @@ void PlayerController::CreateBullet(bool pellet, int upwardForce) {
     // Aimed from the player's position, not from the muzzle.
     engine::Vec2 towardAim = (raycast.point - object().Position().xy()).Normalized();
     if (auto* body = copy.Get<engine::RigidBody>()) {
-        body->AddForce(towardAim * core::Tuning::Current().playerBulletForce);
+        body->AddForce(towardAim * world::Tuning::Current().playerBulletForce);
         if (pellet) body->AddForce({0, float(upwardForce)});
     }
     if (auto* controller = copy.Get<BulletController>()) {
@@ -81,10 +83,10 @@ engine::Routine PlayerController::BurstGun(double gap) {
 
 void PlayerController::WeaponStep() {
     if (changeGun) {
-        const core::Tuning& tuning = core::Tuning::Current();
+        const world::Tuning& tuning = world::Tuning::Current();
         int32_t id = ProgressStore::ReadInt(key::WeaponID);
         size_t row = (id >= 1 && size_t(id) < tuning.weapons.size()) ? size_t(id) : 0;
-        const core::WeaponTuning& w = tuning.weapons[row];
+        const world::WeaponTuning& w = tuning.weapons[row];
         if (auto* sprite = gun->Get<engine::SpriteRenderer>(); sprite && row < gunSprites.size())
             sprite->picture = gunSprites[row];
         fireTimeDelay = w.fireDelay;
@@ -108,3 +110,5 @@ void PlayerController::MagazineLabel() {
     else
         bulletCountText->SetText(std::to_string(bulletCount) + " / " + std::to_string(bulletMaxCount));
 }
+
+}  // namespace game

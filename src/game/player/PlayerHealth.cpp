@@ -15,9 +15,11 @@
 #include "world/Tuning.h"
 #include "world/WorldContract.h"
 
-using core::ProgressStore;
-namespace key = core::contract::key;
-namespace tag = core::contract::tag;
+namespace game {
+
+using world::ProgressStore;
+namespace key = world::contract::key;
+namespace tag = world::contract::tag;
 
 namespace {
 
@@ -39,7 +41,7 @@ void PlayerController::PlayerHit(int hit) {
         hp -= hit;
         combat_effects::PlayerHurt(engine(), object().Position().xy(), hit);
         HealthBarRefresh();
-        PlaySound(core::contract::sound::PlayerHit);
+        PlaySound(world::contract::sound::PlayerHit);
         if (hp <= 0) GoDown();
     }
     StartRoutine(HitParticle());
@@ -65,7 +67,7 @@ engine::Routine PlayerController::HealParticle() {
 
 engine::Routine PlayerController::regen() {
     regenB = false;
-    const core::Tuning& tuning = core::Tuning::Current();
+    const world::Tuning& tuning = world::Tuning::Current();
     int32_t amount = tuning.regenerationAmount;
     co_await engine::Wait(tuning.regenerationEvery);
     if (hp < 100) hp = std::min(hp + amount, 100);
@@ -111,7 +113,7 @@ void PlayerController::TriggerContact(const engine::Contact& contact) {
     if (contact.other->CompareTag(tag::Coin)) {
         CollectCoin(*contact.other);
     } else if (contact.other->CompareTag(tag::Explosion)) {
-        PlayerHit(core::Tuning::Current().explosionPlayerDamage);
+        PlayerHit(world::Tuning::Current().explosionPlayerDamage);
     }
 }
 
@@ -126,6 +128,8 @@ void PlayerController::CollectCoin(engine::SceneObject& coinObject) {
     else
         engine::Log::Write("Coin '" + coinObject.Path() + "' has no whole-number label (\"" + text +
                            "\"); no coins added");
-    PlaySound(core::contract::sound::PlayerCoin);
+    PlaySound(world::contract::sound::PlayerCoin);
     engine().Remove(coinObject);
 }
+
+}  // namespace game

@@ -11,9 +11,11 @@
 #include "world/ProgressStore.h"
 #include "world/WorldContract.h"
 
-using core::ProgressStore;
-namespace key = core::contract::key;
-namespace tag = core::contract::tag;
+namespace game {
+
+using world::ProgressStore;
+namespace key = world::contract::key;
+namespace tag = world::contract::tag;
 
 void PlayerController::PlayerMovement() {
     float h = joystick1->Horizontal();
@@ -49,8 +51,8 @@ void PlayerController::PlayerJump() {
 }
 
 void PlayerController::JumpEffect() {
-    PlaySound(core::contract::sound::PlayerJump);
-    animator->SetTrigger(std::string(core::contract::kJumpTrigger));
+    PlaySound(world::contract::sound::PlayerJump);
+    animator->SetTrigger(std::string(world::contract::kJumpTrigger));
     engine::SceneObject& puff = engine().Instantiate(jumpParticle, object().Child(0)->Position(),
                                                      engine::Rotation::Identity());
     engine().Remove(puff, 1);
@@ -62,10 +64,12 @@ void PlayerController::BounceAndLanding(const engine::Contact& contact) {
 
     if (!contact.other) return;
     const std::string& t = contact.other->tag();
-    if (t == tag::Enviroment || t == tag::GunBox || t == tag::Duck || core::IsEnemyTag(t)) {
+    if (t == tag::Enviroment || t == tag::GunBox || t == tag::Duck || world::IsEnemyTag(t)) {
         jumpControl = true;
         forceControl = true;
         doubleJump = true;
         jumpJoy = false;
     }
 }
+
+}  // namespace game

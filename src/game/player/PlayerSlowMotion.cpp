@@ -6,6 +6,8 @@
 #include "game/player/PlayerController.h"
 #include "world/Tuning.h"
 
+namespace game {
+
 void PlayerController::SlowMotion() {
     float dt = engine().DeltaTime();
     if (joystick1->Vertical() < -0.5f) slowJoy = true;
@@ -16,8 +18,8 @@ void PlayerController::SlowMotion() {
         return;
     }
     if (slowMotion) {
-        const float budget = core::Tuning::Current().slowMotionBudget;
-        engine().SetTimeScale(core::Tuning::Current().slowMotionScale);
+        const float budget = world::Tuning::Current().slowMotionBudget;
+        engine().SetTimeScale(world::Tuning::Current().slowMotionScale);
         slowJoy = false;
         // Counted twice: the halved frame time makes the budget last about
         // 3.5 real seconds.
@@ -36,7 +38,7 @@ void PlayerController::SlowMotion() {
 }
 
 void PlayerController::RechargeStep(float frameTime) {
-    const float recharge = core::Tuning::Current().slowMotionRecharge;
+    const float recharge = world::Tuning::Current().slowMotionRecharge;
     slowMotionTimeControl += frameTime;
     slowMotionBar->SetScale({slowMotionTimeControl / recharge, 1, 0});
     if (slowMotionTimeControl >= recharge) {
@@ -44,3 +46,5 @@ void PlayerController::RechargeStep(float frameTime) {
         slowMotionTimeControl = 0;
     }
 }
+
+}  // namespace game

@@ -10,14 +10,16 @@
 #include "world/Tuning.h"
 #include "world/WorldContract.h"
 
+namespace game {
+
 void ReviveOffer::StartUp() {
-    if (auto* p = engine().FindWithTag(core::contract::tag::Player)) player_ = p->GetRef<PlayerController>();
-    if (price) price->SetText(std::to_string(core::Tuning::Current().revivePrice) + " COINS");
+    if (auto* p = engine().FindWithTag(world::contract::tag::Player)) player_ = p->GetRef<PlayerController>();
+    if (price) price->SetText(std::to_string(world::Tuning::Current().revivePrice) + " COINS");
     FrameUpdate();
 }
 
 void ReviveOffer::FrameUpdate() {
-    if (player_ && coinButton) coinButton->dimmed = player_->coin < core::Tuning::Current().revivePrice;
+    if (player_ && coinButton) coinButton->dimmed = player_->coin < world::Tuning::Current().revivePrice;
 }
 
 void ReviveOffer::ShowShortfall(int missing) {
@@ -34,3 +36,5 @@ void ReviveOffer::Declare(engine::Declaration<ReviveOffer>& d) {
     d.Field("message", &ReviveOffer::message);
     d.Field("price", &ReviveOffer::price);
 }
+
+}  // namespace game

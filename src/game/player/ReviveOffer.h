@@ -10,6 +10,8 @@ namespace engine {
 class Button;
 class Label;
 }  // namespace engine
+namespace game {
+
 class PlayerController;
 
 class ReviveOffer : public engine::Behaviour {
@@ -28,3 +30,5 @@ private:
     void OnActiveChanged() override;
     engine::Ref<PlayerController> player_;
 };
+
+}  // namespace game

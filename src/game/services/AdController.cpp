@@ -11,7 +11,9 @@
 #include "world/ProgressStore.h"
 #include "world/WorldContract.h"
 
-namespace key = core::contract::key;
+namespace key = world::contract::key;
+
+namespace game {
 
 AdController* AdController::adController = nullptr;
 
@@ -129,8 +131,8 @@ void AdController::HandleRewardBasedVideoStarted() {
 }
 
 void AdController::HandleRewardBasedVideoRewarded(const sdk::AdReward& reward) {
-    int32_t balance = core::ProgressStore::ReadInt(key::Coin);
-    core::ProgressStore::WriteInt(key::Coin, SaturatingAdd(balance, RoundedReward(reward.amount)));
+    int32_t balance = world::ProgressStore::ReadInt(key::Coin);
+    world::ProgressStore::WriteInt(key::Coin, SaturatingAdd(balance, RoundedReward(reward.amount)));
 }
 
 void AdController::HandleRewardBasedVideoClosed() {
@@ -140,7 +142,7 @@ void AdController::HandleRewardBasedVideoClosed() {
 void AdController::HandleRewardBasedVideoStartedRise() {}
 
 void AdController::HandleRewardBasedVideoRewardedRise(const sdk::AdReward&) {
-    engine::SceneObject* player = engine().FindWithTag(core::contract::tag::Player);
+    engine::SceneObject* player = engine().FindWithTag(world::contract::tag::Player);
     if (!player) return;
     if (auto* controller = player->Get<PlayerController>()) controller->Rise();
 }
@@ -150,3 +152,5 @@ void AdController::HandleRewardBasedVideoClosedRise() {
 }
 
 void AdController::Declare(engine::Declaration<AdController>&) {}
+
+}  // namespace game

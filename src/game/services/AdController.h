@@ -8,6 +8,8 @@
 #include "engine/core/Fields.h"
 #include "sdk/AdNetwork.h"
 
+namespace game {
+
 class AdController : public engine::Behaviour {
 public:
     ~AdController() override;
@@ -50,3 +52,5 @@ private:
     std::shared_ptr<sdk::AdNetwork> network_;
     sdk::AdSettings settings_;
 };
+
+}  // namespace game

@@ -4,6 +4,8 @@
 #include "sdk/GameServices.h"
 #include "world/Settings.h"
 
+namespace game {
+
 namespace {
 // Until the provider has issued one and the settings name it.
 constexpr const char* kDefaultLeaderboardId = "slowmo_arena_highscore";
@@ -27,7 +29,7 @@ void LeaderboardController::AddScore(int64_t score) {
 }
 
 std::string LeaderboardController::LeaderboardId() {
-    std::string id = core::Settings::Get(core::Settings::Text::LeaderboardId);
+    std::string id = world::Settings::Get(world::Settings::Text::LeaderboardId);
     return id.empty() ? kDefaultLeaderboardId : id;
 }
 
@@ -38,3 +40,5 @@ void LeaderboardController::ShowLeaderboard() {
 void LeaderboardController::Declare(engine::Declaration<LeaderboardController>& d) {
     d.Operation("ShowLeaderboard", &LeaderboardController::ShowLeaderboard);
 }
+
+}  // namespace game

@@ -9,6 +9,8 @@
 #include "engine/core/Fields.h"
 #include "engine/core/Handle.h"
 
+namespace game {
+
 class LeaderboardController : public engine::Behaviour {
 public:
     void StartUp() override;
@@ -26,3 +28,5 @@ private:
     // The live instance; one whose object ended with its scene reads as none.
     static engine::Ref<LeaderboardController> leaderboardController;
 };
+
+}  // namespace game

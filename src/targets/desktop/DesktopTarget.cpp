@@ -19,13 +19,13 @@
 #include "targets/sdl/SdlRenderer.h"
 #include "targets/sdl/SdlTargetWindow.h"
 
-namespace engine {
+namespace targets {
 
 bool SdlTargetWindow::SaveScreenshot(const std::string& path) {
-    return engine::SaveScreenshot(window_->renderer(), path);
+    return targets::SaveScreenshot(window_->renderer(), path);
 }
 
-}  // namespace engine
+}  // namespace targets
 
 namespace targets {
 
@@ -63,7 +63,7 @@ public:
 
     double Seconds() override { return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency()); }
 
-    std::unique_ptr<FeedbackMail> MakeFeedbackMail() override {
+    std::unique_ptr<sdk::FeedbackMail> MakeFeedbackMail() override {
         return std::make_unique<SmtpFeedbackMail>(SmtpFeedbackMail::FromSettings());
     }
 
@@ -79,7 +79,7 @@ public:
 
     std::unique_ptr<Window> OpenWindow(const std::string& title, const std::string& assets, engine::Engine& engine,
                                        engine::InputRouter& router, int width, int height) override {
-        return engine::SdlTargetWindow::Open(title, assets, engine, router, width, height);
+        return targets::SdlTargetWindow::Open(title, assets, engine, router, width, height);
     }
 
     bool SaveOffscreenScreenshot(const engine::Engine& engine, const std::string& assets, const std::string& path,
@@ -88,15 +88,15 @@ public:
         pictures.LoadDirectory(assets + "/pictures");
         engine::PixelFont font;
         font.LoadFile(assets + "/fonts/pixel.txt");
-        engine::OffscreenTarget target(width > 0 ? width : int(engine::UiElement::kReferenceWidth),
-                                       height > 0 ? height : int(engine::UiElement::kReferenceHeight));
+        targets::OffscreenTarget target(width > 0 ? width : int(engine::UiElement::kReferenceWidth),
+                                        height > 0 ? height : int(engine::UiElement::kReferenceHeight));
         if (!target.ok()) {
             std::fprintf(stderr, "No offscreen renderer: %s\n", SDL_GetError());
             return false;
         }
-        engine::SdlRenderer renderer(target.renderer(), pictures, font);
+        targets::SdlRenderer renderer(target.renderer(), pictures, font);
         renderer.Draw(engine);
-        return engine::SaveScreenshot(target.renderer(), path);
+        return targets::SaveScreenshot(target.renderer(), path);
     }
 
     bool RunFrames(std::function<bool()> frame, std::function<void()> ended) override {

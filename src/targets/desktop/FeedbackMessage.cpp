@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <random>
 
+namespace targets {
+
 namespace {
 
 constexpr size_t kLongestMailLine = 998;
@@ -113,3 +115,5 @@ std::string ComposeFeedbackMessage(std::string_view sender, std::string_view rec
     message += encode ? QuotedPrintable(text) : text;
     return message;
 }
+
+}  // namespace targets

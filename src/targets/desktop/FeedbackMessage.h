@@ -8,8 +8,12 @@
 #include <string>
 #include <string_view>
 
+namespace targets {
+
 // Every line end of `text` (LF, CR or CRLF) as CRLF.
 std::string WithCrlfLineEnds(std::string_view text);
 
 std::string ComposeFeedbackMessage(std::string_view sender, std::string_view recipient, std::string_view body,
                                    std::time_t now);
+
+}  // namespace targets

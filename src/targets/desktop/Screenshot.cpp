@@ -12,7 +12,7 @@
 
 #include "engine/core/Log.h"
 
-namespace engine {
+namespace targets {
 
 namespace {
 
@@ -94,7 +94,7 @@ OffscreenTarget::~OffscreenTarget() {
     if (surface_) SDL_FreeSurface(surface_);
 }
 
-Color OffscreenTarget::PixelAt(int x, int y) const {
+engine::Color OffscreenTarget::PixelAt(int x, int y) const {
     if (!surface_ || x < 0 || y < 0 || x >= surface_->w || y >= surface_->h) return {0, 0, 0, 0};
     const auto* row = static_cast<const Uint8*>(surface_->pixels) + size_t(y) * surface_->pitch;
     Uint32 pixel;
@@ -107,7 +107,7 @@ Color OffscreenTarget::PixelAt(int x, int y) const {
 bool SaveScreenshot(SDL_Renderer* renderer, const std::string& path) {
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(renderer, &w, &h) != 0 || w <= 0 || h <= 0) {
-        Log::Write(std::string("Screenshot: no picture to save: ") + SDL_GetError());
+        engine::Log::Write(std::string("Screenshot: no picture to save: ") + SDL_GetError());
         return false;
     }
     SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
@@ -129,11 +129,11 @@ bool SaveScreenshot(SDL_Renderer* renderer, const std::string& path) {
         }
     }
     if (!ok)
-        Log::Write("Screenshot '" + path + "' failed: " + SDL_GetError());
+        engine::Log::Write("Screenshot '" + path + "' failed: " + SDL_GetError());
     else
-        Log::Write("Screenshot saved: " + path);
+        engine::Log::Write("Screenshot saved: " + path);
     if (shot) SDL_FreeSurface(shot);
     return ok;
 }
 
-}  // namespace engine
+}  // namespace targets

@@ -7,7 +7,7 @@
 
 #include "engine/core/Math.h"
 
-namespace engine {
+namespace targets {
 
 class OffscreenTarget {
 public:
@@ -23,7 +23,7 @@ public:
     int width() const { return surface_ ? surface_->w : 0; }
     int height() const { return surface_ ? surface_->h : 0; }
     // The colour of one drawn pixel (alpha 1: the surface is opaque).
-    Color PixelAt(int x, int y) const;
+    engine::Color PixelAt(int x, int y) const;
 
 private:
     SDL_Surface* surface_ = nullptr;
@@ -34,4 +34,4 @@ private:
 // false with a log line when it cannot.
 bool SaveScreenshot(SDL_Renderer* renderer, const std::string& path);
 
-}  // namespace engine
+}  // namespace targets

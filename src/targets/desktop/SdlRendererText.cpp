@@ -6,7 +6,7 @@
 
 #include "engine/core/Log.h"
 
-namespace engine {
+namespace targets {
 
 namespace {
 
@@ -21,7 +21,7 @@ uint8_t Byte(float v) {
 SdlRendererText::SdlRendererText(SDL_Renderer* renderer, std::string fontPath)
     : renderer_(renderer), fontPath_(std::move(fontPath)) {
     ready_ = TTF_Init() == 0;
-    if (!ready_) Log::Write(std::string("Text: font engine failed: ") + TTF_GetError());
+    if (!ready_) engine::Log::Write(std::string("Text: font engine failed: ") + TTF_GetError());
 }
 
 SdlRendererText::~SdlRendererText() {
@@ -45,14 +45,14 @@ TTF_Font* SdlRendererText::Font(int pixelSize) {
     TTF_Font* font = TTF_OpenFont(fontPath_.c_str(), pixelSize);
     if (!font && !reportedFont_) {
         reportedFont_ = true;
-        Log::Write("Text: font '" + fontPath_ + "' cannot be opened: " + TTF_GetError());
+        engine::Log::Write("Text: font '" + fontPath_ + "' cannot be opened: " + TTF_GetError());
     }
     fonts_[pixelSize] = {font, frame_};
     return font;
 }
 
-const SdlRendererText::Texture& SdlRendererText::Get(const std::string& text, int pixelSize, Color color, int wrapWidth,
-                                                     Align align) {
+const SdlRendererText::Texture& SdlRendererText::Get(const std::string& text, int pixelSize, engine::Color color,
+                                                     int wrapWidth, Align align) {
     static const Texture none;
     pixelSize = std::clamp(pixelSize, 4, 512);
     if (text.empty()) return none;
@@ -98,4 +98,4 @@ void SdlRendererText::EndFrame() {
     });
 }
 
-}  // namespace engine
+}  // namespace targets

@@ -17,6 +17,8 @@
 #include "targets/desktop/FeedbackMessage.h"
 #include "world/Settings.h"
 
+namespace targets {
+
 namespace {
 
 constexpr long kConnectTimeoutMs = 5000;
@@ -168,7 +170,7 @@ void SmtpFeedbackMail::Abandon() {
 }
 
 SmtpFeedbackMail::Account SmtpFeedbackMail::FromSettings() {
-    using core::Settings;
+    using world::Settings;
     Account account;
     account.host = Settings::Get(Settings::Text::MailHost);
     account.sender = Settings::Get(Settings::Text::MailSender);
@@ -183,7 +185,7 @@ bool SmtpFeedbackMail::Configured() const {
            account_.port > 0 && account_.port < 65536;
 }
 
-MailOutcome SmtpFeedbackMail::Send(const std::string& body) {
+sdk::MailOutcome SmtpFeedbackMail::Send(const std::string& body) {
     if (!Configured()) return {false, "mail is not configured"};
     UnderWay::Connection connection;
     Easy curl(curl_easy_init(), curl_easy_cleanup);
@@ -245,3 +247,5 @@ std::string SmtpFeedbackMail::Scrubbed(std::string text) const {
     }
     return text;
 }
+
+}  // namespace targets

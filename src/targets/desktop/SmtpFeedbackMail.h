@@ -13,7 +13,9 @@
 
 #include "sdk/FeedbackMail.h"
 
-class SmtpFeedbackMail : public FeedbackMail {
+namespace targets {
+
+class SmtpFeedbackMail : public sdk::FeedbackMail {
 public:
     struct Account {
         std::string host;
@@ -34,7 +36,7 @@ public:
     // Fails with "mail is not configured", without touching the network,
     // when the host, sender or recipient is missing or holds anything that
     // could break a command or a header (line ends, blanks, angle brackets).
-    MailOutcome Send(const std::string& body) override;
+    sdk::MailOutcome Send(const std::string& body) override;
     // Wakes every send under way, which then ends at once, unsent.
     void Abandon() override;
 
@@ -49,3 +51,5 @@ private:
     struct UnderWay;
     std::unique_ptr<UnderWay> underWay_;
 };
+
+}  // namespace targets

@@ -3,7 +3,7 @@
 #include "engine/audio/ClipLibrary.h"
 #include "engine/core/Log.h"
 
-namespace engine {
+namespace targets {
 
 class SdlAudio::Lock {
 public:
@@ -17,14 +17,14 @@ private:
 };
 
 std::unique_ptr<SdlAudio> SdlAudio::Open(const std::string& soundsFolder) {
-    std::unique_ptr<SdlAudio> audio(new SdlAudio(ClipLibrary::LoadFolder(soundsFolder, kSampleRate)));
+    std::unique_ptr<SdlAudio> audio(new SdlAudio(engine::ClipLibrary::LoadFolder(soundsFolder, kSampleRate)));
     if (!audio->Start()) return nullptr;
     return audio;
 }
 
 bool SdlAudio::Start() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        Log::Write(std::string("No audio: ") + SDL_GetError());
+        engine::Log::Write(std::string("No audio: ") + SDL_GetError());
         return false;
     }
     audioStarted_ = true;
@@ -38,7 +38,7 @@ bool SdlAudio::Start() {
     // No changes allowed: SDL converts our mono stream to what the device takes.
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
     if (device_ == 0) {
-        Log::Write(std::string("No audio device: ") + SDL_GetError());
+        engine::Log::Write(std::string("No audio device: ") + SDL_GetError());
         return false;
     }
     SDL_PauseAudioDevice(device_, 0);
@@ -55,17 +55,17 @@ void SdlAudio::Fill(void* self, Uint8* stream, int length) {
     static_cast<SdlAudio*>(self)->mixer_.Mix(reinterpret_cast<int16_t*>(stream), size_t(length) / sizeof(int16_t));
 }
 
-void SdlAudio::Play(SoundSource& source) {
+void SdlAudio::Play(engine::SoundSource& source) {
     Lock lock(device_);
     mixer_.Play(source);
 }
 
-void SdlAudio::Stop(SoundSource& source) {
+void SdlAudio::Stop(engine::SoundSource& source) {
     Lock lock(device_);
     mixer_.Stop(source);
 }
 
-void SdlAudio::VolumeChanged(SoundSource& source) {
+void SdlAudio::VolumeChanged(engine::SoundSource& source) {
     Lock lock(device_);
     mixer_.VolumeChanged(source);
 }
@@ -85,9 +85,9 @@ void SdlAudio::SetEffectsVolume(float v) {
     mixer_.SetEffectsVolume(v);
 }
 
-bool SdlAudio::IsPlaying(const SoundSource& source) {
+bool SdlAudio::IsPlaying(const engine::SoundSource& source) {
     Lock lock(device_);
     return mixer_.IsPlaying(source);
 }
 
-}  // namespace engine
+}  // namespace targets

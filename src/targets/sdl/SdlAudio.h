@@ -10,9 +10,9 @@
 #include "engine/audio/AudioOutput.h"
 #include "engine/audio/Mixer.h"
 
-namespace engine {
+namespace targets {
 
-class SdlAudio : public AudioOutput {
+class SdlAudio : public engine::AudioOutput {
 public:
     static constexpr int kSampleRate = 44100;
     // Opens the default output device and synthesizes every clip in
@@ -23,25 +23,25 @@ public:
     SdlAudio(const SdlAudio&) = delete;
     SdlAudio& operator=(const SdlAudio&) = delete;
 
-    void Play(SoundSource& source) override;
-    void Stop(SoundSource& source) override;
-    void VolumeChanged(SoundSource& source) override;
+    void Play(engine::SoundSource& source) override;
+    void Stop(engine::SoundSource& source) override;
+    void VolumeChanged(engine::SoundSource& source) override;
     void SetTimeScale(float scale) override;
 
     // 0..1 each; music follows the master volume, effects both.
     void SetMasterVolume(float v);
     void SetEffectsVolume(float v);
-    bool IsPlaying(const SoundSource& source);
+    bool IsPlaying(const engine::SoundSource& source);
 
 private:
-    explicit SdlAudio(std::shared_ptr<const ClipLibrary> clips) : mixer_(std::move(clips), kSampleRate) {}
+    explicit SdlAudio(std::shared_ptr<const engine::ClipLibrary> clips) : mixer_(std::move(clips), kSampleRate) {}
     bool Start();
     static void Fill(void* self, Uint8* stream, int length);
 
     class Lock;
-    Mixer mixer_;
+    engine::Mixer mixer_;
     bool audioStarted_ = false;
     SDL_AudioDeviceID device_ = 0;
 };
 
-}  // namespace engine
+}  // namespace targets

@@ -6,40 +6,40 @@
 
 #include "engine/core/Log.h"
 
-namespace engine {
+namespace targets {
 
 namespace {
 
-std::optional<InputKey> KeyOf(SDL_Scancode code) {
+std::optional<engine::InputKey> KeyOf(SDL_Scancode code) {
     switch (code) {
-        case SDL_SCANCODE_A: return InputKey::A;
-        case SDL_SCANCODE_D: return InputKey::D;
-        case SDL_SCANCODE_W: return InputKey::W;
-        case SDL_SCANCODE_S: return InputKey::S;
-        case SDL_SCANCODE_LEFT: return InputKey::Left;
-        case SDL_SCANCODE_RIGHT: return InputKey::Right;
-        case SDL_SCANCODE_UP: return InputKey::Up;
-        case SDL_SCANCODE_DOWN: return InputKey::Down;
-        case SDL_SCANCODE_BACKSPACE: return InputKey::Backspace;
+        case SDL_SCANCODE_A: return engine::InputKey::A;
+        case SDL_SCANCODE_D: return engine::InputKey::D;
+        case SDL_SCANCODE_W: return engine::InputKey::W;
+        case SDL_SCANCODE_S: return engine::InputKey::S;
+        case SDL_SCANCODE_LEFT: return engine::InputKey::Left;
+        case SDL_SCANCODE_RIGHT: return engine::InputKey::Right;
+        case SDL_SCANCODE_UP: return engine::InputKey::Up;
+        case SDL_SCANCODE_DOWN: return engine::InputKey::Down;
+        case SDL_SCANCODE_BACKSPACE: return engine::InputKey::Backspace;
         case SDL_SCANCODE_RETURN:
-        case SDL_SCANCODE_KP_ENTER: return InputKey::Enter;
+        case SDL_SCANCODE_KP_ENTER: return engine::InputKey::Enter;
         default: return std::nullopt;
     }
 }
 
-std::optional<PadAxis> AxisOf(Uint8 axis) {
+std::optional<engine::PadAxis> AxisOf(Uint8 axis) {
     switch (axis) {
-        case SDL_CONTROLLER_AXIS_LEFTX: return PadAxis::LeftX;
-        case SDL_CONTROLLER_AXIS_LEFTY: return PadAxis::LeftY;
-        case SDL_CONTROLLER_AXIS_RIGHTX: return PadAxis::RightX;
-        case SDL_CONTROLLER_AXIS_RIGHTY: return PadAxis::RightY;
+        case SDL_CONTROLLER_AXIS_LEFTX: return engine::PadAxis::LeftX;
+        case SDL_CONTROLLER_AXIS_LEFTY: return engine::PadAxis::LeftY;
+        case SDL_CONTROLLER_AXIS_RIGHTX: return engine::PadAxis::RightX;
+        case SDL_CONTROLLER_AXIS_RIGHTY: return engine::PadAxis::RightY;
         default: return std::nullopt;  // the triggers are not used
     }
 }
 
 }  // namespace
 
-SdlInput::SdlInput(InputRouter& router, SDL_Window* window) : router_(router) {
+SdlInput::SdlInput(engine::InputRouter& router, SDL_Window* window) : router_(router) {
     if (window) {
         int w = 0, h = 0;
         SDL_GetWindowSize(window, &w, &h);
@@ -48,7 +48,7 @@ SdlInput::SdlInput(InputRouter& router, SDL_Window* window) : router_(router) {
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
         padsStarted_ = true;
     else
-        Log::Write(std::string("No gamepads: ") + SDL_GetError());
+        engine::Log::Write(std::string("No gamepads: ") + SDL_GetError());
     // Typing is on only while a text field has the focus (on phones this
     // shows and hides the on-screen keyboard).
     SDL_StopTextInput();
@@ -67,11 +67,11 @@ SdlInput::~SdlInput() {
 }
 
 void SdlInput::SetWindowSize(int width, int height) {
-    screen_ = UiScreen::ForWindow(width, height);
+    screen_ = engine::UiScreen::ForWindow(width, height);
     router_.SetScreenHalfExtents(screen_.halfExtents);
 }
 
-Vec2 SdlInput::ToReference(float x, float y) const {
+engine::Vec2 SdlInput::ToReference(float x, float y) const {
     return screen_.ToReference({x, y});
 }
 
@@ -81,7 +81,7 @@ bool SdlInput::Handle(const SDL_Event& e) {
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
             // Finger positions are fractions of the window.
-            Vec2 at = ToReference(e.tfinger.x * screen_.pixelWidth, e.tfinger.y * screen_.pixelHeight);
+            engine::Vec2 at = ToReference(e.tfinger.x * screen_.pixelWidth, e.tfinger.y * screen_.pixelHeight);
             if (e.type == SDL_FINGERDOWN)
                 router_.FingerDown(e.tfinger.fingerId, at);
             else if (e.type == SDL_FINGERMOTION)
@@ -98,7 +98,7 @@ bool SdlInput::Handle(const SDL_Event& e) {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return true;
-            Vec2 at = ToReference(float(e.button.x), float(e.button.y));
+            engine::Vec2 at = ToReference(float(e.button.x), float(e.button.y));
             if (e.type == SDL_MOUSEBUTTONDOWN)
                 router_.MouseDown(at);
             else
@@ -111,11 +111,11 @@ bool SdlInput::Handle(const SDL_Event& e) {
         case SDL_CONTROLLERDEVICEADDED: PadAdded(e.cdevice.which); return true;
         case SDL_CONTROLLERDEVICEREMOVED: PadRemoved(e.cdevice.which); return true;
         case SDL_CONTROLLERAXISMOTION: {
-            std::optional<PadAxis> axis = AxisOf(e.caxis.axis);
+            std::optional<engine::PadAxis> axis = AxisOf(e.caxis.axis);
             if (!axis) return true;
             float v = std::clamp(e.caxis.value / 32767.0f, -1.0f, 1.0f);
             // The pad's y grows downward; the sticks' y grows upward.
-            if (*axis == PadAxis::LeftY || *axis == PadAxis::RightY) v = -v;
+            if (*axis == engine::PadAxis::LeftY || *axis == engine::PadAxis::RightY) v = -v;
             router_.PadAxisMoved(e.caxis.which, *axis, v);
             return true;
         }
@@ -134,11 +134,11 @@ bool SdlInput::HandleWindow(const SDL_WindowEvent& e) {
 }
 
 bool SdlInput::HandleKey(const SDL_KeyboardEvent& e) {
-    std::optional<InputKey> key = KeyOf(e.keysym.scancode);
+    std::optional<engine::InputKey> key = KeyOf(e.keysym.scancode);
     if (!key) return true;
     if (e.type == SDL_KEYUP) {
         router_.KeyUp(*key);
-    } else if (!e.repeat || *key == InputKey::Backspace) {  // a held Backspace keeps erasing
+    } else if (!e.repeat || *key == engine::InputKey::Backspace) {  // a held Backspace keeps erasing
         router_.KeyDown(*key);
     }
     return true;
@@ -147,7 +147,7 @@ bool SdlInput::HandleKey(const SDL_KeyboardEvent& e) {
 void SdlInput::PadAdded(int deviceIndex) {
     SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex);
     if (!pad) {
-        Log::Write(std::string("Gamepad could not be opened: ") + SDL_GetError());
+        engine::Log::Write(std::string("Gamepad could not be opened: ") + SDL_GetError());
         return;
     }
     SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
@@ -157,7 +157,7 @@ void SdlInput::PadAdded(int deviceIndex) {
     }
     pads_[id] = pad;
     const char* name = SDL_GameControllerName(pad);
-    Log::Write(std::string("Gamepad connected: ") + (name ? name : "unnamed"));
+    engine::Log::Write(std::string("Gamepad connected: ") + (name ? name : "unnamed"));
 }
 
 void SdlInput::PadRemoved(SDL_JoystickID id) {
@@ -166,7 +166,7 @@ void SdlInput::PadRemoved(SDL_JoystickID id) {
     if (it == pads_.end()) return;
     SDL_GameControllerClose(it->second);
     pads_.erase(it);
-    Log::Write("Gamepad disconnected.");
+    engine::Log::Write("Gamepad disconnected.");
 }
 
-}  // namespace engine
+}  // namespace targets

@@ -9,13 +9,13 @@
 #include "engine/input/InputRouter.h"
 #include "engine/render/UiScreen.h"
 
-namespace engine {
+namespace targets {
 
 class SdlInput {
 public:
     // Positions are taken relative to `window`'s size; without a window
     // (tests) the size is 1280 x 720 until SetWindowSize.
-    explicit SdlInput(InputRouter& router, SDL_Window* window = nullptr);
+    explicit SdlInput(engine::InputRouter& router, SDL_Window* window = nullptr);
     ~SdlInput();
     SdlInput(const SdlInput&) = delete;
     SdlInput& operator=(const SdlInput&) = delete;
@@ -25,16 +25,16 @@ public:
     void SetWindowSize(int width, int height);
 
 private:
-    Vec2 ToReference(float x, float y) const;
+    engine::Vec2 ToReference(float x, float y) const;
     bool HandleWindow(const SDL_WindowEvent& e);
     bool HandleKey(const SDL_KeyboardEvent& e);
     void PadAdded(int deviceIndex);
     void PadRemoved(SDL_JoystickID id);
 
-    InputRouter& router_;
-    UiScreen screen_ = UiScreen::ForWindow(1280, 720);
+    engine::InputRouter& router_;
+    engine::UiScreen screen_ = engine::UiScreen::ForWindow(1280, 720);
     bool padsStarted_ = false;
     std::map<SDL_JoystickID, SDL_GameController*> pads_;
 };
 
-}  // namespace engine
+}  // namespace targets

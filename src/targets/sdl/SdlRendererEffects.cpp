@@ -10,7 +10,7 @@
 #include "targets/sdl/SdlRenderer.h"
 #include "targets/sdl/SdlRendererGeometry.h"
 
-namespace engine {
+namespace targets {
 
 using namespace sdl_draw;
 
@@ -21,7 +21,7 @@ constexpr float kTwoPi = 6.2831853f;
 
 // Fixed-size vertex and index arrays: every effect is drawn every frame,
 // and a circle's mesh never changes size.
-void Disc(SDL_Renderer* r, Vec2 c, float radius, SDL_Color color) {
+void Disc(SDL_Renderer* r, engine::Vec2 c, float radius, SDL_Color color) {
     if (radius < 0.5f) radius = 0.5f;
     std::array<SDL_Vertex, kCircleSegments + 2> v;
     std::array<int, 3 * kCircleSegments> index;
@@ -34,13 +34,13 @@ void Disc(SDL_Renderer* r, Vec2 c, float radius, SDL_Color color) {
     SDL_RenderGeometry(r, nullptr, v.data(), int(v.size()), index.data(), int(index.size()));
 }
 
-void Ring(SDL_Renderer* r, Vec2 c, float radius, float width, SDL_Color color) {
+void Ring(SDL_Renderer* r, engine::Vec2 c, float radius, float width, SDL_Color color) {
     float inner = std::max(radius - width * 0.5f, 0.f), outer = radius + width * 0.5f;
     std::array<SDL_Vertex, 2 * (kCircleSegments + 1)> v;
     std::array<int, 6 * kCircleSegments> index;
     for (int i = 0; i <= kCircleSegments; ++i) {
         float a = kTwoPi * float(i) / kCircleSegments;
-        Vec2 d{std::cos(a), std::sin(a)};
+        engine::Vec2 d{std::cos(a), std::sin(a)};
         v[2 * i] = {{c.x + d.x * inner, c.y + d.y * inner}, color, {0, 0}};
         v[2 * i + 1] = {{c.x + d.x * outer, c.y + d.y * outer}, color, {0, 0}};
         if (i > 0) {
@@ -53,8 +53,8 @@ void Ring(SDL_Renderer* r, Vec2 c, float radius, float width, SDL_Color color) {
 
 }  // namespace
 
-void SdlRenderer::DrawScreenGrade(const ScreenLook& look, int width, int height) {
-    if (look.grade == Color{1, 1, 1, 1}) return;
+void SdlRenderer::DrawScreenGrade(const engine::ScreenLook& look, int width, int height) {
+    if (look.grade == engine::Color{1, 1, 1, 1}) return;
     // Multiplies what is drawn: the world darkens and cools, it is not covered.
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_MOD);
     SDL_Color g = ToSdl(look.grade);
@@ -64,7 +64,7 @@ void SdlRenderer::DrawScreenGrade(const ScreenLook& look, int width, int height)
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
-void SdlRenderer::DrawVignette(const ScreenLook& look, int width, int height) {
+void SdlRenderer::DrawVignette(const engine::ScreenLook& look, int width, int height) {
     if (look.letterbox > 0) {
         float bar = look.letterbox * float(height);
         FillRect({0, 0, float(width), bar}, {0, 0, 0, 1});
@@ -73,12 +73,12 @@ void SdlRenderer::DrawVignette(const ScreenLook& look, int width, int height) {
     if (look.vignetteStrength <= 0) return;
     // Four bands from each edge inward, solid at the edge, clear inside.
     float band = 0.3f * float(std::min(width, height));
-    Color edge = look.vignette;
+    engine::Color edge = look.vignette;
     edge.a = std::clamp(look.vignetteStrength, 0.f, 1.f);
     SDL_Color solid = ToSdl(edge), clear = solid;
     clear.a = 0;
     float w = float(width), h = float(height);
-    const Vec2 quads[4][4] = {
+    const engine::Vec2 quads[4][4] = {
         {{0, 0}, {w, 0}, {w - band, band}, {band, band}},
         {{w, h}, {0, h}, {band, h - band}, {w - band, h - band}},
         {{0, h}, {0, 0}, {band, band}, {band, h - band}},
@@ -88,25 +88,25 @@ void SdlRenderer::DrawVignette(const ScreenLook& look, int width, int height) {
     for (const auto& q : quads) FillQuad(renderer_, q, colors);
 }
 
-void SdlRenderer::DrawEffects(const Engine& engine, const WorldView& view) {
+void SdlRenderer::DrawEffects(const engine::Engine& engine, const engine::WorldView& view) {
     float ppu = view.PixelsPerUnit();
-    for (const EffectShape& s : engine.effects().Shapes()) {
-        Vec2 at = view.ToPixels(s.at);
+    for (const engine::EffectShape& s : engine.effects().Shapes()) {
+        engine::Vec2 at = view.ToPixels(s.at);
         float reach = std::max(s.radius + s.width, (s.to - s.at).Length()) * 2 + 1;
-        if (s.kind == EffectShape::Kind::Text) reach += float(s.text.size()) * s.radius;
+        if (s.kind == engine::EffectShape::Kind::Text) reach += float(s.text.size()) * s.radius;
         if (!view.Sees(s.at, {reach, reach})) continue;
         SDL_Color color = ToSdl(s.color);
         switch (s.kind) {
-            case EffectShape::Kind::Disc: Disc(renderer_, at, s.radius * ppu, color); break;
-            case EffectShape::Kind::Ring:
+            case engine::EffectShape::Kind::Disc: Disc(renderer_, at, s.radius * ppu, color); break;
+            case engine::EffectShape::Kind::Ring:
                 Ring(renderer_, at, s.radius * ppu, std::max(s.width * ppu, 1.f), color);
                 break;
-            case EffectShape::Kind::Spark:
+            case engine::EffectShape::Kind::Spark:
                 ThickLine(renderer_, at, view.ToPixels(s.to), std::max(s.width * ppu, 1.f), color);
                 break;
-            case EffectShape::Kind::Text: {
+            case engine::EffectShape::Kind::Text: {
                 float size = 2 * s.radius * ppu;
-                Color ink = s.color;
+                engine::Color ink = s.color;
                 if (ink.a <= 0) break;
                 SDL_FRect box{at.x - 200, at.y - size, 400, 2 * size};
                 // The pixel font's dark outline keeps it readable on any sprite.
@@ -117,4 +117,4 @@ void SdlRenderer::DrawEffects(const Engine& engine, const WorldView& view) {
     }
 }
 
-}  // namespace engine
+}  // namespace targets

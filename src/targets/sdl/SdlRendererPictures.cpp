@@ -4,9 +4,9 @@
 
 #include "engine/core/Log.h"
 
-namespace engine {
+namespace targets {
 
-SdlRendererPictures::SdlRendererPictures(SDL_Renderer* renderer, const PictureLibrary& pictures)
+SdlRendererPictures::SdlRendererPictures(SDL_Renderer* renderer, const engine::PictureLibrary& pictures)
     : renderer_(renderer), pictures_(pictures) {}
 
 SdlRendererPictures::~SdlRendererPictures() {
@@ -14,9 +14,9 @@ SdlRendererPictures::~SdlRendererPictures() {
         if (t.texture) SDL_DestroyTexture(t.texture);
 }
 
-const PictureImage& SdlRendererPictures::Lookup(std::string_view name) {
+const engine::PictureImage& SdlRendererPictures::Lookup(std::string_view name) {
     if (!pictures_.Has(name) && reportedMissing_.insert(std::string(name)).second)
-        Log::Write("Picture '" + std::string(name) + "' is missing; using the placeholder");
+        engine::Log::Write("Picture '" + std::string(name) + "' is missing; using the placeholder");
     return pictures_.Get(name);
 }
 
@@ -29,8 +29,8 @@ const SdlRendererPictures::Texture& SdlRendererPictures::Get(std::string_view na
 const SdlRendererPictures::Texture& SdlRendererPictures::GetTiled(std::string_view name, int across, int down) {
     std::string key = std::string(name) + "#" + std::to_string(across) + "x" + std::to_string(down);
     if (auto it = textures_.find(key); it != textures_.end()) return it->second;
-    const PictureImage& tile = Lookup(name);
-    PictureImage sheet;
+    const engine::PictureImage& tile = Lookup(name);
+    engine::PictureImage sheet;
     sheet.width = tile.width * across;
     sheet.height = tile.height * down;
     sheet.rgba.resize(size_t(sheet.width) * sheet.height * 4);
@@ -42,19 +42,19 @@ const SdlRendererPictures::Texture& SdlRendererPictures::GetTiled(std::string_vi
     return textures_.emplace(std::move(key), Make(sheet)).first->second;
 }
 
-SdlRendererPictures::Texture SdlRendererPictures::Make(const PictureImage& image) const {
+SdlRendererPictures::Texture SdlRendererPictures::Make(const engine::PictureImage& image) const {
     Texture t;
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.rgba.data()), image.width,
                                                               image.height, 32, image.width * 4,
                                                               SDL_PIXELFORMAT_RGBA32);
     if (!surface) {
-        Log::Write(std::string("Picture surface failed: ") + SDL_GetError());
+        engine::Log::Write(std::string("Picture surface failed: ") + SDL_GetError());
         return t;
     }
     t.texture = SDL_CreateTextureFromSurface(renderer_, surface);
     SDL_FreeSurface(surface);
     if (!t.texture) {
-        Log::Write(std::string("Picture texture failed: ") + SDL_GetError());
+        engine::Log::Write(std::string("Picture texture failed: ") + SDL_GetError());
         return t;
     }
     SDL_SetTextureScaleMode(t.texture, SDL_ScaleModeNearest);
@@ -72,4 +72,4 @@ void SdlRendererPictures::Prepare(const Texture& t, Uint8 r, Uint8 g, Uint8 b, U
     SDL_SetTextureBlendMode(t.texture, t.opaque && a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
 }
 
-}  // namespace engine
+}  // namespace targets

@@ -11,7 +11,7 @@
 
 #include "engine/render/PictureLibrary.h"
 
-namespace engine {
+namespace targets {
 
 class SdlRendererPictures {
 public:
@@ -26,7 +26,7 @@ public:
     // renderer does far faster (full-screen backgrounds).
     static void Prepare(const Texture& t, Uint8 r, Uint8 g, Uint8 b, Uint8 a);
 
-    SdlRendererPictures(SDL_Renderer* renderer, const PictureLibrary& pictures);
+    SdlRendererPictures(SDL_Renderer* renderer, const engine::PictureLibrary& pictures);
     ~SdlRendererPictures();
     SdlRendererPictures(const SdlRendererPictures&) = delete;
     SdlRendererPictures& operator=(const SdlRendererPictures&) = delete;
@@ -34,18 +34,18 @@ public:
     const Texture& Get(std::string_view name);
     // The picture repeated `across` x `down` times, as one texture.
     const Texture& GetTiled(std::string_view name, int across, int down);
-    const PictureImage& Image(std::string_view name) const { return pictures_.Get(name); }
+    const engine::PictureImage& Image(std::string_view name) const { return pictures_.Get(name); }
     // A texture of `image` made the same way, which the caller owns and
     // destroys; a failure is logged and gives no texture.
-    Texture Make(const PictureImage& image) const;
+    Texture Make(const engine::PictureImage& image) const;
 
 private:
-    const PictureImage& Lookup(std::string_view name);
+    const engine::PictureImage& Lookup(std::string_view name);
 
     SDL_Renderer* renderer_;
-    const PictureLibrary& pictures_;
+    const engine::PictureLibrary& pictures_;
     std::map<std::string, Texture, std::less<>> textures_;
     std::set<std::string, std::less<>> reportedMissing_;
 };
 
-}  // namespace engine
+}  // namespace targets

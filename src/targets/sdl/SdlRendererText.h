@@ -18,7 +18,7 @@
 // SDL_ttf header.
 typedef struct _TTF_Font TTF_Font;
 
-namespace engine {
+namespace targets {
 
 class SdlRendererText {
 public:
@@ -39,7 +39,7 @@ public:
     bool Available() const;
     // `wrapWidth` 0 keeps each line of the text on one line. An empty text
     // or a missing font gives no texture.
-    const Texture& Get(const std::string& text, int pixelSize, Color color, int wrapWidth = 0,
+    const Texture& Get(const std::string& text, int pixelSize, engine::Color color, int wrapWidth = 0,
                        Align align = Align::Center);
     // Drops the textures and font sizes that no frame has asked for in a
     // while (resizing the window asks for every size on the way).
@@ -66,4 +66,4 @@ private:
     std::map<Key, Entry> cache_;
 };
 
-}  // namespace engine
+}  // namespace targets

@@ -3,7 +3,7 @@
 #include "engine/core/Engine.h"
 #include "targets/sdl/SdlWindowEvents.h"
 
-namespace engine {
+namespace targets {
 
 namespace {
 
@@ -39,7 +39,7 @@ targets::MenuKey MenuKeyOf(const SDL_Event& e) {
 
 }  // namespace
 
-targets::Event TranslateEvent(const SDL_Event& e, const UiScreen& screen) {
+targets::Event TranslateEvent(const SDL_Event& e, const engine::UiScreen& screen) {
     targets::Event out;
     WindowEvent what = ReadWindowEvent(e);
     out.action = what.action;
@@ -50,11 +50,12 @@ targets::Event TranslateEvent(const SDL_Event& e, const UiScreen& screen) {
         case SDL_MOUSEBUTTONUP:
             // Touches also arrive as mouse events; the finger events carry them.
             if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-                out.pointer = std::pair{Vec2{float(e.button.x), float(e.button.y)}, e.type == SDL_MOUSEBUTTONDOWN};
+                out.pointer = std::pair{engine::Vec2{float(e.button.x), float(e.button.y)},
+                                        e.type == SDL_MOUSEBUTTONDOWN};
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERUP:
-            out.pointer = std::pair{Vec2{e.tfinger.x * screen.pixelWidth, e.tfinger.y * screen.pixelHeight},
+            out.pointer = std::pair{engine::Vec2{e.tfinger.x * screen.pixelWidth, e.tfinger.y * screen.pixelHeight},
                                     e.type == SDL_FINGERDOWN};
             break;
         default: break;
@@ -66,7 +67,8 @@ targets::Event TranslateEvent(const SDL_Event& e, const UiScreen& screen) {
 }
 
 std::unique_ptr<SdlTargetWindow> SdlTargetWindow::Open(const std::string& title, const std::string& assets,
-                                                       Engine& engine, InputRouter& router, int width, int height) {
+                                                       engine::Engine& engine, engine::InputRouter& router, int width,
+                                                       int height) {
     auto window = std::make_unique<SdlWindow>(title, width > 0 ? width : 1280, height > 0 ? height : 720);
     if (!window->ok()) return nullptr;
     std::unique_ptr<SdlTargetWindow> out(new SdlTargetWindow(std::move(window), assets, router));
@@ -77,17 +79,18 @@ std::unique_ptr<SdlTargetWindow> SdlTargetWindow::Open(const std::string& title,
     return out;
 }
 
-SdlTargetWindow::SdlTargetWindow(std::unique_ptr<SdlWindow> window, const std::string& assets, InputRouter& router)
+SdlTargetWindow::SdlTargetWindow(std::unique_ptr<SdlWindow> window, const std::string& assets,
+                                 engine::InputRouter& router)
     : window_(std::move(window)), input_(router, window_->window()) {
     pictures_.LoadDirectory(assets + "/pictures");
     font_.LoadFile(assets + "/fonts/pixel.txt");
     renderer_ = std::make_unique<SdlRenderer>(window_->renderer(), pictures_, font_);
 }
 
-UiScreen SdlTargetWindow::Screen() const {
+engine::UiScreen SdlTargetWindow::Screen() const {
     int w = 0, h = 0;
     SDL_GetWindowSize(window_->window(), &w, &h);
-    return UiScreen::ForWindow(w, h);
+    return engine::UiScreen::ForWindow(w, h);
 }
 
 std::pair<int, int> SdlTargetWindow::OutputSize() const {
@@ -118,14 +121,14 @@ void SdlTargetWindow::SetNotice(std::string notice) {
     renderer_->SetNotice(std::move(notice));
 }
 
-void SdlTargetWindow::Draw(const Engine& engine, const Button* focused, float frameRate) {
+void SdlTargetWindow::Draw(const engine::Engine& engine, const engine::Button* focused, float frameRate) {
     // The controls follow the size the window really has, whichever way it
     // got it (a resize, fullscreen and back, a display's limits).
-    UiScreen screen = Screen();
+    engine::UiScreen screen = Screen();
     input_.SetWindowSize(screen.pixelWidth, screen.pixelHeight);
     renderer_->SetFocusedButton(focused);
     renderer_->SetFrameRate(frameRate);
     renderer_->Draw(engine);
 }
 
-}  // namespace engine
+}  // namespace targets

@@ -15,18 +15,19 @@
 #include "targets/sdl/SdlRenderer.h"
 #include "targets/sdl/SdlWindow.h"
 
-namespace engine {
+namespace targets {
 
 // The program's reading of one SDL event.
-targets::Event TranslateEvent(const SDL_Event& e, const UiScreen& screen);
+targets::Event TranslateEvent(const SDL_Event& e, const engine::UiScreen& screen);
 
 class SdlTargetWindow : public targets::Window {
 public:
     // Null when no window opens (the log says why).
-    static std::unique_ptr<SdlTargetWindow> Open(const std::string& title, const std::string& assets, Engine& engine,
-                                                 InputRouter& router, int width = 0, int height = 0);
+    static std::unique_ptr<SdlTargetWindow> Open(const std::string& title, const std::string& assets,
+                                                 engine::Engine& engine, engine::InputRouter& router, int width = 0,
+                                                 int height = 0);
 
-    UiScreen Screen() const override;
+    engine::UiScreen Screen() const override;
     std::pair<int, int> OutputSize() const override;
     bool WaitEvent(int milliseconds, targets::Event& out) override;
     bool PollEvent(targets::Event& out) override;
@@ -37,22 +38,22 @@ public:
     bool debugView() const override { return renderer_->debugView(); }
     void SetDebugView(bool on) override { renderer_->SetDebugView(on); }
     void SetNotice(std::string notice) override;
-    void Draw(const Engine& engine, const Button* focused, float frameRate) override;
+    void Draw(const engine::Engine& engine, const engine::Button* focused, float frameRate) override;
     void Present() override { window_->Present(); }
     // Each SDL target defines its own, beside its Target::Instance()
     // (desktop/DesktopTarget.cpp, web/WebTarget.cpp): see targets/Target.h.
     bool SaveScreenshot(const std::string& path) override;
 
 private:
-    SdlTargetWindow(std::unique_ptr<SdlWindow> window, const std::string& assets, InputRouter& router);
+    SdlTargetWindow(std::unique_ptr<SdlWindow> window, const std::string& assets, engine::InputRouter& router);
 
     std::unique_ptr<SdlWindow> window_;
-    PictureLibrary pictures_;
-    PixelFont font_;
+    engine::PictureLibrary pictures_;
+    engine::PixelFont font_;
     std::unique_ptr<SdlRenderer> renderer_;
     SdlAudio* audio_ = nullptr;  // owned by the engine
     SdlInput input_;
     SDL_Event last_{};
 };
 
-}  // namespace engine
+}  // namespace targets

@@ -3,11 +3,11 @@
 #include "engine/core/Log.h"
 #include "targets/sdl/WindowPlacement.h"
 
-namespace engine {
+namespace targets {
 
 SdlWindow::SdlWindow(const std::string& title, int width, int height) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        Log::Write(std::string("Window: no video: ") + SDL_GetError());
+        engine::Log::Write(std::string("Window: no video: ") + SDL_GetError());
         return;
     }
     videoStarted_ = true;
@@ -21,17 +21,18 @@ SdlWindow::SdlWindow(const std::string& title, int width, int height) {
     window_ = SDL_CreateWindow(title.c_str(), at.x, at.y, at.width, at.height,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
-        Log::Write(std::string("Window: cannot open: ") + SDL_GetError());
+        engine::Log::Write(std::string("Window: cannot open: ") + SDL_GetError());
         return;
     }
     // Smaller than this the controls overlap whatever the layout.
     SDL_SetWindowMinimumSize(window_, 320, 240);
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer_) {
-        Log::Write(std::string("Window: no accelerated renderer (") + SDL_GetError() + "), drawing in software");
+        engine::Log::Write(std::string("Window: no accelerated renderer (") + SDL_GetError() +
+                           "), drawing in software");
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     }
-    if (!renderer_) Log::Write(std::string("Window: no renderer: ") + SDL_GetError());
+    if (!renderer_) engine::Log::Write(std::string("Window: no renderer: ") + SDL_GetError());
 }
 
 SdlWindow::~SdlWindow() {
@@ -47,7 +48,7 @@ bool SdlWindow::fullscreen() const {
 void SdlWindow::ToggleFullscreen() {
     if (!window_) return;
     if (SDL_SetWindowFullscreen(window_, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
-        Log::Write(std::string("Window: fullscreen failed: ") + SDL_GetError());
+        engine::Log::Write(std::string("Window: fullscreen failed: ") + SDL_GetError());
 }
 
-}  // namespace engine
+}  // namespace targets

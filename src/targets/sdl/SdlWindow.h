@@ -5,7 +5,7 @@
 
 #include <SDL.h>
 
-namespace engine {
+namespace targets {
 
 class SdlWindow {
 public:
@@ -30,4 +30,4 @@ private:
     SDL_Renderer* renderer_ = nullptr;
 };
 
-}  // namespace engine
+}  // namespace targets

@@ -1,6 +1,6 @@
 #include "targets/sdl/SdlWindowEvents.h"
 
-namespace engine {
+namespace targets {
 
 WindowEvent ReadWindowEvent(const SDL_Event& e) {
     using Action = WindowEvent::Action;
@@ -29,4 +29,4 @@ WindowEvent ReadWindowEvent(const SDL_Event& e) {
     }
 }
 
-}  // namespace engine
+}  // namespace targets

@@ -5,7 +5,7 @@
 
 #include "targets/Target.h"
 
-namespace engine {
+namespace targets {
 
 struct WindowEvent {
     using Action = targets::WindowAction;
@@ -17,4 +17,4 @@ struct WindowEvent {
 
 WindowEvent ReadWindowEvent(const SDL_Event& e);
 
-}  // namespace engine
+}  // namespace targets

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace engine {
+namespace targets {
 
 struct WindowRect {
     int x = 0, y = 0, width = 0, height = 0;
@@ -30,4 +30,4 @@ inline WindowRect PlaceWindow(int wantWidth, int wantHeight, WindowRect usable) 
     return r;
 }
 
-}  // namespace engine
+}  // namespace targets

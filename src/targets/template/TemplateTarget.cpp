@@ -23,9 +23,9 @@ namespace targets {
 
 namespace {
 
-class NoFeedbackMail : public FeedbackMail {
+class NoFeedbackMail : public sdk::FeedbackMail {
 public:
-    MailOutcome Send(const std::string&) override { return {false, "mail is not configured"}; }
+    sdk::MailOutcome Send(const std::string&) override { return {false, "mail is not configured"}; }
 };
 
 class TemplateTarget : public Target {
@@ -59,7 +59,7 @@ public:
         return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     }
 
-    std::unique_ptr<FeedbackMail> MakeFeedbackMail() override { return std::make_unique<NoFeedbackMail>(); }
+    std::unique_ptr<sdk::FeedbackMail> MakeFeedbackMail() override { return std::make_unique<NoFeedbackMail>(); }
 
     std::unique_ptr<sdk::GameServices> MakeGameServices(sdk::GameServices::Settings settings) override {
         return std::make_unique<sdk::LocalGameServices>(std::move(settings));

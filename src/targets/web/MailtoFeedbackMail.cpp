@@ -4,7 +4,7 @@
 
 #include "world/Settings.h"
 
-namespace web {
+namespace targets::web {
 
 namespace {
 
@@ -43,8 +43,8 @@ std::string MailtoFeedbackMail::Link(const std::string& recipient, const std::st
     return "mailto:" + Encoded(recipient, "@") + "?subject=Feedback&body=" + Encoded(crlf);
 }
 
-MailOutcome MailtoFeedbackMail::Send(const std::string& body) {
-    std::string link = Link(core::Settings::Get(core::Settings::Text::MailRecipient), body);
+sdk::MailOutcome MailtoFeedbackMail::Send(const std::string& body) {
+    std::string link = Link(world::Settings::Get(world::Settings::Text::MailRecipient), body);
     if (link.empty()) return {false, "mail is not configured"};
     EM_ASM(
         {
@@ -56,4 +56,4 @@ MailOutcome MailtoFeedbackMail::Send(const std::string& body) {
     return {true, ""};
 }
 
-}  // namespace web
+}  // namespace targets::web

@@ -7,11 +7,11 @@
 
 #include "sdk/FeedbackMail.h"
 
-namespace web {
+namespace targets::web {
 
-class MailtoFeedbackMail : public FeedbackMail {
+class MailtoFeedbackMail : public sdk::FeedbackMail {
 public:
-    MailOutcome Send(const std::string& body) override;
+    sdk::MailOutcome Send(const std::string& body) override;
 
     // The link for `recipient` and `body`; empty when the recipient cannot
     // be used (empty, or holding blanks, line ends, angle brackets or more
@@ -19,4 +19,4 @@ public:
     static std::string Link(const std::string& recipient, const std::string& body);
 };
 
-}  // namespace web
+}  // namespace targets::web

@@ -3,7 +3,7 @@
 // missing-glyph box instead (SdlRenderer::DrawText).
 #include "targets/sdl/SdlRendererText.h"
 
-namespace engine {
+namespace targets {
 
 SdlRendererText::SdlRendererText(SDL_Renderer* renderer, std::string fontPath)
     : renderer_(renderer), fontPath_(std::move(fontPath)) {}
@@ -18,11 +18,11 @@ TTF_Font* SdlRendererText::Font(int) {
     return nullptr;
 }
 
-const SdlRendererText::Texture& SdlRendererText::Get(const std::string&, int, Color, int, Align) {
+const SdlRendererText::Texture& SdlRendererText::Get(const std::string&, int, engine::Color, int, Align) {
     static const Texture none;
     return none;
 }
 
 void SdlRendererText::EndFrame() {}
 
-}  // namespace engine
+}  // namespace targets

@@ -21,7 +21,7 @@
 #include "world/ProgressStore.h"
 #include "world/WorldContract.h"
 
-namespace web {
+namespace targets::web {
 
 namespace {
 
@@ -85,8 +85,8 @@ nlohmann::json OnScreen(const engine::Engine& e, int width, int height) {
 // A round played or something bought: what a player would miss if the
 // browser cleared the site's storage to make room.
 bool HoldsProgress() {
-    using core::ProgressStore;
-    namespace key = core::contract::key;
+    using world::ProgressStore;
+    namespace key = world::contract::key;
     if (ProgressStore::ReadInt(key::DeathCount) > 0 || ProgressStore::ReadInt(key::HighScore) > 0 ||
         ProgressStore::ReadInt(key::Coin) > 0 || ProgressStore::ReadInt(key::shop) != 0)
         return true;
@@ -149,52 +149,52 @@ void PageReady() {
     });
 }
 
-}  // namespace web
+}  // namespace targets::web
 
 extern "C" {
 
 // The state dump of the running game, as JSON text; "null" before the game
 // runs. The text stays valid until the next call.
 EMSCRIPTEN_KEEPALIVE const char* slowmo_state_dump() {
-    web::lastText = web::watched && web::stateDump ? web::stateDump() : "null";
-    return web::lastText.c_str();
+    targets::web::lastText = targets::web::watched && targets::web::stateDump ? targets::web::stateDump() : "null";
+    return targets::web::lastText.c_str();
 }
 
 // The frames run since the start (or the last reset) and the main thread's
 // time in them, as JSON text.
 EMSCRIPTEN_KEEPALIVE const char* slowmo_frame_stats() {
-    const auto& t = web::times;
+    const auto& t = targets::web::times;
     char text[320];
     std::snprintf(text, sizeof text,
                   "{\"frames\":%llu,\"totalMs\":%.3f,\"meanMs\":%.4f,\"p50Ms\":%.2f,\"p95Ms\":%.2f,"
                   "\"p99Ms\":%.2f,\"worstMs\":%.4f,\"lastMs\":%.4f}",
                   t.frames, t.totalMs, t.frames ? t.totalMs / double(t.frames) : 0.0, t.Percentile(0.5),
                   t.Percentile(0.95), t.Percentile(0.99), t.worstMs, t.lastMs);
-    web::lastText = text;
-    return web::lastText.c_str();
+    targets::web::lastText = text;
+    return targets::web::lastText.c_str();
 }
 
 // Starts the frame-time counter again (a benchmark leaves the start-up out).
 EMSCRIPTEN_KEEPALIVE void slowmo_frame_stats_reset() {
-    web::times = {};
+    targets::web::times = {};
 }
 
 // The buttons a tap can reach, the sticks, the text fields and the shown
 // labels, placed on a canvas of `width` x `height` page pixels, as JSON
 // text; "null" before the game runs.
 EMSCRIPTEN_KEEPALIVE const char* slowmo_screen(int width, int height) {
-    web::lastText = web::watched ? web::OnScreen(*web::watched, width, height)
-                                       .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
-                                 : "null";
-    return web::lastText.c_str();
+    targets::web::lastText = targets::web::watched ? targets::web::OnScreen(*targets::web::watched, width, height)
+                                                         .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
+                                                   : "null";
+    return targets::web::lastText.c_str();
 }
 
 // The whole text of the page's text box, for the focused text field (line
 // ends dropped where the field holds one line). Nothing happens without a
 // focused field.
 EMSCRIPTEN_KEEPALIVE void slowmo_set_text(const char* utf8) {
-    if (!web::watched || !utf8) return;
-    for (engine::SceneObject* o : web::watched->AllObjects())
+    if (!targets::web::watched || !utf8) return;
+    for (engine::SceneObject* o : targets::web::watched->AllObjects())
         for (engine::TextField* f : o->GetAll<engine::TextField>()) {
             if (!f->focused || !f->IsActiveAndEnabled()) continue;
             std::string text = utf8;
@@ -208,7 +208,7 @@ EMSCRIPTEN_KEEPALIVE void slowmo_set_text(const char* utf8) {
 // game has not committed yet: the page calls it before it syncs on hide,
 // freeze or unload. 1 when something was written.
 EMSCRIPTEN_KEEPALIVE int slowmo_commit_store() {
-    if (web::keepProgress) web::keepProgress();
-    return core::ProgressStore::Commit() ? 1 : 0;
+    if (targets::web::keepProgress) targets::web::keepProgress();
+    return world::ProgressStore::Commit() ? 1 : 0;
 }
 }

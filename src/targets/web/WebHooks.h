@@ -11,7 +11,7 @@ namespace engine {
 class Engine;
 }
 
-namespace web {
+namespace targets::web {
 
 // False when another tab holds the store's lock (page/pre.js).
 bool WritesStore();
@@ -36,4 +36,4 @@ void PageReady();
 // work, and hands each change back through slowmo_set_text.
 void TextFocusChanged(bool focused);
 
-}  // namespace web
+}  // namespace targets::web

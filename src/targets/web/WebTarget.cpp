@@ -23,15 +23,15 @@
 #include "targets/web/MailtoFeedbackMail.h"
 #include "targets/web/WebHooks.h"
 
-namespace engine {
+namespace targets {
 
 // The canvas is the page's; a screenshot is the browser's to take.
 bool SdlTargetWindow::SaveScreenshot(const std::string& path) {
-    Log::Write("Screenshot: not in the browser (" + path + "); the page's canvas can be captured instead.");
+    engine::Log::Write("Screenshot: not in the browser (" + path + "); the page's canvas can be captured instead.");
     return false;
 }
 
-}  // namespace engine
+}  // namespace targets
 
 namespace targets {
 
@@ -82,7 +82,9 @@ public:
 
     double Seconds() override { return emscripten_get_now() / 1000.0; }
 
-    std::unique_ptr<FeedbackMail> MakeFeedbackMail() override { return std::make_unique<web::MailtoFeedbackMail>(); }
+    std::unique_ptr<sdk::FeedbackMail> MakeFeedbackMail() override {
+        return std::make_unique<web::MailtoFeedbackMail>();
+    }
 
     std::unique_ptr<sdk::GameServices> MakeGameServices(sdk::GameServices::Settings settings) override {
         return std::make_unique<sdk::LocalGameServices>(std::move(settings));
@@ -99,7 +101,7 @@ public:
         SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
         SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
         web::Watch(&engine);
-        auto window = engine::SdlTargetWindow::Open(title, assets, engine, router);
+        auto window = targets::SdlTargetWindow::Open(title, assets, engine, router);
         if (!window) return nullptr;
         // The page's text box takes the typing while a field has the focus.
         router.SetTextFocusListener([](bool focused) {

@@ -3,7 +3,7 @@
 #include "tools/balance/BalanceSignificance.h"
 #include "tools/balance/BalanceStats.h"
 
-namespace app {
+namespace tools {
 
 BalanceSample BalanceSample::Of(const std::vector<BalanceRound>& rounds, const BalanceLoadout* loadout, int arena) {
     BalanceSample s;
@@ -44,4 +44,4 @@ std::vector<BalanceComparison> BalanceComparison::Of(const std::vector<BalanceRo
     return out;
 }
 
-}  // namespace app
+}  // namespace tools

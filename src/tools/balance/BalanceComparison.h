@@ -9,7 +9,7 @@
 #include "tools/balance/BalanceRound.h"
 #include "tools/balance/BalanceSurvival.h"
 
-namespace app {
+namespace tools {
 
 // The played rounds of one loadout in one arena (0: all): scores, seconds
 // up, and those as survival times cut off at the round's end.
@@ -33,4 +33,4 @@ struct BalanceComparison {
                                              const std::vector<const BalanceLoadout*>& loadouts, int arena);
 };
 
-}  // namespace app
+}  // namespace tools

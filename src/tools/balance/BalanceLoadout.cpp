@@ -6,10 +6,10 @@
 #include "world/Tuning.h"
 #include "world/WorldContract.h"
 
-namespace key = core::contract::key;
-namespace stored = core::contract::stored;
+namespace key = world::contract::key;
+namespace stored = world::contract::stored;
 
-namespace app {
+namespace tools {
 
 namespace {
 
@@ -25,17 +25,17 @@ constexpr std::array<BalanceLoadout, 6> kLoadouts{{
 }  // namespace
 
 int32_t BalanceLoadout::HealthCost() const {
-    const core::Tuning& t = core::Tuning::Current();
+    const world::Tuning& t = world::Tuning::Current();
     return (doubleJump ? t.doubleJumpCost : 0) + (regen ? t.regenerationCost : 0) +
            (explosionBullet ? t.explosiveBulletCost : 0);
 }
 
 bool BalanceLoadout::WithinBudget() const {
-    return HealthCost() < core::Tuning::Current().healthBudget;
+    return HealthCost() < world::Tuning::Current().healthBudget;
 }
 
 void BalanceLoadout::WriteToStore() const {
-    using core::ProgressStore;
+    using world::ProgressStore;
     ProgressStore::WriteInt(key::doubleJump, doubleJump ? 1 : 0);
     ProgressStore::WriteInt(key::regen, regen ? 1 : 0);
     ProgressStore::WriteText(key::CurrentBullet, explosionBullet ? stored::explosionBullet : stored::bullet);
@@ -63,4 +63,4 @@ std::string BalanceLoadout::Names() {
     return out;
 }
 
-}  // namespace app
+}  // namespace tools

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace app {
+namespace tools {
 
 struct BalanceLoadout {
     std::string_view name;
@@ -31,4 +31,4 @@ struct BalanceLoadout {
     static std::string Names();
 };
 
-}  // namespace app
+}  // namespace tools

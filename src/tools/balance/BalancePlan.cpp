@@ -1,6 +1,6 @@
 #include "tools/balance/BalancePlan.h"
 
-namespace app {
+namespace tools {
 
 namespace {
 
@@ -39,4 +39,4 @@ std::vector<BalanceRound> BalancePlan::Rounds() const {
     return rounds;
 }
 
-}  // namespace app
+}  // namespace tools

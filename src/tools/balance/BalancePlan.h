@@ -10,7 +10,7 @@
 #include "tools/balance/BalanceLoadout.h"
 #include "tools/balance/BalanceRound.h"
 
-namespace app {
+namespace tools {
 
 struct BalancePlan {
     uint64_t baseSeed = 0;
@@ -29,4 +29,4 @@ struct BalancePlan {
     static uint64_t RoundSeed(uint64_t baseSeed, int arena, int index);
 };
 
-}  // namespace app
+}  // namespace tools

@@ -14,7 +14,7 @@
 #include "tools/balance/BalanceProcess.h"
 #include "tools/pilots/Pilot.h"
 
-namespace app {
+namespace tools {
 
 namespace fs = std::filesystem;
 using json = nlohmann::ordered_json;
@@ -138,7 +138,7 @@ std::optional<BalancePlan> BalancePlanFolder::ReadPlan(std::string& error) const
         plan.adFillRate = j.value("adFillRate", -1.0);
         plan.tuning = j.value("tuning", std::string());
         plan.tuningHash = j.value("tuningHash", std::string());
-        if (!plan.pilot.empty() && !game::Pilot::Find(plan.pilot))
+        if (!plan.pilot.empty() && !tools::Pilot::Find(plan.pilot))
             throw std::runtime_error("unknown pilot '" + plan.pilot + "'");
         for (const auto& name : j.at("loadouts")) {
             const BalanceLoadout* l = BalanceLoadout::Find(name.get<std::string>());
@@ -200,4 +200,4 @@ bool BalancePlanFolder::ReadResults(std::vector<BalanceRound>& rounds, std::stri
     return true;
 }
 
-}  // namespace app
+}  // namespace tools

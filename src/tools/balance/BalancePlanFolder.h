@@ -12,7 +12,7 @@
 #include "tools/balance/BalancePlan.h"
 #include "tools/balance/BalanceRound.h"
 
-namespace app {
+namespace tools {
 
 struct BalancePlanFolder {
     std::string folder;
@@ -30,4 +30,4 @@ struct BalancePlanFolder {
                                std::chrono::seconds timeout);
 };
 
-}  // namespace app
+}  // namespace tools

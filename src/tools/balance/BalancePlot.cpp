@@ -7,7 +7,7 @@
 
 #include "tools/balance/BalanceStats.h"
 
-namespace app {
+namespace tools {
 
 namespace {
 
@@ -275,4 +275,4 @@ std::string BalancePlot::SurvivalCurves(const std::string& title, const std::vec
     return svg.Finish();
 }
 
-}  // namespace app
+}  // namespace tools

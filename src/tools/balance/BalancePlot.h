@@ -7,7 +7,7 @@
 
 #include "tools/balance/BalanceSurvival.h"
 
-namespace app {
+namespace tools {
 
 class BalancePlot {
 public:
@@ -40,4 +40,4 @@ public:
     static std::string SurvivalCurves(const std::string& title, const std::vector<CurvePanel>& panels);
 };
 
-}  // namespace app
+}  // namespace tools

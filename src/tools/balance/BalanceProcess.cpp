@@ -16,7 +16,7 @@
 
 extern char** environ;
 
-namespace app {
+namespace tools {
 
 namespace {
 
@@ -106,4 +106,4 @@ BalanceProcess BalanceProcess::Run(const std::string& program, const std::vector
     return result;
 }
 
-}  // namespace app
+}  // namespace tools

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace app {
+namespace tools {
 
 struct BalanceProcess {
     enum class Status { Exited, Signalled, TimedOut, NotStarted };
@@ -22,4 +22,4 @@ struct BalanceProcess {
                               const std::string& outputFile, std::chrono::milliseconds timeout);
 };
 
-}  // namespace app
+}  // namespace tools

@@ -15,7 +15,7 @@
 #include "tools/balance/BalanceStats.h"
 #include "tools/balance/BalanceSurvival.h"
 
-namespace app {
+namespace tools {
 
 namespace fs = std::filesystem;
 
@@ -253,7 +253,7 @@ std::string BalanceReport::Markdown() const {
         "The autopilot's %s pilot plays each round headless, from the arena's start to the results screen or to the "
         "end of its time, %d s of game time. %s",
         plan_.pilot.empty() ? "basic" : plan_.pilot.c_str(),
-        plan_.roundSeconds ? plan_.roundSeconds : game::kDefaultRoundSeconds,
+        plan_.roundSeconds ? plan_.roundSeconds : tools::kDefaultRoundSeconds,
         plan_.adFillRate >= 0
             ? Format("Adverts come from the simulated network, %.0f%% of loads filling, so a round can be revived "
                      "by a video. ",
@@ -403,7 +403,7 @@ std::string BalanceReport::SummaryJson() const {
         arenas.push_back({{"arena", arena}, {"loadouts", loadouts}});
     }
     json out = {{"pilot", plan_.pilot.empty() ? std::string("basic") : plan_.pilot},
-                {"roundSeconds", plan_.roundSeconds ? plan_.roundSeconds : game::kDefaultRoundSeconds},
+                {"roundSeconds", plan_.roundSeconds ? plan_.roundSeconds : tools::kDefaultRoundSeconds},
                 {"baseSeed", plan_.baseSeed},
                 {"rounds", rounds_.size()},
                 {"arenas", arenas}};
@@ -439,4 +439,4 @@ bool BalanceReport::Write(const std::string& folder, std::string& error) const {
     return true;
 }
 
-}  // namespace app
+}  // namespace tools

@@ -11,7 +11,7 @@
 #include "tools/balance/BalancePlan.h"
 #include "tools/balance/BalanceRound.h"
 
-namespace app {
+namespace tools {
 
 class BalanceReport {
 public:
@@ -41,4 +41,4 @@ private:
     const std::vector<BalanceRound>& rounds_;
 };
 
-}  // namespace app
+}  // namespace tools

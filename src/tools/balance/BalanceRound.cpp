@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string_view>
 
-namespace app {
+namespace tools {
 
 namespace {
 
@@ -103,4 +103,4 @@ std::string BalanceRound::OutcomeText() const {
     return "";
 }
 
-}  // namespace app
+}  // namespace tools

@@ -9,7 +9,7 @@
 #include "tools/balance/BalanceProcess.h"
 #include "tools/balance/BalanceRoundLine.h"
 
-namespace app {
+namespace tools {
 
 struct BalanceRound {
     enum class Outcome { Played, Crashed, Failed, TimedOut, NoSummary, NotStarted };
@@ -42,4 +42,4 @@ struct BalanceRound {
     bool played() const { return outcome == Outcome::Played; }
 };
 
-}  // namespace app
+}  // namespace tools

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-namespace app {
+namespace tools {
 
 namespace {
 constexpr std::string_view kPrefix = "Round: ";
@@ -55,4 +55,4 @@ std::optional<BalanceRoundLine> BalanceRoundLine::Parse(std::string_view line) {
     return r;
 }
 
-}  // namespace app
+}  // namespace tools

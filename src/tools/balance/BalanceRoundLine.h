@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-namespace app {
+namespace tools {
 
 struct BalanceRoundLine {
     enum class Ending { Hit, FellOut, TimeUp, Blast };
@@ -25,4 +25,4 @@ struct BalanceRoundLine {
     static std::optional<BalanceRoundLine> Parse(std::string_view line);
 };
 
-}  // namespace app
+}  // namespace tools

@@ -9,7 +9,7 @@
 #include <system_error>
 #include <thread>
 
-namespace app {
+namespace tools {
 
 namespace fs = std::filesystem;
 
@@ -57,4 +57,4 @@ void BalanceRunner::Play(std::vector<BalanceRound>& rounds,
     fs::remove_all(scratch, ec);
 }
 
-}  // namespace app
+}  // namespace tools

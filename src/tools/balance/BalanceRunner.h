@@ -10,7 +10,7 @@
 
 #include "tools/balance/BalanceRound.h"
 
-namespace app {
+namespace tools {
 
 struct BalanceRunner {
     std::string program;
@@ -22,4 +22,4 @@ struct BalanceRunner {
     void Play(std::vector<BalanceRound>& rounds, const std::function<void(const BalanceRound&)>& done = {}) const;
 };
 
-}  // namespace app
+}  // namespace tools

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numeric>
 
-namespace app {
+namespace tools {
 
 namespace {
 
@@ -94,4 +94,4 @@ int BalanceSignificance::RoundsNeeded(double difference, double spread) {
     return int(std::ceil(n));
 }
 
-}  // namespace app
+}  // namespace tools

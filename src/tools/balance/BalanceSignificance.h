@@ -6,7 +6,7 @@
 
 #include "tools/balance/BalanceSurvival.h"
 
-namespace app {
+namespace tools {
 
 struct BalanceSignificance {
     // Two-sided p of the Mann-Whitney rank-sum test, by its normal
@@ -26,4 +26,4 @@ struct BalanceSignificance {
     static int RoundsNeeded(double difference, double spread);
 };
 
-}  // namespace app
+}  // namespace tools

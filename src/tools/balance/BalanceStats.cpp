@@ -5,7 +5,7 @@
 #include <numeric>
 #include <random>
 
-namespace app {
+namespace tools {
 
 namespace {
 
@@ -77,4 +77,4 @@ std::pair<double, double> BalanceStats::MedianInterval(const std::vector<double>
     return PercentileInterval(std::move(medians));
 }
 
-}  // namespace app
+}  // namespace tools

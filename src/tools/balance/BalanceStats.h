@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace app {
+namespace tools {
 
 struct BalanceStats {
     size_t count = 0;
@@ -39,4 +39,4 @@ struct BalanceStats {
     static std::pair<double, double> PercentileInterval(std::vector<double> statistics);
 };
 
-}  // namespace app
+}  // namespace tools

@@ -4,7 +4,7 @@
 
 #include "tools/balance/BalanceStats.h"
 
-namespace app {
+namespace tools {
 
 SurvivalCurve SurvivalCurve::KaplanMeier(const std::vector<SurvivalTime>& times) {
     SurvivalCurve curve;
@@ -54,4 +54,4 @@ SurvivalMedian SurvivalMedian::Of(const std::vector<SurvivalTime>& times, uint64
     return out;
 }
 
-}  // namespace app
+}  // namespace tools

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-namespace app {
+namespace tools {
 
 struct SurvivalTime {
     double seconds = 0;
@@ -37,4 +37,4 @@ struct SurvivalMedian {
     static SurvivalMedian Of(const std::vector<SurvivalTime>& times, uint64_t seed);
 };
 
-}  // namespace app
+}  // namespace tools

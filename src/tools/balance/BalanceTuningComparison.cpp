@@ -6,7 +6,7 @@
 #include "tools/balance/BalanceSignificance.h"
 #include "tools/balance/BalanceStats.h"
 
-namespace app {
+namespace tools {
 
 namespace {
 
@@ -74,4 +74,4 @@ std::string BalanceTuningComparison::Markdown(const Played& first, const Played&
     return out;
 }
 
-}  // namespace app
+}  // namespace tools

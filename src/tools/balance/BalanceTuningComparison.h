@@ -9,7 +9,7 @@
 #include "tools/balance/BalancePlan.h"
 #include "tools/balance/BalanceRound.h"
 
-namespace app {
+namespace tools {
 
 struct BalanceTuningComparison {
     struct Played {
@@ -22,4 +22,4 @@ struct BalanceTuningComparison {
     static std::string Markdown(const Played& first, const Played& second);
 };
 
-}  // namespace app
+}  // namespace tools

@@ -4,7 +4,7 @@
 
 #include "tools/balance/BalanceComparison.h"
 
-namespace app {
+namespace tools {
 
 namespace {
 
@@ -73,4 +73,4 @@ std::string BalanceVerdicts::Markdown(const Played& first, const Played& second)
     return out;
 }
 
-}  // namespace app
+}  // namespace tools

@@ -10,7 +10,7 @@
 #include "tools/balance/BalancePlan.h"
 #include "tools/balance/BalanceRound.h"
 
-namespace app {
+namespace tools {
 
 struct BalanceVerdicts {
     struct Played {
@@ -23,4 +23,4 @@ struct BalanceVerdicts {
     static std::string Markdown(const Played& first, const Played& second);
 };
 
-}  // namespace app
+}  // namespace tools

@@ -7,9 +7,9 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "world/WorldContract.h"
 
-namespace game {
+namespace tools {
 
-namespace contract = core::contract;
+namespace contract = world::contract;
 using engine::Vec2;
 
 namespace {
@@ -123,4 +123,4 @@ Sticks BasicPilot::Steer(engine::Engine& e) {
     return out;
 }
 
-}  // namespace game
+}  // namespace tools

@@ -6,7 +6,7 @@
 #include "engine/core/Random.h"
 #include "tools/pilots/Pilot.h"
 
-namespace game {
+namespace tools {
 
 class BasicPilot : public Pilot {
 public:
@@ -22,4 +22,4 @@ private:
     int wanderFrames_ = 0;
 };
 
-}  // namespace game
+}  // namespace tools

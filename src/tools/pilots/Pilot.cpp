@@ -4,7 +4,7 @@
 #include "tools/pilots/RulesPilot.h"
 #include "tools/pilots/SearchPilot.h"
 
-namespace game {
+namespace tools {
 
 namespace {
 
@@ -39,4 +39,4 @@ std::unique_ptr<Pilot> Pilot::Make(PilotKind kind, uint64_t seed, std::function<
     return nullptr;
 }
 
-}  // namespace game
+}  // namespace tools

@@ -16,7 +16,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Math.h"
 
-namespace game {
+namespace tools {
 
 struct Sticks {
     engine::Vec2 left{};   // run (x), jump (y > 0.5), slow motion (y < -0.5)
@@ -41,4 +41,4 @@ public:
     static std::unique_ptr<Pilot> Make(PilotKind kind, uint64_t seed, std::function<void()> forkedCopy = {});
 };
 
-}  // namespace game
+}  // namespace tools

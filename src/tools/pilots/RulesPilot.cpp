@@ -9,9 +9,9 @@
 #include "world/ProgressStore.h"
 #include "world/WorldContract.h"
 
-namespace game {
+namespace tools {
 
-namespace contract = core::contract;
+namespace contract = world::contract;
 using engine::LayerMask;
 using engine::Vec2;
 
@@ -121,7 +121,7 @@ Sticks RulesPilot::Steer(engine::Engine& e) {
     }
     const bool havePickup = pickupDistance < 14;
 
-    const bool explosive = core::ProgressStore::ReadText(contract::key::CurrentBullet) ==
+    const bool explosive = world::ProgressStore::ReadText(contract::key::CurrentBullet) ==
                            contract::stored::explosionBullet;
     // Running: room from the nearest enemy (more with explosive shots),
     // otherwise collect, otherwise close in, otherwise roam.
@@ -216,4 +216,4 @@ Sticks RulesPilot::Steer(engine::Engine& e) {
     return out;
 }
 
-}  // namespace game
+}  // namespace tools

@@ -11,7 +11,7 @@
 #include "engine/core/Random.h"
 #include "tools/pilots/Pilot.h"
 
-namespace game {
+namespace tools {
 
 class RulesPilot : public Pilot {
 public:
@@ -30,4 +30,4 @@ private:
     int stuckFrames_ = 0;
 };
 
-}  // namespace game
+}  // namespace tools

@@ -14,9 +14,9 @@
 #include "game/player/PlayerController.h"
 #include "world/WorldContract.h"
 
-namespace game {
+namespace tools {
 
-namespace contract = core::contract;
+namespace contract = world::contract;
 using engine::Vec2;
 
 namespace {
@@ -26,9 +26,9 @@ constexpr float kInThePit = -5.5f;
 // A floor above this catches a fall before it leaves the arena.
 constexpr float kSafeFloorHeight = -8.5f;
 
-PlayerController* PlayerOf(engine::Engine& e) {
+game::PlayerController* PlayerOf(engine::Engine& e) {
     auto* o = e.FindWithTag(contract::tag::Player);
-    return o ? o->Get<PlayerController>() : nullptr;
+    return o ? o->Get<game::PlayerController>() : nullptr;
 }
 
 }  // namespace
@@ -141,10 +141,10 @@ void SearchPilot::PlayInCopy(engine::Engine& e, size_t plan, int reportFd) {
     planFrame_ = 0;
     reportFd_ = reportFd;
     if (forkedCopy_) forkedCopy_();
-    PlayerController* player = PlayerOf(e);
+    game::PlayerController* player = PlayerOf(e);
     const int32_t startScore = player ? player->score : 0, startCoins = player ? player->coin : 0;
     e.AddFrameEndHook([this, startScore, startCoins](engine::Engine& en) {
-        PlayerController* p = PlayerOf(en);
+        game::PlayerController* p = PlayerOf(en);
         bool down = !p || !p->IsActiveAndEnabled();
         if (!down && planFrame_ < kHorizonFrames) return;
         Outcome o;
@@ -166,4 +166,4 @@ void SearchPilot::PlayInCopy(engine::Engine& e, size_t plan, int reportFd) {
     });
 }
 
-}  // namespace game
+}  // namespace tools

@@ -12,7 +12,7 @@
 
 #include "tools/pilots/RulesPilot.h"
 
-namespace game {
+namespace tools {
 
 class SearchPilot : public Pilot {
 public:
@@ -48,4 +48,4 @@ private:
     float startHp_ = 0;
 };
 
-}  // namespace game
+}  // namespace tools

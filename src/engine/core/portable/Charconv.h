@@ -23,7 +23,7 @@ namespace portable_detail {
 
 template <class T>
 to_chars_result ToChars(char* first, char* last, T value) {
-    size_t length = portable::ShortestText(first, last, value);
+    size_t length = engine::portable::ShortestText(first, last, value);
     if (length == 0) return {last, errc::value_too_large};
     return {first + length, errc()};
 }
@@ -34,7 +34,7 @@ from_chars_result FromChars(const char* first, const char* last, T& value) {
                            *first == 'I' || *first == 'n' || *first == 'N'))
         return {first, errc::invalid_argument};
     if constexpr (sizeof(T) == sizeof(double)) {
-        if (const char* stop = portable::QuickRead(first, last, value)) return {stop, errc()};
+        if (const char* stop = engine::portable::QuickRead(first, last, value)) return {stop, errc()};
     }
     // No hexadecimal: from_chars reads "0x1" as 0 followed by "x1".
     string text(first, last);

@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace portable {
+namespace engine::portable {
 
 namespace {
 
@@ -124,4 +124,4 @@ size_t ShortestText(char* first, char* last, float value) {
     return Shortest(first, last, value);
 }
 
-}  // namespace portable
+}  // namespace engine::portable

@@ -6,7 +6,7 @@
 // desktop's tests hold them against the real ones.
 #include <cstddef>
 
-namespace portable {
+namespace engine::portable {
 
 // The shortest text that reads back as the same value (but for very few
 // values, one a digit or two longer), formatted as std::to_chars writes it:
@@ -21,4 +21,4 @@ size_t ShortestText(char* first, char* last, float value);
 // null when the text needs the full reader.
 const char* QuickRead(const char* first, const char* last, double& value);
 
-}  // namespace portable
+}  // namespace engine::portable
