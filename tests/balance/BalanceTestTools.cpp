@@ -30,16 +30,17 @@ bool Has(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
-std::vector<app::BalanceRound> PlayedRounds(const app::BalancePlan& plan, const std::map<std::string, int>& shifts) {
-    std::vector<app::BalanceRound> rounds = plan.Rounds();
+std::vector<tools::BalanceRound> PlayedRounds(const tools::BalancePlan& plan,
+                                              const std::map<std::string, int>& shifts) {
+    std::vector<tools::BalanceRound> rounds = plan.Rounds();
     for (auto& r : rounds) {
         auto found = shifts.find(std::string(r.loadout->name));
         int shift = found == shifts.end() ? 0 : found->second;
-        r.outcome = app::BalanceRound::Outcome::Played;
+        r.outcome = tools::BalanceRound::Outcome::Played;
         r.line.arena = r.arena;
         r.line.score = 1000 + shift + r.index * 10;
         r.line.timeAlive = 50 + shift / 100.0 + r.index * 0.1;
-        r.line.ending = app::BalanceRoundLine::Ending::Hit;
+        r.line.ending = tools::BalanceRoundLine::Ending::Hit;
     }
     return rounds;
 }

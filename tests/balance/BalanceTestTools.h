@@ -22,7 +22,7 @@ bool Has(const std::string& text, const std::string& part);
 // Every round of `plan` played, scored 1000 plus the shift of its loadout
 // (0 for one not named) and up 50 s plus a hundredth of that, spread over
 // the rounds so that ranks tie nowhere.
-std::vector<app::BalanceRound> PlayedRounds(const app::BalancePlan& plan, const std::map<std::string, int>& shifts);
+std::vector<tools::BalanceRound> PlayedRounds(const tools::BalancePlan& plan, const std::map<std::string, int>& shifts);
 // The row of a markdown table that starts with `loadout`, or empty.
 std::string RowOf(const std::string& page, const std::string& loadout);
 
