@@ -76,8 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         g.library->InstallInto(running);
         running.AddFrameEndHook(engine::UpdateRenderState);
         if (!header.ads.is_null()) {
-            std::optional<sdk::SimulatedAdNetwork::Recipe> recipe =
-                sdk::SimulatedAdNetwork::ReadRecipe(header.ads, error);
+            std::optional<sdk::SimulatedAdNetwork::Recipe> recipe = sdk::SimulatedAdNetwork::ReadRecipe(header.ads,
+                                                                                                        error);
             if (recipe)
                 sdk::UseAdNetwork(std::make_shared<sdk::SimulatedAdNetwork>(running, recipe->config,
                                                                             sdk::SimulatedAdNetwork::Runs::OnFrames),
