@@ -69,6 +69,17 @@ for line in lines + [""]:
 header = '{"format":1,"seed":7,"scene":1}\n'
 blocks.append(header + '{"f":1}\n{"f":2,"repeat":30,"l":[0.5,0],"r":[-1,0]}\n{"press":["HUD/RiseScreen/Decline"]}\n')
 blocks.append(header + '{"f":1,"l":' + "[" * 30000 + "]" * 30000 + '}\n')
+# Runs that start in the menu and press their way on: into a round, the shop
+# with coins to spend, an advert that fills at once, the settings.
+menu = '{"format":1,"seed":3,"scene":0,"store":{"Coin":500,"CurrentGun":"uzi"}}\n'
+ads = ('{"format":1,"seed":4,"scene":0,"ads":{"loadDelay":0,"fillRate":1,"reward":{"type":"coins","amount":10},'
+       '"countdown":0,"seed":1,"units":{"app":"a","interstitial":"i","coin":"c","revive":"r"}}}\n')
+blocks.append(menu + '{"f":1}\n{"press":["UI/MainMenuScreen/Play"]}\n{"repeat":4,"l":[1,0],"r":[0,1]}\n')
+blocks.append(menu + '{"press":["UI/MainMenuScreen/Shop"]}\n{"repeat":2}\n{"press":["UI/ShopScreen/Tabs/Guns"]}\n{"press":["UI/ShopScreen/GunsTab/Weapon3"]}\n'
+              '{"press":["UI/ShopScreen/Tabs/Skins"]}\n{"press":["UI/ShopScreen/SkinTab/Skin2"]}\n')
+blocks.append(ads + '{"press":["UI/MainMenuScreen/EarnCoins"]}\n{"repeat":6,"dt":0.3}\n')
+blocks.append(menu + '{"press":["UI/MainMenuScreen/OpenSettings"]}\n{"press":["Settings/Screen/MasterVolume/Less"]}\n'
+              '{"press":["Settings/Screen/StickLayout/Switch"]}\n{"scene":2,"l":[0,-1]}\n{"repeat":3,"dt":0}\n')
 for n, text in enumerate(blocks):
     open(f"{sys.argv[2]}/example-{n}", "w").write(text)
 PY
