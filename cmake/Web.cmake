@@ -47,7 +47,11 @@ add_library(Threads::Threads INTERFACE IMPORTED GLOBAL)
 # simulation ran 15-20% slower (browsers since 2021-22 have them).
 # Link-time optimisation and -O3 were measured too and gained nothing;
 # -msimd128 made the headless simulation slower (about 540 against 380 ms
-# for 18000 frames on one core).
+# for 18000 frames on one core). A profile of the browser build (linked with
+# --profiling-funcs, Chromium's sampling profiler) puts a headless run's time
+# in the simulation itself: physics, the pilot, the recording's number
+# formatting; calls out to JavaScript are about 3% of it. Compiling every
+# function fully at once (V8's --no-liftoff) was no faster: it is not warm-up.
 set(SLOWMO_WEB_EXCEPTIONS wasm CACHE STRING "How exceptions are thrown in the browser: wasm or js")
 set(SLOWMO_WEB_LTO OFF CACHE BOOL "Link-time optimisation of the game's code")
 if(SLOWMO_WEB_EXCEPTIONS STREQUAL "wasm")

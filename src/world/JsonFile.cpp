@@ -1,12 +1,11 @@
 #include "world/JsonFile.h"
 
 #include <cstddef>
-#include <fstream>
 #include <iterator>
 #include <set>
-#include <sstream>
 #include <vector>
 
+#include "engine/core/FileText.h"
 #include "engine/core/JsonDepth.h"
 #include "engine/core/JsonKeysOnce.h"
 
@@ -46,14 +45,12 @@ Place PlaceOf(const std::string& text, size_t byte) {
 // The whole file, or nothing with the problem noted.
 std::optional<std::string> ReadText(const std::filesystem::path& path, const std::string& shown,
                                     LoadProblems& problems) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::optional<std::string> read = engine::ReadFileText(path.string());
+    if (!read) {
         problems.At(shown, "cannot read the file");
         return std::nullopt;
     }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    std::string text = buffer.str();
+    std::string text = std::move(*read);
     if (engine::JsonNestsTooDeep(text)) {
         problems.At(shown, engine::JsonTooDeepReason());
         return std::nullopt;

@@ -243,3 +243,43 @@ TEST(ClipLibrary, BadFilesCostOneLogLineEach) {
     EXPECT_EQ(log.lines().size(), 1u);
     fs::remove_all(dir);
 }
+
+// A library listed first and synthesized later (on a look-up, or one clip at
+// a time) holds the same clips as one synthesized at once, and logs a bad
+// file once either way.
+TEST(ClipLibrary, ListedClipsMatchLoadedOnes) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("slowmo_listed_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    auto write = [&](const char* name, const char* text) { std::ofstream(dir / name) << text; };
+    write("beep.json", R"({"version": 1, "waveform": "square", "frequency": [660, 990], "duration": 0.05})");
+    write("hum.json", R"({"version": 1, "waveform": "sine", "frequency": 110, "duration": 0.02, "noise": 0.2})");
+    write("wrong.json", R"({"version": 1, "waveform": "sine", "frequency": 440})");
+    auto loaded = ClipLibrary::LoadFolder(dir.string(), 8000);
+
+    enum class Way { LookUp, OneAtATime, Names };
+    for (Way way : {Way::LookUp, Way::OneAtATime, Way::Names}) {
+        SCOPED_TRACE(int(way));
+        Log::Capture log;
+        auto listed = ClipLibrary::ListFolder(dir.string(), 8000);
+        EXPECT_TRUE(log.lines().empty());
+        if (way == Way::OneAtATime) {
+            int made = 0;
+            while (listed->SynthesizeNext()) ++made;
+            EXPECT_EQ(made, 3);
+        }
+        if (way == Way::Names) {
+            EXPECT_EQ(listed->Names(), (std::vector<std::string>{"beep", "hum"}));
+        }
+        for (const char* name : {"beep", "hum"}) {
+            ASSERT_NE(listed->Find(name), nullptr) << name;
+            EXPECT_EQ(listed->Find(name)->samples, loaded->Find(name)->samples) << name;
+        }
+        EXPECT_EQ(listed->Find("wrong"), nullptr);
+        EXPECT_EQ(listed->Find("wrong"), nullptr);
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_NE(log.lines()[0].find("wrong.json: 'duration' is missing"), std::string::npos) << log.lines()[0];
+        EXPECT_FALSE(listed->SynthesizeNext());
+    }
+    fs::remove_all(dir);
+}

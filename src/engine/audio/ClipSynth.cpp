@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <numbers>
 #include <set>
 #include <sstream>
@@ -10,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/FileText.h"
 #include "engine/core/JsonDepth.h"
 
 namespace engine {
@@ -279,11 +279,9 @@ ClipSynth::Result ClipSynth::FromJson(const json& params) const {
 }
 
 ClipSynth::Result ClipSynth::FromFile(const std::string& path) const {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {{}, "cannot read the file"};
-    std::ostringstream contents;
-    contents << in.rdbuf();
-    std::string text = contents.str();
+    std::optional<std::string> read = ReadFileText(path);
+    if (!read) return {{}, "cannot read the file"};
+    const std::string& text = *read;
     if (JsonNestsTooDeep(text)) return {{}, JsonTooDeepReason()};
     json params = json::parse(text, nullptr, false);
     if (params.is_discarded()) return {{}, "not valid JSON"};

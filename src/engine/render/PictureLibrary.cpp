@@ -2,10 +2,9 @@
 
 #include <array>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 
+#include "engine/core/FileText.h"
 #include "engine/core/Log.h"
 #include "engine/core/TrimmedText.h"
 
@@ -99,12 +98,10 @@ bool PictureLibrary::Parse(std::string_view text, PictureImage& out, std::string
 }
 
 bool PictureLibrary::LoadFile(const std::string& name, const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    if (in) text << in.rdbuf();
-    std::string error = in ? "" : "cannot be read";
+    std::optional<std::string> text = ReadFileText(path);
+    std::string error = text ? "" : "cannot be read";
     PictureImage image;
-    if (in && Parse(text.str(), image, error)) {
+    if (text && Parse(*text, image, error)) {
         pictures_[name] = std::move(image);
         return true;
     }

@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
+#include "engine/core/FileText.h"
 #include "engine/core/Log.h"
 #include "engine/core/TrimmedText.h"
 
@@ -105,11 +104,9 @@ bool PixelFont::Parse(std::string_view text, std::string& error) {
 }
 
 bool PixelFont::LoadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    if (in) text << in.rdbuf();
-    std::string error = in ? "" : "cannot be read";
-    if (in && Parse(text.str(), error)) return true;
+    std::optional<std::string> text = ReadFileText(path);
+    std::string error = text ? "" : "cannot be read";
+    if (text && Parse(*text, error)) return true;
     Log::Write("Font '" + path + "': " + error + "; text will not be drawn");
     return false;
 }

@@ -17,7 +17,7 @@ private:
 };
 
 std::unique_ptr<SdlAudio> SdlAudio::Open(const std::string& soundsFolder) {
-    std::unique_ptr<SdlAudio> audio(new SdlAudio(engine::ClipLibrary::LoadFolder(soundsFolder, kSampleRate)));
+    std::unique_ptr<SdlAudio> audio(new SdlAudio(engine::ClipLibrary::ListFolder(soundsFolder, kSampleRate)));
     if (!audio->Start()) return nullptr;
     return audio;
 }
@@ -49,6 +49,12 @@ SdlAudio::~SdlAudio() {
     // Closing waits for a running callback, so the mixer outlives the mix.
     if (device_) SDL_CloseAudioDevice(device_);
     if (audioStarted_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SdlAudio::SynthesizeNextClip() {
+    // The library is only looked up from the game's thread (Play): the mix
+    // holds the clips it plays.
+    clips_->SynthesizeNext();
 }
 
 void SdlAudio::Fill(void* self, Uint8* stream, int length) {

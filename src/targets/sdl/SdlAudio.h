@@ -1,7 +1,7 @@
 #pragma once
-// Sound on an SDL audio device: the clips synthesized at start, mixed by the
-// device's callback thread. Every call from the game locks the device, so
-// the mix never sees a voice half-changed.
+// Sound on an SDL audio device: the clips synthesized one a frame from the
+// first frame on (or when first played), mixed by the device's callback thread. Every call from the game locks the
+// device, so the mix never sees a voice half-changed.
 #include <memory>
 #include <string>
 
@@ -15,8 +15,8 @@ namespace targets {
 class SdlAudio : public engine::AudioOutput {
 public:
     static constexpr int kSampleRate = 44100;
-    // Opens the default output device and synthesizes every clip in
-    // `soundsFolder`. Null when no device opens (the log says why): the game
+    // Opens the default output device and lists the clips in `soundsFolder`.
+    // Null when no device opens (the log says why): the game
     // then keeps the silent output.
     static std::unique_ptr<SdlAudio> Open(const std::string& soundsFolder);
     ~SdlAudio() override;
@@ -32,13 +32,18 @@ public:
     void SetMasterVolume(float v);
     void SetEffectsVolume(float v);
     bool IsPlaying(const engine::SoundSource& source);
+    // One clip not synthesized yet, if any: called once a frame is on the
+    // screen, so that the start does not wait on sound.
+    void SynthesizeNextClip();
 
 private:
-    explicit SdlAudio(std::shared_ptr<const engine::ClipLibrary> clips) : mixer_(std::move(clips), kSampleRate) {}
+    explicit SdlAudio(std::shared_ptr<const engine::ClipLibrary> clips)
+        : clips_(clips), mixer_(std::move(clips), kSampleRate) {}
     bool Start();
     static void Fill(void* self, Uint8* stream, int length);
 
     class Lock;
+    std::shared_ptr<const engine::ClipLibrary> clips_;
     engine::Mixer mixer_;
     bool audioStarted_ = false;
     SDL_AudioDeviceID device_ = 0;

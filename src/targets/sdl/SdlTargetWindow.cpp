@@ -87,6 +87,11 @@ SdlTargetWindow::SdlTargetWindow(std::unique_ptr<SdlWindow> window, const std::s
     renderer_ = std::make_unique<SdlRenderer>(window_->renderer(), pictures_, font_);
 }
 
+void SdlTargetWindow::Present() {
+    window_->Present();
+    if (audio_) audio_->SynthesizeNextClip();
+}
+
 engine::UiScreen SdlTargetWindow::Screen() const {
     int w = 0, h = 0;
     SDL_GetWindowSize(window_->window(), &w, &h);

@@ -39,7 +39,7 @@ public:
     void SetDebugView(bool on) override { renderer_->SetDebugView(on); }
     void SetNotice(std::string notice) override;
     void Draw(const engine::Engine& engine, const engine::Button* focused, float frameRate) override;
-    void Present() override { window_->Present(); }
+    void Present() override;
     // Each SDL target defines its own, beside its Target::Instance()
     // (desktop/DesktopTarget.cpp, web/WebTarget.cpp): see targets/Target.h.
     bool SaveScreenshot(const std::string& path) override;

@@ -64,12 +64,12 @@ Module.preRun.push(function () {
     return out;
   };
 
-  // Every commit that changed the store goes to IndexedDB at once, and what
-  // is left at once when the page is hidden or closed. The files that
-  // changed are written the way IDBFS keeps them (one entry per path: time
-  // stamp, mode, contents) in one transaction opened in this very call:
-  // FS.syncfs would first wait on a read of IndexedDB, and a page being
-  // closed never gets that answer.
+  // Every commit that changed the store goes to IndexedDB as soon as the
+  // program's call returns, and what is left at once when the page is hidden
+  // or closed. The files that changed are written the way IDBFS keeps them
+  // (one entry per path: time stamp, mode, contents) in one transaction
+  // opened in this very call: FS.syncfs would first wait on a read of
+  // IndexedDB, and a page being closed never gets that answer.
   var retry = 0;
   var save = function () {
     if (!Module.slowmoWriter) return;
@@ -111,7 +111,19 @@ Module.preRun.push(function () {
       failed(e);
     }
   };
-  Module.slowmoStoreChanged = save;
+  // Once the program's call returns (after the frame, or after a whole
+  // headless round run in one call): a commit each frame would otherwise walk
+  // the folder and open a transaction inside the frame. A page going away
+  // saves at once (below).
+  var queued = false;
+  Module.slowmoStoreChanged = function () {
+    if (queued) return;
+    queued = true;
+    queueMicrotask(function () {
+      queued = false;
+      save();
+    });
+  };
   // The program first stores what the round holds (its coins); nothing
   // ends, since the page may come back.
   Module.slowmoFlush = function () {
