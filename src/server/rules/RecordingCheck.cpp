@@ -43,7 +43,8 @@ RecordingFacts InspectRecording(std::string_view text, uint64_t frameLimit) {
         }
         uint64_t repeat = 1;
         if (auto r = j.find("repeat"); r != j.end()) {
-            if (!r->is_number_integer() || r->get<int64_t>() < 1)
+            bool positive = r->is_number_unsigned() || (r->is_number_integer() && r->get<int64_t>() > 0);
+            if (!positive || r->get<uint64_t>() == 0)
                 return refuse(lineNumber, "has a \"repeat\" that is not a whole number from 1");
             repeat = r->get<uint64_t>();
         }
