@@ -2,6 +2,10 @@
 // ties to the earlier score, and the queue hands each job out once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <tuple>
+
 #include "server/Week.h"
 #include "server/sqlite/SqliteStore.h"
 #include "support/TempFolder.h"
@@ -70,6 +74,32 @@ TEST(SqliteStore, AroundGivesTheRanksOnEachSide) {
     EXPECT_TRUE(b.store.Around(Period::AllTime, 0, b.Account(99), 2).empty()) << "no verified score";
 }
 
+// Ranks come from bucket counts at four widths: scores spread over the whole
+// 32-bit range, with ties and raised scores, rank as a plain sort does.
+TEST(SqliteStore, RanksAgreeWithASortAcrossEveryBucketWidth) {
+    Board b;
+    std::mt19937 random(7);
+    const int64_t spans[] = {300, 70000, 20000000, 2147483647};
+    std::vector<std::tuple<int64_t, int64_t, int64_t>> rows;  // score, when, account
+    for (int i = 0; i < 64; ++i) {
+        int64_t account = b.Account(i);
+        int64_t score = int64_t(random() % uint64_t(spans[i % 4] + 1));
+        if (i % 7 == 0 && !rows.empty()) score = std::get<0>(rows[random() % rows.size()]);  // a tie
+        b.Verified(account, score / 2, 10 + i);  // a first, lower score, then the real one
+        b.Verified(account, score, 1000 + i);
+        rows.emplace_back(score, score / 2 == score ? 10 + i : 1000 + i, account);
+    }
+    std::sort(rows.begin(), rows.end(), [](const auto& x, const auto& y) {
+        return std::make_tuple(-std::get<0>(x), std::get<1>(x), std::get<2>(x)) <
+               std::make_tuple(-std::get<0>(y), std::get<1>(y), std::get<2>(y));
+    });
+    for (size_t i = 0; i < rows.size(); ++i) {
+        auto around = b.store.Around(Period::AllTime, 0, std::get<2>(rows[i]), 0);
+        ASSERT_EQ(around.size(), 1u);
+        EXPECT_EQ(around[0].rank, int64_t(i) + 1) << "score " << std::get<0>(rows[i]);
+    }
+}
+
 TEST(SqliteStore, TheQueueHandsOutEachJobOnceAndARefusalStaysOffTheBoard) {
     Board b;
     int64_t a = b.Account(1);
@@ -102,7 +132,7 @@ TEST(SqliteStore, ReopeningKeepsEverythingAndRequeuesTakenJobs) {
         ASSERT_TRUE(store.TakeJob(2));
     }
     SqliteStore store(folder / "board.db");
-    EXPECT_EQ(store.SchemaVersion(), 1);
+    EXPECT_EQ(store.SchemaVersion(), 2);
     EXPECT_TRUE(store.FindAccount(HashSecret("s")));
     EXPECT_FALSE(store.FindAccount(HashSecret("t")));
     auto job = store.TakeJob(3);

@@ -22,6 +22,10 @@ SqliteStatement::~SqliteStatement() {
     sqlite3_finalize(statement_);
 }
 
+void SqliteStatement::Reset() {
+    sqlite3_reset(statement_);
+}
+
 SqliteStatement& SqliteStatement::Bind(int index, int64_t value) {
     if (sqlite3_bind_int64(statement_, index, value) != SQLITE_OK) ThrowSqlite(db_, "binding a number");
     return *this;

@@ -17,6 +17,8 @@ public:
     SqliteStatement(const SqliteStatement&) = delete;
     SqliteStatement& operator=(const SqliteStatement&) = delete;
 
+    // Makes the statement ready to run again; its bindings stay.
+    void Reset();
     // Parameters count from 1.
     SqliteStatement& Bind(int index, int64_t value);
     SqliteStatement& Bind(int index, std::string_view text);

@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 
 #include "server/Week.h"
 #include "server/sqlite/SqliteStatement.h"
@@ -40,7 +42,21 @@ const char* const kMigrations[] = {
          report INTEGER NOT NULL,
          PRIMARY KEY(period, account));
        CREATE INDEX board_rank ON board(period, neg_score, achieved_at, account);)",
+    // How many board rows fall in each score bucket, at four widths (1, 256,
+    // 65536 and 2^24 points): a rank is then at most 255 buckets summed at
+    // each width plus the ties, however many players there are.
+    R"(CREATE TABLE board_counts(
+         period INTEGER NOT NULL,
+         level INTEGER NOT NULL,
+         bucket INTEGER NOT NULL,
+         n INTEGER NOT NULL,
+         PRIMARY KEY(period, level, bucket)) WITHOUT ROWID;
+       INSERT INTO board_counts SELECT period, 0, -neg_score, count(*) FROM board GROUP BY period, -neg_score;
+       INSERT INTO board_counts SELECT period, 1, (-neg_score) >> 8, count(*) FROM board GROUP BY period, 3;
+       INSERT INTO board_counts SELECT period, 2, (-neg_score) >> 16, count(*) FROM board GROUP BY period, 3;
+       INSERT INTO board_counts SELECT period, 3, (-neg_score) >> 24, count(*) FROM board GROUP BY period, 3;)",
 };
+constexpr int kCountLevels = 4;
 constexpr int kSchemaVersion = int(std::size(kMigrations));
 
 // All time is the period -1; a week is its number.
@@ -248,13 +264,28 @@ void SqliteStore::FinishJob(const VerificationJob& job, bool verified, const std
     if (verified) {
         // The best score of each account wins; a tie keeps the earlier one.
         for (int64_t period : {PeriodKey(Period::AllTime, 0), WeekOf(job.reportedAt)}) {
+            SqliteStatement before(writer_, "SELECT -neg_score FROM board WHERE period = ? AND account = ?");
+            before.Bind(1, period).Bind(2, job.account);
+            std::optional<int64_t> old;
+            if (before.Step()) old = before.Int(0);
+            if (old && *old >= job.score) continue;
             SqliteStatement row(writer_,
                                 "INSERT INTO board(period, account, neg_score, achieved_at, report) "
                                 "VALUES(?, ?, ?, ?, ?) ON CONFLICT(period, account) DO UPDATE SET "
                                 "neg_score = excluded.neg_score, achieved_at = excluded.achieved_at, "
-                                "report = excluded.report WHERE excluded.neg_score < board.neg_score");
+                                "report = excluded.report");
             row.Bind(1, period).Bind(2, job.account).Bind(3, -job.score).Bind(4, job.reportedAt).Bind(5, job.report);
             row.Run();
+            for (int level = 0; level < kCountLevels; ++level) {
+                auto add = [&](int64_t score, int64_t n) {
+                    SqliteStatement c(writer_,
+                                      "INSERT INTO board_counts(period, level, bucket, n) VALUES(?, ?, ?, ?) "
+                                      "ON CONFLICT(period, level, bucket) DO UPDATE SET n = n + excluded.n");
+                    c.Bind(1, period).Bind(2, int64_t(level)).Bind(3, score >> (8 * level)).Bind(4, n).Run();
+                };
+                if (old) add(*old, -1);
+                add(job.score, 1);
+            }
         }
     }
     t.Commit();
@@ -294,11 +325,28 @@ std::vector<BoardEntry> SqliteStore::Around(Period period, int64_t week, int64_t
     int64_t negScore = mine.Int(1), at = mine.Int(3);
     auto bindPlace = [&](SqliteStatement& s) { s.Bind(1, key).Bind(2, negScore).Bind(3, at).Bind(4, account); };
 
-    SqliteStatement ahead(r.db(),
-                          "SELECT count(*) FROM board WHERE period = ?1 AND "
-                          "(neg_score, achieved_at, account) < (?2, ?3, ?4)");
-    bindPlace(ahead);
-    int64_t rank = ahead.Step() ? ahead.Int(0) + 1 : 1;
+    // Everyone with a higher score, by the bucket counts: at each width the
+    // buckets above this score's that share its parent bucket.
+    int64_t score = -negScore, rank = 1;
+    SqliteStatement higher(r.db(),
+                           "SELECT coalesce(sum(n), 0) FROM board_counts WHERE period = ? AND level = ? "
+                           "AND bucket > ? AND bucket < ?");
+    for (int level = 0; level < kCountLevels; ++level) {
+        int64_t bucket = score >> (8 * level), parentEnd = ((bucket >> 8) + 1) << 8;
+        SqliteStatement& s = higher;
+        s.Reset();
+        s.Bind(1, key)
+            .Bind(2, int64_t(level))
+            .Bind(3, bucket)
+            .Bind(4, level + 1 < kCountLevels ? parentEnd : INT64_MAX);
+        if (s.Step()) rank += s.Int(0);
+    }
+    // And those with the same score who reached it first.
+    SqliteStatement ties(r.db(),
+                         "SELECT count(*) FROM board WHERE period = ?1 AND neg_score = ?2 AND "
+                         "(achieved_at, account) < (?3, ?4)");
+    bindPlace(ties);
+    if (ties.Step()) rank += ties.Int(0);
 
     SqliteStatement above(r.db(),
                           "SELECT b.account, b.neg_score, a.name FROM board b JOIN accounts a ON a.id = b.account "
