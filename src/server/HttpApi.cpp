@@ -94,6 +94,11 @@ HttpApi::HttpApi(Store& store, Verifier& verifier, Metrics& metrics, const Serve
 
 void HttpApi::Install(httplib::Server& http) {
     http.set_payload_max_length(size_t(options_.maxBodyBytes));
+    // Small answers go out at once instead of waiting for the next ack.
+    http.set_tcp_nodelay(true);
+    // The library closes a connection after five requests by default; a
+    // client that keeps one open should not pay a new handshake so often.
+    http.set_keep_alive_max_count(10000);
     http.set_read_timeout(10);
     http.set_write_timeout(10);
 

@@ -13,13 +13,40 @@ void ThrowSqlite(sqlite3* db, std::string_view what) {
     throw StoreError(message);
 }
 
+SqliteConnection::~SqliteConnection() {
+    for (auto& [sql, kept] : kept_) sqlite3_finalize(kept.statement);
+    sqlite3_close_v2(db_);
+}
+
+SqliteStatement::SqliteStatement(SqliteConnection& connection, const char* sql) : db_(connection) {
+    SqliteConnection::Kept& kept = connection.Slot(sql);
+    // The same SQL running twice at once (a nested call) gets a statement of its own.
+    if (kept.inUse) {
+        if (sqlite3_prepare_v2(db_, sql, -1, &statement_, nullptr) != SQLITE_OK)
+            ThrowSqlite(db_, "preparing a statement");
+        return;
+    }
+    if (!kept.statement &&
+        sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &kept.statement, nullptr) != SQLITE_OK)
+        ThrowSqlite(db_, "preparing a statement");
+    kept.inUse = true;
+    kept_ = &kept;
+    statement_ = kept.statement;
+}
+
 SqliteStatement::SqliteStatement(sqlite3* db, std::string_view sql) : db_(db) {
     if (sqlite3_prepare_v2(db, sql.data(), int(sql.size()), &statement_, nullptr) != SQLITE_OK)
         ThrowSqlite(db, "preparing a statement");
 }
 
 SqliteStatement::~SqliteStatement() {
-    sqlite3_finalize(statement_);
+    if (!kept_) {
+        sqlite3_finalize(statement_);
+        return;
+    }
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+    kept_->inUse = false;
 }
 
 void SqliteStatement::Reset() {

@@ -91,36 +91,28 @@ BoardEntry Entry(const SqliteStatement& s, int64_t rank) {
 // A pooled read connection for one call.
 class SqliteStore::Reader {
 public:
-    explicit Reader(SqliteStore& store) : store_(store), db_(store.TakeReader()) {}
-    ~Reader() { store_.GiveBackReader(db_); }
+    explicit Reader(SqliteStore& store) : store_(store), connection_(store.TakeReader()) {}
+    ~Reader() { store_.GiveBackReader(std::move(connection_)); }
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
-    sqlite3* db() const { return db_; }
+    SqliteConnection& db() const { return *connection_; }
 
 private:
     SqliteStore& store_;
-    sqlite3* db_;
+    std::unique_ptr<SqliteConnection> connection_;
 };
 
 SqliteStore::SqliteStore(const std::string& path) : path_(path) {
     writer_ = OpenConnection();
-    try {
-        SqliteExec(writer_, "PRAGMA journal_mode=WAL");
-        Migrate();
-        // A verifier that stopped mid-job left it taken: the queue gets it back.
-        SqliteExec(writer_, "UPDATE reports SET status='pending' WHERE status='verifying'");
-    } catch (...) {
-        sqlite3_close_v2(writer_);
-        throw;
-    }
+    SqliteExec(*writer_, "PRAGMA journal_mode=WAL");
+    Migrate();
+    // A verifier that stopped mid-job left it taken: the queue gets it back.
+    SqliteExec(*writer_, "UPDATE reports SET status='pending' WHERE status='verifying'");
 }
 
-SqliteStore::~SqliteStore() {
-    for (sqlite3* db : readers_) sqlite3_close_v2(db);
-    sqlite3_close_v2(writer_);
-}
+SqliteStore::~SqliteStore() = default;
 
-sqlite3* SqliteStore::OpenConnection() {
+std::unique_ptr<SqliteConnection> SqliteStore::OpenConnection() {
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
@@ -129,45 +121,41 @@ sqlite3* SqliteStore::OpenConnection() {
         sqlite3_close_v2(db);
         throw StoreError(message);
     }
+    auto connection = std::make_unique<SqliteConnection>(db);
     sqlite3_busy_timeout(db, 5000);
-    try {
-        // Full sync: an acknowledged report survives a power cut, not only a crash.
-        SqliteExec(db, "PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON");
-    } catch (...) {
-        sqlite3_close_v2(db);
-        throw;
-    }
-    return db;
+    // Full sync: an acknowledged report survives a power cut, not only a crash.
+    SqliteExec(db, "PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON");
+    return connection;
 }
 
-sqlite3* SqliteStore::TakeReader() {
+std::unique_ptr<SqliteConnection> SqliteStore::TakeReader() {
     {
         std::lock_guard lock(readersMutex_);
         if (!readers_.empty()) {
-            sqlite3* db = readers_.back();
+            auto connection = std::move(readers_.back());
             readers_.pop_back();
-            return db;
+            return connection;
         }
     }
     return OpenConnection();
 }
 
-void SqliteStore::GiveBackReader(sqlite3* db) {
+void SqliteStore::GiveBackReader(std::unique_ptr<SqliteConnection> connection) {
     std::lock_guard lock(readersMutex_);
-    readers_.push_back(db);
+    readers_.push_back(std::move(connection));
 }
 
 void SqliteStore::Migrate() {
     for (int version = SchemaVersion(); version < kSchemaVersion; ++version) {
-        Transaction t(writer_);
-        SqliteExec(writer_, kMigrations[version]);
-        SqliteExec(writer_, ("PRAGMA user_version=" + std::to_string(version + 1)).c_str());
+        Transaction t(*writer_);
+        SqliteExec(*writer_, kMigrations[version]);
+        SqliteExec(*writer_, ("PRAGMA user_version=" + std::to_string(version + 1)).c_str());
         t.Commit();
     }
 }
 
 int SqliteStore::SchemaVersion() {
-    SqliteStatement s(writer_, "PRAGMA user_version");
+    SqliteStatement s(*writer_, "PRAGMA user_version");
     return s.Step() ? int(s.Int(0)) : 0;
 }
 
@@ -183,13 +171,13 @@ bool SqliteStore::Reachable() {
 
 Account SqliteStore::SignIn(const SecretHash& hash, int64_t now, bool& created) {
     std::lock_guard lock(writeMutex_);
-    Transaction t(writer_);
-    SqliteStatement insert(writer_,
+    Transaction t(*writer_);
+    SqliteStatement insert(*writer_,
                            "INSERT INTO accounts(secret_hash, created_at) VALUES(?, ?) "
                            "ON CONFLICT(secret_hash) DO NOTHING");
     insert.BindBlob(1, hash.data(), hash.size()).Bind(2, now).Run();
-    created = sqlite3_changes(writer_) > 0;
-    SqliteStatement find(writer_, "SELECT id, name, secret_hash FROM accounts WHERE secret_hash = ?");
+    created = sqlite3_changes(*writer_) > 0;
+    SqliteStatement find(*writer_, "SELECT id, name, secret_hash FROM accounts WHERE secret_hash = ?");
     find.BindBlob(1, hash.data(), hash.size());
     if (!find.Step()) throw StoreError("an account just made cannot be read back");
     Account account{find.Int(0), find.Text(1)};
@@ -212,17 +200,17 @@ std::optional<Account> SqliteStore::FindAccount(const SecretHash& hash) {
 
 void SqliteStore::SetName(int64_t account, const std::string& name) {
     std::lock_guard lock(writeMutex_);
-    SqliteStatement s(writer_, "UPDATE accounts SET name = ? WHERE id = ?");
+    SqliteStatement s(*writer_, "UPDATE accounts SET name = ? WHERE id = ?");
     s.Bind(1, name).Bind(2, account).Run();
 }
 
 int64_t SqliteStore::AddReport(int64_t account, int64_t score, const std::string& recording, int64_t now) {
     std::lock_guard lock(writeMutex_);
-    SqliteStatement s(writer_,
+    SqliteStatement s(*writer_,
                       "INSERT INTO reports(account, score, recording, status, reported_at) "
                       "VALUES(?, ?, ?, 'pending', ?)");
     s.Bind(1, account).Bind(2, score).BindBlob(3, recording.data(), recording.size()).Bind(4, now).Run();
-    return sqlite3_last_insert_rowid(writer_);
+    return sqlite3_last_insert_rowid(*writer_);
 }
 
 std::optional<ReportState> SqliteStore::Report(int64_t report) {
@@ -246,7 +234,7 @@ std::vector<ReportState> SqliteStore::RecentReports(int64_t account, int count) 
 
 std::optional<VerificationJob> SqliteStore::TakeJob(int64_t) {
     std::lock_guard lock(writeMutex_);
-    SqliteStatement s(writer_,
+    SqliteStatement s(*writer_,
                       "UPDATE reports SET status = 'verifying' WHERE id = "
                       "(SELECT id FROM reports WHERE status = 'pending' ORDER BY id LIMIT 1) "
                       "RETURNING id, account, score, reported_at, recording");
@@ -258,18 +246,18 @@ std::optional<VerificationJob> SqliteStore::TakeJob(int64_t) {
 
 void SqliteStore::FinishJob(const VerificationJob& job, bool verified, const std::string& reason, int64_t now) {
     std::lock_guard lock(writeMutex_);
-    Transaction t(writer_);
-    SqliteStatement update(writer_, "UPDATE reports SET status = ?, reason = ?, verified_at = ? WHERE id = ?");
+    Transaction t(*writer_);
+    SqliteStatement update(*writer_, "UPDATE reports SET status = ?, reason = ?, verified_at = ? WHERE id = ?");
     update.Bind(1, verified ? "verified" : "refused").Bind(2, reason).Bind(3, now).Bind(4, job.report).Run();
     if (verified) {
         // The best score of each account wins; a tie keeps the earlier one.
         for (int64_t period : {PeriodKey(Period::AllTime, 0), WeekOf(job.reportedAt)}) {
-            SqliteStatement before(writer_, "SELECT -neg_score FROM board WHERE period = ? AND account = ?");
+            SqliteStatement before(*writer_, "SELECT -neg_score FROM board WHERE period = ? AND account = ?");
             before.Bind(1, period).Bind(2, job.account);
             std::optional<int64_t> old;
             if (before.Step()) old = before.Int(0);
             if (old && *old >= job.score) continue;
-            SqliteStatement row(writer_,
+            SqliteStatement row(*writer_,
                                 "INSERT INTO board(period, account, neg_score, achieved_at, report) "
                                 "VALUES(?, ?, ?, ?, ?) ON CONFLICT(period, account) DO UPDATE SET "
                                 "neg_score = excluded.neg_score, achieved_at = excluded.achieved_at, "
@@ -278,7 +266,7 @@ void SqliteStore::FinishJob(const VerificationJob& job, bool verified, const std
             row.Run();
             for (int level = 0; level < kCountLevels; ++level) {
                 auto add = [&](int64_t score, int64_t n) {
-                    SqliteStatement c(writer_,
+                    SqliteStatement c(*writer_,
                                       "INSERT INTO board_counts(period, level, bucket, n) VALUES(?, ?, ?, ?) "
                                       "ON CONFLICT(period, level, bucket) DO UPDATE SET n = n + excluded.n");
                     c.Bind(1, period).Bind(2, int64_t(level)).Bind(3, score >> (8 * level)).Bind(4, n).Run();
@@ -293,7 +281,7 @@ void SqliteStore::FinishJob(const VerificationJob& job, bool verified, const std
 
 void SqliteStore::ReturnJob(int64_t report) {
     std::lock_guard lock(writeMutex_);
-    SqliteStatement s(writer_, "UPDATE reports SET status = 'pending' WHERE id = ? AND status = 'verifying'");
+    SqliteStatement s(*writer_, "UPDATE reports SET status = 'pending' WHERE id = ? AND status = 'verifying'");
     s.Bind(1, report).Run();
 }
 

@@ -14,6 +14,8 @@ struct sqlite3;
 
 namespace server {
 
+class SqliteConnection;
+
 class SqliteStore : public Store {
 public:
     // Opens (or makes) `path` and brings its schema up to date; throws
@@ -42,16 +44,16 @@ public:
 
 private:
     class Reader;
-    sqlite3* OpenConnection();
-    sqlite3* TakeReader();
-    void GiveBackReader(sqlite3* db);
+    std::unique_ptr<SqliteConnection> OpenConnection();
+    std::unique_ptr<SqliteConnection> TakeReader();
+    void GiveBackReader(std::unique_ptr<SqliteConnection> connection);
     void Migrate();
 
     std::string path_;
     std::mutex writeMutex_;
-    sqlite3* writer_ = nullptr;
+    std::unique_ptr<SqliteConnection> writer_;
     std::mutex readersMutex_;
-    std::vector<sqlite3*> readers_;
+    std::vector<std::unique_ptr<SqliteConnection>> readers_;
 };
 
 }  // namespace server
