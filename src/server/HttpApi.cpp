@@ -90,7 +90,8 @@ HttpApi::HttpApi(Store& store, Verifier& verifier, Metrics& metrics, const Serve
       log_(std::move(log)),
       perAddress_(options.addressPerMinute),
       reportsPerAccount_(options.reportsPerMinute),
-      signInsPerAddress_(options.signInsPerMinute) {}
+      signInsPerAddress_(options.signInsPerMinute),
+      site_(options.siteDir) {}
 
 void HttpApi::Install(httplib::Server& http) {
     http.set_payload_max_length(size_t(options_.maxBodyBytes));
@@ -270,6 +271,24 @@ void HttpApi::Install(httplib::Server& http) {
                 {"you", mine},
                 {"entries", entries},
                 {"reports", reports}});
+    });
+
+    // Everything else is the site, when there is one.
+    http.Get("/.*", [this](const httplib::Request& req, httplib::Response& res) {
+        note.route = "site";
+        if (req.path.rfind("/api/", 0) == 0 || !site_.usable()) return Refuse(res, 404, "no such endpoint");
+        SiteAnswer file = site_.Serve(req.path, req.get_header_value("Accept-Encoding"),
+                                      req.get_header_value("If-None-Match"));
+        res.status = file.status;
+        res.set_header("Vary", "Accept-Encoding");
+        if (!file.etag.empty()) {
+            res.set_header("ETag", file.etag);
+            // Revalidated on every fetch (a 304 when unchanged), so that the
+            // service worker sees a new build as soon as it is served.
+            res.set_header("Cache-Control", "no-cache");
+        }
+        if (!file.contentEncoding.empty()) res.set_header("Content-Encoding", file.contentEncoding);
+        if (file.status != 304) res.set_content(std::move(file.body), file.contentType.c_str());
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The HTTP JSON API under /api/v1/ (docs/game-server.md): sign-in, names,
-// score reports, board reads, health and metrics. Every request is capped,
+// score reports, board reads, health and metrics; and the browser game's
+// site on the same origin when one is given. Every request is capped,
 // rate-limited, answered in JSON and logged in one line without secrets.
 #include <functional>
 #include <string>
@@ -8,6 +9,7 @@
 #include "server/Metrics.h"
 #include "server/RateLimiter.h"
 #include "server/ServerOptions.h"
+#include "server/SiteFiles.h"
 #include "server/Store.h"
 
 namespace httplib {
@@ -33,6 +35,7 @@ private:
     RateLimiter perAddress_;
     RateLimiter reportsPerAccount_;
     RateLimiter signInsPerAddress_;
+    SiteFiles site_;
 };
 
 }  // namespace server

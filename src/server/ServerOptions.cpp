@@ -29,6 +29,8 @@ std::vector<Setting> Settings(ServerOptions& o) {
         {"--data-dir", "SLOWMO_SERVER_DATA_DIR", "folder of the SQLite store (required)", nullptr, nullptr, &o.dataDir},
         {"--game", "SLOWMO_SERVER_GAME", "the game binary that replays recordings (default: beside this program)",
          nullptr, nullptr, &o.gameBinary},
+        {"--site", "SLOWMO_SERVER_SITE", "the browser game's built site to serve (build/web/site)", nullptr, nullptr,
+         &o.siteDir},
         {"--workers", "SLOWMO_SERVER_WORKERS", "verification workers (default: one per core)", &o.workers, nullptr,
          nullptr, 0, 256},
         {"--http-threads", "SLOWMO_SERVER_HTTP_THREADS", "requests served at once (default 8)", &o.httpThreads, nullptr,

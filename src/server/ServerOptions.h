@@ -11,6 +11,7 @@ struct ServerOptions {
     std::string address = "127.0.0.1";
     std::string dataDir;     // the SQLite store and the verifier's scratch folders
     std::string gameBinary;  // the game that replays recordings; empty: beside this program
+    std::string siteDir;     // the browser game's built site, served beside the API; empty: none
     int workers = 0;         // verification workers; 0: one per core
     int httpThreads = 8;     // requests served at once
     int64_t maxBodyBytes = 8 << 20;

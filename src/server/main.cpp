@@ -14,6 +14,7 @@
 
 #include "server/HttpApi.h"
 #include "server/ServerOptions.h"
+#include "server/SiteFiles.h"
 #include "server/sqlite/SqliteStore.h"
 #include "server/verify/Verifier.h"
 
@@ -101,6 +102,10 @@ int main(int argc, char** argv) {
     httplib::Server http;
     int threads = options.httpThreads;
     http.new_task_queue = [threads] { return new httplib::ThreadPool(size_t(threads)); };
+    if (!options.siteDir.empty() && !server::SiteFiles(options.siteDir).usable()) {
+        std::fprintf(stderr, "The site folder %s is not a folder\n", options.siteDir.c_str());
+        return 1;
+    }
     server::HttpApi api(*store, verifier, metrics, options, Log);
     api.Install(http);
     int port = options.port;
