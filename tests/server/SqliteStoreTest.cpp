@@ -8,6 +8,7 @@
 
 #include "server/Week.h"
 #include "server/sqlite/SqliteStore.h"
+#include "support/FailingDisk.h"
 #include "support/TempFolder.h"
 
 namespace server {
@@ -138,6 +139,35 @@ TEST(SqliteStore, ReopeningKeepsEverythingAndRequeuesTakenJobs) {
     auto job = store.TakeJob(3);
     ASSERT_TRUE(job) << "a job taken when the server stopped is queued again";
     EXPECT_EQ(job->report, report);
+}
+
+// A full disk refuses the write with a reason (the API answers 503) and
+// leaves every committed row as it was; once there is room again the same
+// write goes through.
+TEST(SqliteStore, AFullDiskRefusesTheWriteAndLosesNothing) {
+    testsupport::FailingDisk disk;
+    Board b;
+    int64_t a = b.Account(1);
+    b.Verified(a, 400, 10);
+    int64_t pending = b.store.AddReport(a, 900, "kept", 11);
+    disk.full = true;
+    try {
+        b.store.AddReport(a, 500, "lost", 12);
+        ADD_FAILURE() << "a write on a full disk went through";
+    } catch (const StoreError& e) {
+        EXPECT_NE(std::string(e.what()).find("disk is full"), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(b.store.SetName(a, "Ada"), StoreError);
+    EXPECT_THROW(b.store.TakeJob(13), StoreError);
+    disk.full = false;
+    EXPECT_EQ(b.store.Report(pending)->status, "pending");
+    EXPECT_EQ(b.store.PendingCount(), 1) << "the refused report left no row";
+    EXPECT_EQ(b.store.Top(Period::AllTime, 0, 10).at(0).score, 400);
+    auto job = b.store.TakeJob(14);
+    ASSERT_TRUE(job) << "the job a full disk kept from being taken is still there";
+    EXPECT_EQ(job->report, pending);
+    b.store.SetName(a, "Ada");
+    EXPECT_EQ(b.store.Top(Period::AllTime, 0, 10).at(0).name, "Ada");
 }
 
 TEST(SqliteStore, AStoreThatCannotBeOpenedSaysSo) {
