@@ -62,25 +62,26 @@ ChildOutcome RunChild(const std::vector<std::string>& argv, const std::vector<st
         _exit(127);
     }
     outcome.started = true;
+    // Also from this side: the group exists before anything below needs it.
+    setpgid(pid, pid);
     auto deadline = start + std::chrono::seconds(limits.wallSeconds);
-    int status = 0;
     auto pause = std::chrono::microseconds(500);
+    // Watched without reaping it, so that its process group cannot be reused
+    // by another before whatever it left running is killed with it.
     for (;;) {
-        pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid) break;
-        if (done < 0 && errno != EINTR) break;
+        siginfo_t info{};
+        int rc = waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT);
+        if ((rc == 0 && info.si_pid == pid) || (rc < 0 && errno != EINTR)) break;
         if (std::chrono::steady_clock::now() >= deadline) {
             outcome.timedOut = true;
-            kill(-pid, SIGKILL);
-            kill(pid, SIGKILL);
-            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
             break;
         }
         std::this_thread::sleep_for(pause);
         pause = std::min(pause * 2, std::chrono::microseconds(10000));
     }
-    // Whatever it left running in its group goes with it.
     kill(-pid, SIGKILL);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     outcome.wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     if (WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
