@@ -59,6 +59,8 @@ void App::StartInput(std::function<void(engine::Engine&)> live) {
         game::Replay::Header header{SLOWMO_VERSION, seed_, options_.scene.value_or(0), core::ProgressStore::Snapshot()};
         recorder_ = std::make_unique<game::ReplayRecorder>((std::filesystem::path(folder.path) / "replays").string(),
                                                            std::move(header));
+        // Only the player's own high score has a best run to keep.
+        if (!playsOnACopy_) recorder_->KeepBestRunAt((std::filesystem::path(folder.path) / "best-run.jsonl").string());
         engine_->AddFrameEndHook([this](engine::Engine& e) {
             if (recorder_) recorder_->EndFrame(e);
         });

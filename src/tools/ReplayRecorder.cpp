@@ -148,8 +148,23 @@ bool ReplayRecorder::Finish() {
         out_.flush();
         if (!out_) error_ = "the recording '" + path_ + "' could not be written whole";
         out_.close();
+        if (error_.empty()) KeepIfBest();
     }
     return error_.empty();
+}
+
+void ReplayRecorder::KeepIfBest() {
+    if (bestRunPath_.empty()) return;
+    int32_t before = 0;
+    if (auto it = header_.store.find(contract::key::HighScore); it != header_.store.end())
+        if (auto* number = std::get_if<int32_t>(&it->second)) before = *number;
+    if (core::ProgressStore::ReadInt(contract::key::HighScore) <= before) return;
+    // Copied beside and renamed over, so that a crash leaves the old best or the new, never half of one.
+    std::error_code ec;
+    std::string temporary = bestRunPath_ + ".new";
+    std::filesystem::copy_file(path_, temporary, std::filesystem::copy_options::overwrite_existing, ec);
+    if (!ec) std::filesystem::rename(temporary, bestRunPath_, ec);
+    if (ec) engine::Log::Write("The best run's recording cannot be kept at '" + bestRunPath_ + "': " + ec.message());
 }
 
 }  // namespace game

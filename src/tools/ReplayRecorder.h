@@ -37,7 +37,11 @@ public:
     void EndFrame(const engine::Engine& engine);
     // Writes what is buffered and closes the file; false when the recording
     // could not be made or written whole (error() says why). Idempotent.
+    // A run that raised the stored high score is then also copied to the
+    // best run's file, when one is set: the proof of the high score outlives
+    // the ten newest.
     bool Finish();
+    void KeepBestRunAt(std::string path) { bestRunPath_ = std::move(path); }
 
     const std::string& path() const { return path_; }  // empty until the first frame
     const std::string& error() const { return error_; }
@@ -46,7 +50,10 @@ public:
 private:
     bool Open();
 
+    void KeepIfBest();
+
     std::string folder_;
+    std::string bestRunPath_;
     Replay::Header header_;
     std::string path_;
     std::string error_;
