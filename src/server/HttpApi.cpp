@@ -287,7 +287,14 @@ void HttpApi::Install(httplib::Server& http) {
             // service worker sees a new build as soon as it is served.
             res.set_header("Cache-Control", "no-cache");
         }
-        if (!file.contentEncoding.empty()) res.set_header("Content-Encoding", file.contentEncoding);
+        if (!file.contentEncoding.empty()) {
+            res.set_header("Content-Encoding", file.contentEncoding);
+            // The library compresses text answers itself for a client that
+            // accepts it, on top of any encoding already set: an answer that
+            // is compressed already must not be offered to it. (The request
+            // is the library's own, not const, object.)
+            const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
+        }
         if (file.status != 304) res.set_content(std::move(file.body), file.contentType.c_str());
     });
 }

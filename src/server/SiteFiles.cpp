@@ -1,5 +1,7 @@
 #include "server/SiteFiles.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -87,10 +89,13 @@ SiteAnswer SiteFiles::Serve(const std::string& path, const std::string& acceptEn
         }
     }
     auto size = fs::file_size(chosen, ec);
-    auto stamp = fs::last_write_time(chosen, ec).time_since_epoch().count();
+    auto stamp = uint64_t(fs::last_write_time(chosen, ec).time_since_epoch().count());
     if (ec) return answer;
-    answer.etag = "\"" + std::to_string(size) + "-" + std::to_string(stamp) +
-                  (answer.contentEncoding.empty() ? "" : "-" + answer.contentEncoding) + "\"";
+    char tag[64];
+    std::snprintf(tag, sizeof tag, "\"%llx-%llx%s%s\"", static_cast<unsigned long long>(size),
+                  static_cast<unsigned long long>(stamp), answer.contentEncoding.empty() ? "" : "-",
+                  answer.contentEncoding.c_str());
+    answer.etag = tag;
     answer.contentType = TypeOf(file);
     answer.body.clear();
     if (!ifNoneMatch.empty() && ifNoneMatch == answer.etag) {

@@ -101,6 +101,11 @@ TEST(SiteFiles, TheServerServesTheSiteBesideTheApi) {
     EXPECT_EQ(wasm->get_header_value("Content-Encoding"), "br");
     EXPECT_EQ(wasm->get_header_value("Vary"), "Accept-Encoding");
     EXPECT_EQ(wasm->get_header_value("Cache-Control"), "no-cache");
+    // A text file already compressed is sent as built, not compressed again.
+    auto worker = client.Get("/sw.js", {{"Accept-Encoding", "gzip"}});
+    ASSERT_TRUE(worker);
+    EXPECT_EQ(worker->body, "gzip worker");
+    EXPECT_EQ(worker->get_header_value_count("Content-Encoding"), 1u);
     auto again = client.Get("/game.wasm",
                             {{"Accept-Encoding", "br"}, {"If-None-Match", wasm->get_header_value("ETag")}});
     ASSERT_TRUE(again);
