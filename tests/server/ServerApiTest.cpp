@@ -133,6 +133,7 @@ TEST_F(ServerApi, ForgedReportsAreRefusedAndLeaveTheBoardAsItWas) {
     std::string secret = Secret(130);
     server_->SignIn(secret);
     std::string lines = round.recording;
+    bool numbered = json::parse(lines.substr(0, lines.find('\n'))).contains("simulation");
     size_t frames = size_t(std::count(lines.begin(), lines.end(), '\n'));
     struct Case {
         const char* what;
@@ -152,7 +153,17 @@ TEST_F(ServerApi, ForgedReportsAreRefusedAndLeaveTheBoardAsItWas) {
                         return f.dump();
                     }),
          "no round of the replay reaches"},
-        {"another version", round.score, WithHeader(lines, [](json& h) { h["version"] = "0.0.1"; }), "version"},
+        // Another build: a game that numbers its simulations is told apart by
+        // that number, one that does not by its version.
+        {"another version", round.score,
+         WithHeader(lines,
+                    [](json& h) {
+                        h["version"] = "0.0.1";
+                        if (h.contains("simulation")) h["simulation"] = h["simulation"].get<int64_t>() + 1;
+                    }),
+         numbered ? "another simulation" : "version 0.0.1"},
+        {"a changed tuning", round.score, WithHeader(lines, [](json& h) { h["tuning"] = "00"; }),
+         numbered ? "another tuning" : "does not tell"},
         {"a store over the health budget", round.score,
          WithHeader(lines,
                     [](json& h) {
