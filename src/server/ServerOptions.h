@@ -9,6 +9,7 @@ namespace server {
 struct ServerOptions {
     int port = 8780;
     std::string address = "127.0.0.1";
+    std::string database;    // a PostgreSQL connection string; empty: SQLite in dataDir
     std::string dataDir;     // the SQLite store and the verifier's scratch folders
     std::string gameBinary;  // the game that replays recordings; empty: beside this program
     std::string siteDir;     // the browser game's built site, served beside the API; empty: none

@@ -15,6 +15,7 @@
 #include "server/HttpApi.h"
 #include "server/ServerOptions.h"
 #include "server/SiteFiles.h"
+#include "server/postgres/PostgresStore.h"
 #include "server/sqlite/SqliteStore.h"
 #include "server/verify/Verifier.h"
 
@@ -76,9 +77,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "The data folder %s cannot be made: %s\n", options.dataDir.c_str(), ec.message().c_str());
         return 1;
     }
-    std::unique_ptr<server::SqliteStore> store;
+    std::unique_ptr<server::Store> store;
     try {
-        store = std::make_unique<server::SqliteStore>((fs::path(options.dataDir) / "board.db").string());
+        if (!options.database.empty())
+            store = std::make_unique<server::PostgresStore>(options.database);
+        else
+            store = std::make_unique<server::SqliteStore>((fs::path(options.dataDir) / "board.db").string());
     } catch (const server::StoreError& e) {
         std::fprintf(stderr, "The store cannot be opened: %s\n", e.what());
         return 1;
@@ -120,7 +124,8 @@ int main(int argc, char** argv) {
     verifier.Start();
     const server::GameIdentity& game = verifier.identity();
     Log("listening on " + options.address + ":" + std::to_string(port) + " data=" + options.dataDir +
-        " game=" + options.gameBinary + " version=" + game.version +
+        " store=" + (options.database.empty() ? "sqlite" : "postgresql") + " game=" + options.gameBinary +
+        " version=" + game.version +
         (game.simulation ? " simulation=" + std::to_string(*game.simulation) + " tuning=" + *game.tuning : "") +
         " workers=" + std::to_string(options.workers));
 

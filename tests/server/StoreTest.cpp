@@ -1,23 +1,49 @@
-// The SQLite store: the board keeps each account's best, ranks in order with
-// ties to the earlier score, and the queue hands each job out once.
+// The stores, SQLite and PostgreSQL, with the same tests: the board keeps
+// each account's best, ranks in order with ties to the earlier score, and the
+// queue hands each job out once. Then what is each engine's own: SQLite's
+// file after a crash or on a full disk, PostgreSQL shared by two instances
+// and restarted under them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <mutex>
 #include <random>
+#include <set>
+#include <thread>
 #include <tuple>
 
+#include "server/PostgresCluster.h"
 #include "server/Week.h"
+#include "server/postgres/PostgresStore.h"
 #include "server/sqlite/SqliteStore.h"
 #include "support/FailingDisk.h"
 #include "support/TempFolder.h"
+
+namespace servertest {
+// One cluster for the whole program, a database per test.
+inline PostgresCluster& Cluster() {
+    static PostgresCluster cluster;
+    return cluster;
+}
+}  // namespace servertest
 
 namespace server {
 
 namespace {
 
+std::unique_ptr<Store> MakeStore(const std::string& engine, const testsupport::TempFolder& folder) {
+    if (engine == "sqlite") return std::make_unique<SqliteStore>(folder / "board.db");
+    static int databases = 0;
+    auto& cluster = servertest::Cluster();
+    if (!cluster.running()) throw std::runtime_error("no PostgreSQL cluster: " + cluster.error());
+    return std::make_unique<PostgresStore>(cluster.NewDatabase("board" + std::to_string(++databases)));
+}
+
 struct Board {
+    explicit Board(const std::string& engine = "sqlite") : owned(MakeStore(engine, folder)), store(*owned) {}
     testsupport::TempFolder folder{"slowmo-server-store"};
-    SqliteStore store{folder / "board.db"};
+    std::unique_ptr<Store> owned;
+    Store& store;
 
     int64_t Account(int n) {
         bool created = false;
@@ -39,10 +65,14 @@ std::vector<std::pair<int64_t, int64_t>> RanksAndScores(const std::vector<BoardE
     return out;
 }
 
+class BothStores : public ::testing::TestWithParam<std::string> {};
+
 }  // namespace
 
-TEST(SqliteStore, EachAccountKeepsItsBestAndTiesGoToTheEarlier) {
-    Board b;
+INSTANTIATE_TEST_SUITE_P(Engines, BothStores, ::testing::Values("sqlite", "postgres"));
+
+TEST_P(BothStores, EachAccountKeepsItsBestAndTiesGoToTheEarlier) {
+    Board b(GetParam());
     int64_t a = b.Account(1), c = b.Account(2), d = b.Account(3);
     const int64_t monday = 1798416000;  // 2026-12-28 00:00 UTC
     b.Verified(a, 500, monday);
@@ -59,8 +89,8 @@ TEST(SqliteStore, EachAccountKeepsItsBestAndTiesGoToTheEarlier) {
     EXPECT_EQ(b.store.Top(Period::Week, WeekOf(monday + 7 * 86400), 10).size(), 1u);
 }
 
-TEST(SqliteStore, AroundGivesTheRanksOnEachSide) {
-    Board b;
+TEST_P(BothStores, AroundGivesTheRanksOnEachSide) {
+    Board b(GetParam());
     std::vector<int64_t> accounts;
     for (int i = 0; i < 9; ++i) {
         accounts.push_back(b.Account(i));
@@ -77,8 +107,8 @@ TEST(SqliteStore, AroundGivesTheRanksOnEachSide) {
 
 // Ranks come from bucket counts at four widths: scores spread over the whole
 // 32-bit range, with ties and raised scores, rank as a plain sort does.
-TEST(SqliteStore, RanksAgreeWithASortAcrossEveryBucketWidth) {
-    Board b;
+TEST_P(BothStores, RanksAgreeWithASortAcrossEveryBucketWidth) {
+    Board b(GetParam());
     std::mt19937 random(7);
     const int64_t spans[] = {300, 70000, 20000000, 2147483647};
     std::vector<std::tuple<int64_t, int64_t, int64_t>> rows;  // score, when, account
@@ -101,8 +131,8 @@ TEST(SqliteStore, RanksAgreeWithASortAcrossEveryBucketWidth) {
     }
 }
 
-TEST(SqliteStore, TheQueueHandsOutEachJobOnceAndARefusalStaysOffTheBoard) {
-    Board b;
+TEST_P(BothStores, TheQueueHandsOutEachJobOnceAndARefusalStaysOffTheBoard) {
+    Board b(GetParam());
     int64_t a = b.Account(1);
     int64_t first = b.store.AddReport(a, 10, "one", 1);
     int64_t second = b.store.AddReport(a, 20, "two", 2);
@@ -172,6 +202,63 @@ TEST(SqliteStore, AFullDiskRefusesTheWriteAndLosesNothing) {
 
 TEST(SqliteStore, AStoreThatCannotBeOpenedSaysSo) {
     EXPECT_THROW(SqliteStore("/nonexistent-folder/board.db"), StoreError);
+}
+
+}  // namespace server
+
+namespace server {
+
+// Two instances on one database: the schema is made once, and each job goes
+// to one of them only, whichever asks first.
+TEST(PostgresStore, TwoInstancesShareTheSchemaAndTheQueue) {
+    ASSERT_TRUE(servertest::Cluster().running()) << servertest::Cluster().error();
+    std::string database = servertest::Cluster().NewDatabase("shared");
+    PostgresStore first(database), second(database);
+    EXPECT_EQ(first.SchemaVersion(), 1);
+    EXPECT_EQ(second.SchemaVersion(), 1);
+    bool created = false;
+    int64_t a = first.SignIn(HashSecret("one"), 0, created).id;
+    EXPECT_EQ(second.FindAccount(HashSecret("one"))->id, a);
+    std::set<int64_t> reports;
+    for (int i = 0; i < 20; ++i) reports.insert(first.AddReport(a, i, "r", i));
+    std::set<int64_t> taken;
+    std::mutex mutex;
+    std::vector<std::thread> workers;
+    for (PostgresStore* store : {&first, &second, &first, &second})
+        workers.emplace_back([&, store] {
+            while (auto job = store->TakeJob(100)) {
+                std::lock_guard lock(mutex);
+                EXPECT_TRUE(taken.insert(job->report).second) << "report " << job->report << " handed out twice";
+                store->FinishJob(*job, true, "", 100);
+            }
+        });
+    for (auto& w : workers) w.join();
+    EXPECT_EQ(taken, reports);
+    EXPECT_EQ(second.Top(Period::AllTime, 0, 10).size(), 1u) << "one row per account";
+    EXPECT_EQ(second.Top(Period::AllTime, 0, 10).at(0).score, 19) << "the best wins";
+}
+
+// The database restarted under the store: calls meanwhile fail with a
+// reason (the API's 503), then the store reconnects; nothing committed is
+// lost and nothing is doubled.
+TEST(PostgresStore, ARestartedDatabaseIsReconnected) {
+    ASSERT_TRUE(servertest::Cluster().running()) << servertest::Cluster().error();
+    PostgresStore store(servertest::Cluster().NewDatabase("restarted"));
+    bool created = false;
+    int64_t a = store.SignIn(HashSecret("r"), 0, created).id;
+    int64_t report = store.AddReport(a, 5, "kept", 1);
+    ASSERT_TRUE(servertest::Cluster().Restart());
+    bool answered = false;
+    for (int i = 0; i < 50 && !answered; ++i) {
+        try {
+            answered = store.Report(report).has_value();
+        } catch (const StoreError& e) {
+            EXPECT_NE(std::string(e.what()).find("database"), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(store.Reachable());
+    EXPECT_EQ(store.PendingCount(), 1);
 }
 
 }  // namespace server
