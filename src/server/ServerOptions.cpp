@@ -103,6 +103,10 @@ OptionsResult ParseServerOptions(int argc, const char* const* argv, const char* 
             r.options.help = true;
             continue;
         }
+        if (arg == "--verify-only") {
+            r.options.verifyOnly = true;
+            continue;
+        }
         std::string_view value;
         bool hasValue = false;
         if (auto eq = arg.find('='); arg.substr(0, 2) == "--" && eq != std::string_view::npos) {
@@ -128,6 +132,8 @@ OptionsResult ParseServerOptions(int argc, const char* const* argv, const char* 
     }
     if (!r.options.help && r.options.dataDir.empty())
         r.error = "--data-dir (or SLOWMO_SERVER_DATA_DIR) is required: the folder of the store";
+    else if (r.options.verifyOnly && r.options.database.empty())
+        r.error = "--verify-only needs a --database shared with the instances that take the reports";
     return r;
 }
 
@@ -143,6 +149,7 @@ std::string ServerUsage(const std::string& program) {
         flag.resize(std::max<size_t>(flag.size(), 18), ' ');
         text += "  " + flag + " " + std::string(s.help) + "  [" + std::string(s.env) + "]\n";
     }
+    text += "  --verify-only      serve no HTTP: only verify the reports of a shared --database\n";
     text += "  --help             this text\n";
     return text;
 }

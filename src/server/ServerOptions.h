@@ -25,6 +25,7 @@ struct ServerOptions {
     int verifyWallSeconds = 60;
     int verifyFileMiB = 16;
     int verifyFrames = 60 * 60 * 10;  // ten minutes at 60 frames a second
+    bool verifyOnly = false;          // no HTTP: this instance only verifies, from a shared database
     bool help = false;
 };
 

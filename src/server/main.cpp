@@ -103,6 +103,18 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    if (options.verifyOnly) {
+        verifier.Start();
+        Log("verifying only, from the shared database; data=" + options.dataDir +
+            " version=" + verifier.identity().version + " workers=" + std::to_string(options.workers));
+        int received = 0;
+        sigwait(&stopSignals, &received);
+        Log("stopping: finishing the replays under way");
+        verifier.Stop();
+        Log("stopped");
+        return 0;
+    }
+
     httplib::Server http;
     int threads = options.httpThreads;
     http.new_task_queue = [threads] { return new httplib::ThreadPool(size_t(threads)); };

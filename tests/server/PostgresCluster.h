@@ -93,4 +93,10 @@ private:
     bool running_ = false;
 };
 
+// One cluster for the whole test program, a database per test.
+inline PostgresCluster& Cluster() {
+    static PostgresCluster cluster;
+    return cluster;
+}
+
 }  // namespace servertest

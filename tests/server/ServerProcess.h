@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -43,17 +44,21 @@ public:
             execv(argv[0], argv.data());
             _exit(127);
         }
-        for (int i = 0; i < 500 && port_ == 0; ++i) {
+        // A verifier-only instance serves no port: its start line is enough.
+        bool verifyOnly = std::find(flags.begin(), flags.end(), "--verify-only") != flags.end();
+        bool started = false;
+        for (int i = 0; i < 500 && !started; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             std::string text = Log();
             auto at = text.rfind("listening on 127.0.0.1:");
             if (at != std::string::npos) port_ = std::stoi(text.substr(at + 23));
+            started = port_ != 0 || (verifyOnly && text.find("verifying only") != std::string::npos);
             if (waitpid(pid_, &status_, WNOHANG) == pid_) {
                 pid_ = -1;
                 break;
             }
         }
-        if (port_ == 0) throw std::runtime_error("the server did not start: " + Log());
+        if (!started) throw std::runtime_error("the server did not start: " + Log());
     }
     ~ServerProcess() { Stop(SIGKILL); }
     ServerProcess(const ServerProcess&) = delete;

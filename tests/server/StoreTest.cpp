@@ -19,14 +19,6 @@
 #include "support/FailingDisk.h"
 #include "support/TempFolder.h"
 
-namespace servertest {
-// One cluster for the whole program, a database per test.
-inline PostgresCluster& Cluster() {
-    static PostgresCluster cluster;
-    return cluster;
-}
-}  // namespace servertest
-
 namespace server {
 
 namespace {
