@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The leaderboard server's figures, as JSON on stdout (and --out FILE):
-# board reads with wrk against 127.0.0.1 at 10,000 and 1,000,000 scores
+# board reads with wrk against 127.0.0.1 at 10,000 and 1,000,000 scores, on
+# SQLite and on PostgreSQL side by side
 # (requests a second and p99 latency, the server on four cores and wrk on
 # others), verification throughput of two-minute autopilot rounds on one
 # core, and the time from report to ranked with an idle queue.
@@ -43,13 +44,36 @@ export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 results="$work/results.jsonl"
 : >"$results"
 
+# A throwaway PostgreSQL cluster beside (owned by the postgres user under
+# root, which PostgreSQL refuses), on a free port with its socket in $work.
+pgbin=/usr/lib/postgresql/15/bin
+pg=()
+[ "$(id -u)" -eq 0 ] && pg=(runuser -u postgres --)
+pgport=$(/usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+mkdir -p "$work/pg"
+[ "$(id -u)" -eq 0 ] && chown postgres "$work" "$work/pg"
+"${pg[@]}" "$pgbin/initdb" -D "$work/pg/data" -A trust -U slowmo >/dev/null
+"${pg[@]}" "$pgbin/pg_ctl" -D "$work/pg/data" -w -l "$work/pg/log" \
+  -o "-p $pgport -k $work/pg -c listen_addresses='' -c synchronous_commit=on" start >/dev/null
+trap 'stop_server; "${pg[@]}" "$pgbin/pg_ctl" -D "$work/pg/data" -m immediate stop >/dev/null 2>&1; rm -rf "$work"' EXIT
+
+for engine in sqlite postgres; do
 for n in 10000 1000000; do
-  dir="$work/board-$n"
-  start_server "$dir" 0-3 --workers 1
+  dir="$work/board-$engine-$n"
+  store=()
+  if [ "$engine" = postgres ]; then
+    "${pg[@]}" "$pgbin/createdb" -h "$work/pg" -p "$pgport" -U slowmo "board$n"
+    store=(--database "host=$work/pg port=$pgport user=slowmo dbname=board$n")
+  fi
+  start_server "$dir" 0-3 --workers 1 "${store[@]}"
   stop_server
-  echo "Filling the board with $n scores..." >&2
-  /usr/bin/python3 scripts/server-board-fill.py "$dir/board.db" "$n"
-  start_server "$dir" 0-3 --workers 1 --http-threads 64
+  echo "Filling the $engine board with $n scores..." >&2
+  if [ "$engine" = sqlite ]; then
+    /usr/bin/python3 scripts/server-board-fill.py "$dir/board.db" "$n"
+  else
+    psql -q -h "$work/pg" -p "$pgport" -U slowmo -d "board$n" -v n="$n" -f scripts/server-board-fill.sql >/dev/null
+  fi
+  start_server "$dir" 0-3 --workers 1 --http-threads 64 "${store[@]}"
   middle=$(printf '%032x' $((n / 2)))
   for read in top me; do
     if [ "$read" = top ]; then
@@ -59,21 +83,23 @@ for n in 10000 1000000; do
       url="http://127.0.0.1:$port/api/v1/board/me?around=5"
       header=(-H "Authorization: Bearer $middle")
     fi
-    echo "wrk: $read of $n scores..." >&2
+    echo "wrk: $read of $n scores on $engine..." >&2
     taskset -c 4-7 wrk -t4 -c32 -d"${duration}s" --latency "${header[@]}" "$url" >"$work/wrk-$read-$n.txt"
-    /usr/bin/python3 - "$work/wrk-$read-$n.txt" "$read" "$n" >>"$results" <<'PY'
+    echo "  $(grep -E 'Requests/sec' "$work/wrk-$read-$n.txt")" >&2
+    /usr/bin/python3 - "$work/wrk-$read-$n.txt" "$read" "$n" "$engine" >>"$results" <<'PY'
 import json, re, sys
-text, read, n = open(sys.argv[1]).read(), sys.argv[2], int(sys.argv[3])
+text, read, n, engine = open(sys.argv[1]).read(), sys.argv[2], int(sys.argv[3]), sys.argv[4]
 def ms(value, unit):
     return float(value) * {"us": 1e-3, "ms": 1.0, "s": 1e3}[unit]
 rps = float(re.search(r"Requests/sec:\s+([\d.]+)", text).group(1))
 p99 = re.search(r"99%\s+([\d.]+)(us|ms|s)", text)
 errors = re.search(r"Non-2xx or 3xx responses: (\d+)", text)
-print(json.dumps({"kind": "read", "read": read, "scores": n, "rps": rps, "p99Ms": ms(*p99.groups()),
+print(json.dumps({"kind": "read", "engine": engine, "read": read, "scores": n, "rps": rps, "p99Ms": ms(*p99.groups()),
                   "non2xx": int(errors.group(1)) if errors else 0}))
 PY
   done
   stop_server
+done
 done
 
 echo "Recording a two-minute autopilot round..." >&2
