@@ -20,6 +20,7 @@
 #include "tools/balance/BalanceLoadout.h"
 #include "world/ProgressStore.h"
 #include "world/Settings.h"
+#include "world/WorldContract.h"
 
 namespace app {
 
@@ -148,6 +149,11 @@ bool App::OpenStore() {
     }
     std::printf("Progress: %s%s\n", path.c_str(),
                 core::ProgressStore::ReadOnly() ? " (read-only: nothing will be saved)" : "");
+    // The player's own high score, with the run that proves it, to the
+    // online board when the target has one configured (a retry at every start).
+    if (!playsOnACopy_)
+        targets::Target::Instance().ReportBestRun(folder.path,
+                                                  core::ProgressStore::ReadInt(core::contract::key::HighScore));
     return true;
 }
 

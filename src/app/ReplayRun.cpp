@@ -5,6 +5,7 @@
 
 #include "app/App.h"
 #include "app/DataFolder.h"
+#include "targets/Target.h"
 #include "tools/FrameProfileFile.h"
 #include "tools/StateDump.h"
 #include "world/ProgressStore.h"
@@ -84,6 +85,7 @@ bool App::InputOver() const {
 
 int App::FinishRun() {
     int code = 0;
+    targets::Target::Instance().FinishReports(5.0);
     if (recorder_) {
         bool whole = recorder_->Finish();
         if (!recorder_->path().empty())

@@ -7,6 +7,7 @@
 // The program (src/app) knows only this interface; each target's adapters
 // live in their own folder (src/targets/desktop, src/targets/web) and the
 // build links exactly one of them. Target::Instance() is defined there.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -131,6 +132,13 @@ public:
     // hooks (the browser's page reads it); an empty function when there is
     // none. A target without such hooks ignores it.
     virtual void SetStateDump(std::function<std::string()>) {}
+    // The player's own store is open: a target with an online leaderboard
+    // reports the high score with the best run's recording (best-run.jsonl
+    // in the data folder) when a server is configured; without one, and on
+    // a target without it, nothing happens and the local board is all.
+    virtual void ReportBestRun(const std::string& /*dataFolder*/, int32_t /*highScore*/) {}
+    // At the program's end: a report under way gets up to `seconds` to finish.
+    virtual void FinishReports(double /*seconds*/) {}
     // Last of all: the target's libraries shut down.
     virtual void Quit() = 0;
 };

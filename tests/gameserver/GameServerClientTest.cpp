@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <thread>
 
 #include "server/RealRound.h"
 #include "server/ServerProcess.h"
+#include "support/RunCommand.h"
 #include "support/TempFolder.h"
 #include "targets/desktop/GameServerClient.h"
 
@@ -75,4 +79,50 @@ TEST(GameServerClient, AServerThatIsNotThereIsAnErrorNotAHang) {
     EXPECT_FALSE(answer.ok());
     EXPECT_EQ(answer.status, 0);
     EXPECT_NE(answer.error.find("cannot be reached"), std::string::npos) << answer.error;
+}
+
+// The game itself: with SLOWMO_GAME_SERVER set, its start-up reports the
+// player's high score with the best run's recording, which the server
+// verifies and ranks; without it nothing is sent and no secret is made.
+TEST(GameServerClient, TheGameReportsItsBestRunAtStartUp) {
+    testsupport::TempFolder folder("slowmo-client-game");
+    servertest::ServerProcess server(folder / "server", {"--workers", "1"});
+    std::string data = folder / "data";
+    auto run = [&](const std::string& env, const std::string& args) {
+        return testsupport::RunCommand("env -u DISPLAY SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_DATA_HOME='" +
+                                       folder.path() + "/xdg' " + env + " '" SLOWMO_BINARY "' --headless --data-dir '" +
+                                       data + "' " + args);
+    };
+    auto first = run("", "--seed 5");  // a round to its results: a high score and its best run
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    EXPECT_EQ(first.output.find("Game server"), std::string::npos) << "no server, nothing sent";
+    EXPECT_FALSE(std::filesystem::exists(data + "/game-server.secret"));
+    long long best = -1;
+    int arena = 0;
+    if (auto at = first.output.find("Round: arena "); at != std::string::npos)
+        std::sscanf(first.output.c_str() + at, "Round: arena %d, score %lld,", &arena, &best);
+    ASSERT_GT(best, 0) << first.output;
+
+    auto second = run("SLOWMO_GAME_SERVER=http://127.0.0.1:" + std::to_string(server.port()), "--frames 30");
+    ASSERT_EQ(second.exitCode, 0) << second.output;
+    EXPECT_NE(second.output.find("Game server: the high score 10500 was reported"), std::string::npos) << second.output;
+    ASSERT_TRUE(std::filesystem::exists(data + "/game-server.secret"));
+    EXPECT_EQ(std::filesystem::status(data + "/game-server.secret").permissions() &
+                  (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+              std::filesystem::perms::none);
+    std::ifstream in(data + "/game-server.secret");
+    std::string secret;
+    std::getline(in, secret);
+    EXPECT_EQ(server.Log().find(secret), std::string::npos) << "the secret is never logged";
+
+    GameServerClient client("http://127.0.0.1:" + std::to_string(server.port()), secret);
+    std::string status;
+    for (int i = 0; i < 500 && status != "verified" && status != "refused"; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        GameServerAnswer rank = client.MyRank();
+        if (rank.ok() && rank.body["reports"].is_array() && !rank.body["reports"].empty())
+            status = rank.body["reports"][0]["status"].get<std::string>();
+    }
+    EXPECT_EQ(status, "verified");
+    EXPECT_EQ(client.MyRank().body["you"]["score"], best);
 }

@@ -1,6 +1,7 @@
 // The desktop target: SDL's window, sound and devices, SDL's per-user
 // preference folder and clock, mail over SMTP with libcurl, the simulated
-// advert network on its worker thread, and a frame loop of its own.
+// advert network on its worker thread, the online leaderboard's reports,
+// and a frame loop of its own.
 #include <SDL.h>
 
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include "engine/ui/UiElement.h"
 #include "sdk/simulated/SimulatedAdNetwork.h"
 #include "targets/Target.h"
+#include "targets/desktop/BestRunReport.h"
 #include "targets/desktop/Screenshot.h"
 #include "targets/desktop/SmtpFeedbackMail.h"
 #include "targets/sdl/SdlRenderer.h"
@@ -88,9 +90,19 @@ public:
         return true;
     }
 
+    void ReportBestRun(const std::string& dataFolder, int32_t highScore) override {
+        bestRun_ = BestRunReport::Start(dataFolder, highScore);
+    }
+    void FinishReports(double seconds) override {
+        if (bestRun_) bestRun_->Finish(seconds);
+    }
+
     // Every window, device and font is gone: SDL's own helpers (the desktop
     // bus) go last.
     void Quit() override { SDL_Quit(); }
+
+private:
+    std::unique_ptr<BestRunReport> bestRun_;
 };
 
 }  // namespace
