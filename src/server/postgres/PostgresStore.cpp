@@ -364,20 +364,25 @@ std::vector<BoardEntry> PostgresStore::Around(Period period, int64_t week, int64
         "WHERE b.period = $1 AND b.account = $2",
         {P(key), P(account)});
     if (mine.count() == 0) return {};
-    int64_t negScore = mine.Int(0, 1), at = mine.Int(0, 3), score = -negScore, rank = 1;
+    int64_t negScore = mine.Int(0, 1), at = mine.Int(0, 3), score = -negScore;
+    // The rank in one round trip: at each width the buckets above this
+    // score's that share its parent, and the ties reached first.
+    std::vector<Param> rankParams = {P(key), P(negScore), P(at), P(account)};
     for (int level = 0; level < kCountLevels; ++level) {
         int64_t bucket = score >> (8 * level), parentEnd = ((bucket >> 8) + 1) << 8;
-        rank += c->Run(
-                     "SELECT coalesce(sum(n), 0)::bigint FROM board_counts WHERE period = $1 AND level = $2 "
-                     "AND bucket > $3 AND bucket < $4",
-                     {P(key), P(int64_t(level)), P(bucket), P(level + 1 < kCountLevels ? parentEnd : INT64_MAX)})
-                    .Int(0, 0);
+        rankParams.push_back(P(bucket));
+        rankParams.push_back(P(level + 1 < kCountLevels ? parentEnd : INT64_MAX));
     }
+    int64_t rank = c->Run(
+                        "SELECT 1 + (SELECT coalesce(sum(n), 0) FROM board_counts WHERE period = $1 AND ("
+                        "(level = 0 AND bucket > $5 AND bucket < $6) OR (level = 1 AND bucket > $7 AND bucket < $8) "
+                        "OR (level = 2 AND bucket > $9 AND bucket < $10) "
+                        "OR (level = 3 AND bucket > $11 AND bucket < $12)))::bigint "
+                        "+ (SELECT count(*) FROM board WHERE period = $1 AND neg_score = $2 "
+                        "AND (achieved_at, account) < ($3, $4))",
+                        rankParams)
+                       .Int(0, 0);
     std::vector<Param> place = {P(key), P(negScore), P(at), P(account)};
-    rank +=
-        c->Run("SELECT count(*) FROM board WHERE period = $1 AND neg_score = $2 AND (achieved_at, account) < ($3, $4)",
-               place)
-            .Int(0, 0);
     place.push_back(P(int64_t(radius)));
     Rows above = c->Run(
         "SELECT b.account, b.neg_score, a.name FROM board b JOIN accounts a ON a.id = b.account "
