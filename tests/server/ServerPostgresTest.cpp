@@ -17,11 +17,13 @@ TEST(ServerOnPostgres, TwoInstancesShareTheVerification) {
     std::string database = Cluster().NewDatabase("instances");
     testsupport::TempFolder folder("slowmo-server-pg");
     ServerProcess api(folder / "api", {"--database", database, "--workers", "1", "--rate-reports", "1000"});
-    ServerProcess verifier(folder / "verifier", {"--database", database, "--workers", "2", "--verify-only"});
+    ServerProcess verifier(folder / "verifier", {"--database", database, "--workers", "4", "--verify-only"});
     std::string secret = Secret(21);
     api.SignIn(secret);
     std::vector<int64_t> reports;
-    for (int i = 0; i < 20; ++i) {
+    // More than the API's one worker replays before the other instance's
+    // next look at the queue (once a second when idle).
+    for (int i = 0; i < 40; ++i) {
         Answer a = api.Report(secret, round.score - i, round.recording);
         ASSERT_EQ(a.status, 202) << a.body.dump();
         reports.push_back(a.body["report"].get<int64_t>());
