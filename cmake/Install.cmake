@@ -1,8 +1,10 @@
-# Installation under a prefix P: the program in P/bin, its assets in
+# Installation under a prefix P: the program and the leaderboard server in P/bin, its assets in
 # P/share/slowmo-arena/assets (where the program looks first, beside its own
 # folder), a desktop entry and icons in the places desktops search.
 
 install(TARGETS slowmo-arena RUNTIME DESTINATION bin)
+# The leaderboard server replays with the game that lies beside it.
+install(TARGETS slowmo-arena-server RUNTIME DESTINATION bin)
 install(DIRECTORY assets/ DESTINATION share/slowmo-arena/assets PATTERN desktop EXCLUDE)
 install(FILES assets/desktop/slowmo-arena.desktop DESTINATION share/applications)
 
@@ -26,7 +28,7 @@ add_custom_target(slowmo-icons ALL DEPENDS ${slowmo_icons})
 # The installation test installs this build; the balance test runs the
 # program and drives the balance runner directly.
 if(TARGET test_install)
-  add_dependencies(test_install slowmo-arena slowmo-icons)
+  add_dependencies(test_install slowmo-arena slowmo-arena-server slowmo-icons)
   target_compile_definitions(test_install PRIVATE
     SLOWMO_BUILD_DIR="${CMAKE_BINARY_DIR}" SLOWMO_CMAKE="${CMAKE_COMMAND}")
 endif()

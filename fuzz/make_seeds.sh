@@ -8,7 +8,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 out="${1:?usage: make_seeds.sh OUTDIR}"
-mkdir -p "$out/scene_loader" "$out/store_open" "$out/replay_reader" "$out/tuning_overlay"
+mkdir -p "$out/scene_loader" "$out/store_open" "$out/replay_reader" "$out/tuning_overlay" "$out/api_request"
 
 index=0
 for scene in menu arena1 arena2 arena3; do
@@ -93,5 +93,21 @@ found = re.findall(r"`(\{\"[^`]*\})`", text) + re.findall(r"```json\n(.*?)```", 
 for n, block in enumerate(found):
     open(f"{sys.argv[2]}/example-{n}", "w").write(block)
 open(f"{sys.argv[2]}/bomb", "w").write('{"weapons": ' + "[" * 30000 + "]" * 30000 + "}")
+PY
+
+# Requests to the server: the first byte picks the kind, then the body.
+/usr/bin/python3 - "$out/api_request" <<'PY'
+import json, sys
+out = sys.argv[1]
+header = '{"format":1,"version":"0.1.0","seed":5,"scene":0,"store":{"Coin":5,"WeaponID":2,"Weapon2":1}}\n'
+seeds = {
+    "sign-in": b"\x00" + json.dumps({"secret": "0123456789abcdef" * 2}).encode(),
+    "name": b"\x01" + json.dumps({"name": "Zo\u00eb"}).encode(),
+    "report": b"\x02" + json.dumps({"score": 5, "recording": header + '{"f":1}\n{"repeat":40,"l":[0.5,0]}\n'}).encode(),
+    "report-bomb": b"\x02" + json.dumps({"score": 5, "recording": header + "[" * 30000 + "]" * 30000}).encode(),
+    "bearer": b"\x03Bearer " + b"0123456789abcdef" * 2,
+}
+for name, data in seeds.items():
+    open(f"{out}/{name}", "wb").write(data)
 PY
 echo "Seeds in $out"

@@ -12,7 +12,9 @@
 # (start to first frame, measured to the process's exit, so an upper bound).
 # The browser build's figures (scripts/web-bench.sh: frame time, simulation
 # against the native build, download, start) join the table; SLOWMO_BENCH_WEB=0
-# leaves them out.
+# leaves them out. The leaderboard server's figures (scripts/server-bench.sh:
+# reads with wrk at 10,000 and 1,000,000 scores, verification throughput,
+# report to ranked) join it too; SLOWMO_BENCH_SERVER=0 leaves them out.
 # The pilot ladder: 100 rounds in each arena for each pilot (basic, rules,
 # search) without power-ups, and a 360-round balance run of every loadout
 # with the search pilot, timed whole; SLOWMO_BENCH_LADDER=0 leaves them out
@@ -22,7 +24,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 benches=(sim_bench physics_bench store_bench render_bench)
-targets=(slowmo-arena "${benches[@]/#/bench_}")
+targets=(slowmo-arena slowmo-arena-server "${benches[@]/#/bench_}")
 if [ -n "${SLOWMO_BENCH_BUILD:-}" ]; then
   build="$SLOWMO_BENCH_BUILD"
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSLOWMO_BUILD_BENCH=ON >/dev/null
@@ -69,6 +71,11 @@ if [ "${SLOWMO_BENCH_LADDER:-1}" != 0 ]; then
   /usr/bin/time -f '{"wallSeconds": %e, "cpuSeconds": %U, "systemSeconds": %S}' -o "$out/balance-search.time" \
     "$build/slowmo-arena" --balance 20 --seed 2 --pilot search --balance-out "$out/balance-search" \
     >"$out/balance-search.txt"
+fi
+
+if [ "${SLOWMO_BENCH_SERVER:-1}" != 0 ]; then
+  echo "Running the server benchmark..." >&2
+  SLOWMO_BENCH_BUILD="$build" ./scripts/server-bench.sh --out "$out/server.json" >/dev/null
 fi
 
 if [ "${SLOWMO_BENCH_WEB:-1}" != 0 ]; then
@@ -233,6 +240,29 @@ try:
         blasts < 0.02 * played)
 except FileNotFoundError:
     pass
+
+try:
+    server = load("server.json")
+except FileNotFoundError:
+    server = None
+if server:
+    reads = {(r.get("engine", "sqlite"), r["read"], r["scores"]): r for r in server["reads"]}
+    for (engine, read, n), r in sorted(reads.items(), key=lambda kv: (kv[0][2], kv[0][1], kv[0][0])):
+        what = "the top 10" if read == "top" else "own rank and 5 around"
+        row(f"server reads on {engine}, {what}, {n:,} scores, 4 cores, wrk 32 connections",
+            f"{r['rps']:,.0f} req/s, p99 {r['p99Ms']:.2f} ms", ">= 20,000 req/s, p99 <= 5 ms",
+            r["rps"] >= 20000 and r["p99Ms"] <= 5 and r["non2xx"] == 0)
+    for engine in ("sqlite", "postgres"):
+        if (engine, "me", 10000) in reads and (engine, "me", 1000000) in reads:
+            small, large = reads[(engine, "me", 10000)], reads[(engine, "me", 1000000)]
+            growth = small["rps"] / large["rps"]
+            row(f"server on {engine}: own-rank read time, 1,000,000 / 10,000 scores", f"{growth:.2f}x",
+                "<= 1.5x (log 1M / log 10k: no faster than logarithmic)", growth <= 1.5)
+    v = server["verification"]
+    row(f"server: verification of {v['roundSeconds']:.0f} s autopilot rounds, one worker on one core",
+        f"{v['roundsPerMinutePerCore']:.0f} rounds/min", ">= 400 rounds/min per core", v["roundsPerMinutePerCore"] >= 400)
+    row("server: report to ranked, idle queue (median of 15)", f"{v['reportToRankedP50Ms']:.0f} ms", "<= 1000 ms",
+        v["reportToRankedP50Ms"] <= 1000)
 
 def table(header, lines):
     widths = [max(len(r[i]) for r in lines + [header]) for i in range(len(header))]

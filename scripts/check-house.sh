@@ -20,7 +20,8 @@ owned() {
 }
 owned 'src/targets/' 'SDL|SDL2/|curl/|emscripten'
 owned 'src/engine/physics/|bench/' 'box2d/'
-owned 'src/engine/storage/|fuzz/' 'sqlite3'
+owned 'src/engine/storage/|src/server/sqlite/|fuzz/' 'sqlite3'
+owned 'src/server/' 'httplib|libpq|openssl/'
 
 hits=$(git grep -n -E '#include "' -- 'src/engine/*' | grep -v -E '#include "engine/' || true)
 if [ -n "$hits" ]; then
@@ -31,6 +32,22 @@ fi
 hits=$(git grep -n -E '#include "(game|screens|tools|app)/' -- 'src/targets/*' 'src/sdk/*' 'src/world/*' || true)
 if [ -n "$hits" ]; then
     echo "check-house: a target, the sdk or the world includes game code:"
+    echo "$hits" | sed 's/^/    /'
+    failed=1
+fi
+
+# The server is a program of its own: the game never includes it, and it
+# reaches the game only through the world's contract and the engine's JSON
+# depth check, never its code that plays.
+hits=$(git grep -n -E '#include "server/' -- 'src/*' | grep -v -E '^src/server/' || true)
+if [ -n "$hits" ]; then
+    echo "check-house: the game includes the server:"
+    echo "$hits" | sed 's/^/    /'
+    failed=1
+fi
+hits=$(git grep -n -E '#include "(game|screens|tools|app|targets|sdk)/' -- 'src/server/*' || true)
+if [ -n "$hits" ]; then
+    echo "check-house: the server includes the game's code:"
     echo "$hits" | sed 's/^/    /'
     failed=1
 fi

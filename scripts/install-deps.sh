@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config ccache clang-format
   libbox2d-dev libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev fonts-dejavu-core
-  libsqlite3-dev libcurl4-openssl-dev nlohmann-json3-dev
+  libsqlite3-dev libcurl4-openssl-dev nlohmann-json3-dev libcpp-httplib-dev libssl-dev libpq-dev postgresql wrk
   libgtest-dev libgmock-dev libbenchmark-dev
   python3-aiosmtpd openssl xvfb xauth time parallel
   chromium chromium-driver brotli

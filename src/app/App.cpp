@@ -21,6 +21,7 @@
 #include "world/ProgressStore.h"
 #include "world/Settings.h"
 #include "world/Tuning.h"
+#include "world/WorldContract.h"
 
 namespace app {
 
@@ -174,6 +175,11 @@ bool App::OpenStore() {
     }
     std::printf("Progress: %s%s\n", path.c_str(),
                 world::ProgressStore::ReadOnly() ? " (read-only: nothing will be saved)" : "");
+    // The player's own high score, with the run that proves it, to the
+    // online board when the target has one configured (a retry at every start).
+    if (!playsOnACopy_)
+        targets::Target::Instance().ReportBestRun(folder.path,
+                                                  world::ProgressStore::ReadInt(world::contract::key::HighScore));
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "app/DataFolder.h"
 #include "sdk/AdNetwork.h"
 #include "sdk/simulated/SimulatedAdNetwork.h"
+#include "targets/Target.h"
 #include "tools/FrameProfileFile.h"
 #include "tools/StateDump.h"
 #include "world/ProgressStore.h"
@@ -95,6 +96,8 @@ void App::StartInput(std::function<void(engine::Engine&)> live) {
                                      world::kSimulationVersion};
         recorder_ = std::make_unique<tools::ReplayRecorder>((std::filesystem::path(folder.path) / "replays").string(),
                                                             std::move(header));
+        // Only the player's own high score has a best run to keep.
+        if (!playsOnACopy_) recorder_->KeepBestRunAt((std::filesystem::path(folder.path) / "best-run.jsonl").string());
         engine_->AddFrameEndHook([this](engine::Engine& e) {
             if (recorder_) recorder_->EndFrame(e);
         });
@@ -122,6 +125,7 @@ bool App::InputOver() const {
 
 int App::FinishRun() {
     int code = 0;
+    targets::Target::Instance().FinishReports(5.0);
     if (recorder_) {
         // The line says what the file holds, not what was played.
         bool whole = recorder_->Finish();

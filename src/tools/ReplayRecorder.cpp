@@ -200,6 +200,7 @@ bool ReplayRecorder::Finish() {
             keptLines_ = 0;
         }
         fd_ = -1;
+        if (error_.empty()) KeepIfBest();
     }
     // A file without a frame to play is no recording.
     if (!path_.empty() && keptFrames() == 0 && !error_.empty()) {
@@ -207,6 +208,20 @@ bool ReplayRecorder::Finish() {
         path_.clear();
     }
     return error_.empty();
+}
+
+void ReplayRecorder::KeepIfBest() {
+    if (bestRunPath_.empty()) return;
+    int32_t before = 0;
+    if (auto it = header_.store.find(world::contract::key::HighScore); it != header_.store.end())
+        if (auto* number = std::get_if<int32_t>(&it->second)) before = *number;
+    if (world::ProgressStore::ReadInt(world::contract::key::HighScore) <= before) return;
+    // Copied beside and renamed over, so that a crash leaves the old best or the new, never half of one.
+    std::error_code ec;
+    std::string temporary = bestRunPath_ + ".new";
+    std::filesystem::copy_file(path_, temporary, std::filesystem::copy_options::overwrite_existing, ec);
+    if (!ec) std::filesystem::rename(temporary, bestRunPath_, ec);
+    if (ec) engine::Log::Write("The best run's recording cannot be kept at '" + bestRunPath_ + "': " + ec.message());
 }
 
 }  // namespace tools

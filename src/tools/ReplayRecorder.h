@@ -39,7 +39,11 @@ public:
     void EndFrame(const engine::Engine& engine);
     // Writes what is buffered and closes the file; false when the recording
     // could not be made or written whole (error() says why). Idempotent.
+    // A run that raised the stored high score is then also copied to the
+    // best run's file, when one is set: the proof of the high score outlives
+    // the ten newest.
     bool Finish();
+    void KeepBestRunAt(std::string path) { bestRunPath_ = std::move(path); }
 
     // Empty until the first frame, and again when the file kept no frame.
     const std::string& path() const { return path_; }
@@ -54,7 +58,10 @@ private:
     // reached the file and stops recording.
     void Flush();
 
+    void KeepIfBest();
+
     std::string folder_;
+    std::string bestRunPath_;
     Replay::Header header_;
     std::string path_;
     std::string error_;

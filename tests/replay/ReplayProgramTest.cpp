@@ -22,6 +22,7 @@
 
 #include "support/RunCommand.h"
 #include "tools/Replay.h"
+#include "tools/ReplayRecorder.h"
 
 extern char** environ;
 
@@ -136,6 +137,27 @@ TEST_F(ReplayProgram, RecordedRoundReplaysToTheSameState) {
     EXPECT_FALSE(fs::exists(fresh / "progress.db"));
     EXPECT_TRUE(Recordings(fresh).empty());
     EXPECT_EQ(Recordings(data).size(), 2u);
+}
+
+// The run that set the high score keeps its recording apart, as the proof of
+// that score, however many runs come after; a lower run leaves it alone.
+TEST_F(ReplayProgram, TheBestRunOutlivesTheTenNewest) {
+    fs::path data = dir_ / "data";
+    std::string folder = " --data-dir '" + data.string() + "'";
+    ASSERT_EQ(Run("--headless --seed 5" + folder).exitCode, 0);  // a round to its results, a high score
+    fs::path best = data / "best-run.jsonl";
+    ASSERT_TRUE(fs::exists(best));
+    std::string proof = ReadText(best);
+    EXPECT_EQ(proof, ReadText(Recordings(data).back()));
+    ASSERT_EQ(Run("--headless --seed 4" + folder).exitCode, 0);  // a lower round
+    for (int i = 0; i < int(tools::ReplayRecorder::kKept); ++i)
+        ASSERT_EQ(Run("--headless --frames 2 --seed 1" + folder).exitCode, 0);
+    for (const fs::path& r : Recordings(data)) EXPECT_NE(ReadText(r), proof) << "pruned from the newest";
+    EXPECT_EQ(ReadText(best), proof);
+    std::string error;
+    auto replay = tools::Replay::Load(best.string(), error);
+    ASSERT_TRUE(replay) << error;
+    EXPECT_EQ(replay->header.seed, 5u);
 }
 
 // A hand-written script from arena 2's start to the results screen and past

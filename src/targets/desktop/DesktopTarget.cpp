@@ -1,6 +1,7 @@
 // The desktop target: SDL's window, sound and devices, SDL's per-user
 // preference folder and clock, mail over SMTP with libcurl, the simulated
-// advert network on the frames, and a frame loop of its own.
+// advert network on the frames, the online leaderboard's reports, and a
+// frame loop of its own.
 #include <SDL.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include "sdk/simulated/LocalGameServices.h"
 #include "sdk/simulated/SimulatedAdNetwork.h"
 #include "targets/Target.h"
+#include "targets/desktop/BestRunReport.h"
 #include "targets/desktop/Screenshot.h"
 #include "targets/desktop/SmtpFeedbackMail.h"
 #include "targets/sdl/SdlRenderer.h"
@@ -105,6 +107,13 @@ public:
         return true;
     }
 
+    void ReportBestRun(const std::string& dataFolder, int32_t highScore) override {
+        bestRun_ = BestRunReport::Start(dataFolder, highScore);
+    }
+    void FinishReports(double seconds) override {
+        if (bestRun_) bestRun_->Finish(seconds);
+    }
+
     // Every window, device and font is gone: SDL's own helpers (the desktop
     // bus) go last.
     void SetExitDeadline(unsigned seconds, int status) override {
@@ -113,6 +122,9 @@ public:
         alarm(seconds);
     }
     void Quit() override { SDL_Quit(); }
+
+private:
+    std::unique_ptr<BestRunReport> bestRun_;
 };
 
 }  // namespace

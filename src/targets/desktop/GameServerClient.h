@@ -1,0 +1,59 @@
+#pragma once
+// The desktop's client of the leaderboard server (docs/game-server.md), over
+// libcurl: an anonymous device account made from a 128-bit secret, score
+// reports with the recording that proves them, and the player's rank. TLS
+// certificates and names are always verified; plain http goes only to this
+// machine, since the secret travels in every request. Each call blocks for
+// at most about 20 seconds: run it off the main thread (BackgroundScoreReport).
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+struct GameServerAnswer {
+    long status = 0;      // the HTTP status; 0 when no answer came
+    nlohmann::json body;  // the answer's JSON, or null
+    std::string error;    // why no usable answer came; never holds the secret
+    bool ok() const { return status >= 200 && status < 300 && error.empty(); }
+};
+
+class GameServerClient {
+public:
+    // `server` is the base address ("https://board.example.org"); `caFile`
+    // trusts that certificate authority instead of the system's.
+    GameServerClient(std::string server, std::string secret, std::string caFile = {});
+
+    // 128 random bits from the system's random source, as 32 hex digits.
+    static std::string NewSecret();
+    // Empty when the address may carry the secret; else why not.
+    std::string AddressProblem() const;
+
+    GameServerAnswer SignIn();
+    GameServerAnswer ReportScore(int64_t score, const std::string& recording);
+    GameServerAnswer ReportState(int64_t report);
+    GameServerAnswer MyRank(bool thisWeek = false);
+
+private:
+    GameServerAnswer Call(const std::string& method, const std::string& path, const std::string& body);
+
+    std::string server_, secret_, caFile_;
+};
+
+// Signs in and reports one score with its recording on a worker thread; the
+// main thread polls for the answer once a frame, as it does for the mail.
+class BackgroundScoreReport {
+public:
+    BackgroundScoreReport(GameServerClient client, int64_t score, std::string recording);
+    ~BackgroundScoreReport();
+    BackgroundScoreReport(const BackgroundScoreReport&) = delete;
+    BackgroundScoreReport& operator=(const BackgroundScoreReport&) = delete;
+
+    // The server's answer to the report once it is over; nothing before.
+    std::optional<GameServerAnswer> Poll();
+
+private:
+    struct Shared;
+    std::shared_ptr<Shared> shared_;
+};

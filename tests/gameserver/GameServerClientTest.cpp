@@ -1,0 +1,128 @@
+// The desktop's client of the leaderboard server against the real server on
+// 127.0.0.1: a real autopilot round reported off the main thread becomes
+// verified and ranked; addresses that would carry the secret in clear are
+// refused before anything is sent.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <thread>
+
+#include "server/RealRound.h"
+#include "server/ServerProcess.h"
+#include "support/RunCommand.h"
+#include "support/TempFolder.h"
+#include "targets/desktop/GameServerClient.h"
+
+TEST(GameServerClient, ARealRoundReportedInTheBackgroundIsVerifiedAndRanked) {
+    const servertest::RealRound& round = servertest::TheRealRound();
+    ASSERT_GT(round.score, 0);
+    testsupport::TempFolder folder("slowmo-client");
+    servertest::ServerProcess server(folder / "data", {"--workers", "1"});
+    GameServerClient client("http://127.0.0.1:" + std::to_string(server.port()), GameServerClient::NewSecret());
+
+    BackgroundScoreReport report(client, round.score, round.recording);
+    std::optional<GameServerAnswer> answer;
+    for (int i = 0; i < 1000 && !(answer = report.Poll()); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(answer);
+    ASSERT_TRUE(answer->ok()) << answer->error;
+    EXPECT_EQ(answer->status, 202);
+    int64_t id = answer->body["report"].get<int64_t>();
+
+    std::string status;
+    for (int i = 0; i < 500 && (status.empty() || status == "pending" || status == "verifying"); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        GameServerAnswer state = client.ReportState(id);
+        if (state.ok()) status = state.body["status"].get<std::string>();
+    }
+    EXPECT_EQ(status, "verified");
+    GameServerAnswer rank = client.MyRank();
+    ASSERT_TRUE(rank.ok()) << rank.error;
+    EXPECT_EQ(rank.body["you"]["rank"], 1);
+    EXPECT_EQ(rank.body["you"]["score"], round.score);
+}
+
+TEST(GameServerClient, TheSecretTravelsOnlyOverTlsOrOnThisMachine) {
+    const std::pair<const char*, bool> cases[] = {
+        {"https://board.example.org", true},
+        {"http://127.0.0.1:8780", true},
+        {"http://localhost:8780", true},
+        {"http://board.example.org", false},
+        {"http://127.0.0.1.evil.org", false},
+        {"ftp://board.example.org", false},
+        {"", false},
+    };
+    for (const auto& [address, allowed] : cases) {
+        GameServerClient client(address, GameServerClient::NewSecret());
+        EXPECT_EQ(client.AddressProblem().empty(), allowed) << address;
+        if (!allowed) {
+            EXPECT_FALSE(client.SignIn().ok()) << address;
+        }
+    }
+    std::set<std::string> secrets;
+    for (int i = 0; i < 20; ++i) {
+        std::string s = GameServerClient::NewSecret();
+        EXPECT_EQ(s.size(), 32u);
+        EXPECT_EQ(s.find_first_not_of("0123456789abcdef"), std::string::npos) << s;
+        secrets.insert(s);
+    }
+    EXPECT_EQ(secrets.size(), 20u);
+}
+
+TEST(GameServerClient, AServerThatIsNotThereIsAnErrorNotAHang) {
+    GameServerClient client("http://127.0.0.1:9", GameServerClient::NewSecret());
+    GameServerAnswer answer = client.SignIn();
+    EXPECT_FALSE(answer.ok());
+    EXPECT_EQ(answer.status, 0);
+    EXPECT_NE(answer.error.find("cannot be reached"), std::string::npos) << answer.error;
+}
+
+// The game itself: with SLOWMO_GAME_SERVER set, its start-up reports the
+// player's high score with the best run's recording, which the server
+// verifies and ranks; without it nothing is sent and no secret is made.
+TEST(GameServerClient, TheGameReportsItsBestRunAtStartUp) {
+    testsupport::TempFolder folder("slowmo-client-game");
+    servertest::ServerProcess server(folder / "server", {"--workers", "1"});
+    std::string data = folder / "data";
+    auto run = [&](const std::string& env, const std::string& args) {
+        return testsupport::RunCommand("env -u DISPLAY SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_DATA_HOME='" +
+                                       folder.path() + "/xdg' " + env + " '" SLOWMO_BINARY "' --headless --data-dir '" +
+                                       data + "' " + args);
+    };
+    auto first = run("", "--seed 5");  // a round to its results: a high score and its best run
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    EXPECT_EQ(first.output.find("Game server"), std::string::npos) << "no server, nothing sent";
+    EXPECT_FALSE(std::filesystem::exists(data + "/game-server.secret"));
+    long long best = -1;
+    int arena = 0;
+    if (auto at = first.output.find("Round: arena "); at != std::string::npos)
+        std::sscanf(first.output.c_str() + at, "Round: arena %d, score %lld,", &arena, &best);
+    ASSERT_GT(best, 0) << first.output;
+
+    auto second = run("SLOWMO_GAME_SERVER=http://127.0.0.1:" + std::to_string(server.port()), "--frames 30");
+    ASSERT_EQ(second.exitCode, 0) << second.output;
+    EXPECT_NE(second.output.find("Game server: the high score 10500 was reported"), std::string::npos) << second.output;
+    ASSERT_TRUE(std::filesystem::exists(data + "/game-server.secret"));
+    EXPECT_EQ(std::filesystem::status(data + "/game-server.secret").permissions() &
+                  (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+              std::filesystem::perms::none);
+    std::ifstream in(data + "/game-server.secret");
+    std::string secret;
+    std::getline(in, secret);
+    EXPECT_EQ(server.Log().find(secret), std::string::npos) << "the secret is never logged";
+
+    GameServerClient client("http://127.0.0.1:" + std::to_string(server.port()), secret);
+    std::string status;
+    for (int i = 0; i < 500 && status != "verified" && status != "refused"; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        GameServerAnswer rank = client.MyRank();
+        if (rank.ok() && rank.body["reports"].is_array() && !rank.body["reports"].empty())
+            status = rank.body["reports"][0]["status"].get<std::string>();
+    }
+    EXPECT_EQ(status, "verified");
+    EXPECT_EQ(client.MyRank().body["you"]["score"], best);
+}

@@ -1,0 +1,256 @@
+// The stores, SQLite and PostgreSQL, with the same tests: the board keeps
+// each account's best, ranks in order with ties to the earlier score, and the
+// queue hands each job out once. Then what is each engine's own: SQLite's
+// file after a crash or on a full disk, PostgreSQL shared by two instances
+// and restarted under them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <mutex>
+#include <random>
+#include <set>
+#include <thread>
+#include <tuple>
+
+#include "server/PostgresCluster.h"
+#include "server/Week.h"
+#include "server/postgres/PostgresStore.h"
+#include "server/sqlite/SqliteStore.h"
+#include "support/FailingDisk.h"
+#include "support/TempFolder.h"
+
+namespace server {
+
+namespace {
+
+std::unique_ptr<Store> MakeStore(const std::string& engine, const testsupport::TempFolder& folder) {
+    if (engine == "sqlite") return std::make_unique<SqliteStore>(folder / "board.db");
+    static int databases = 0;
+    auto& cluster = servertest::Cluster();
+    if (!cluster.running()) throw std::runtime_error("no PostgreSQL cluster: " + cluster.error());
+    return std::make_unique<PostgresStore>(cluster.NewDatabase("board" + std::to_string(++databases)));
+}
+
+struct Board {
+    explicit Board(const std::string& engine = "sqlite") : owned(MakeStore(engine, folder)), store(*owned) {}
+    testsupport::TempFolder folder{"slowmo-server-store"};
+    std::unique_ptr<Store> owned;
+    Store& store;
+
+    int64_t Account(int n) {
+        bool created = false;
+        SecretHash hash = HashSecret("secret" + std::to_string(n));
+        return store.SignIn(hash, 0, created).id;
+    }
+    // A report by `account` verified at once.
+    void Verified(int64_t account, int64_t score, int64_t at) {
+        store.AddReport(account, score, "{}", at);
+        auto job = store.TakeJob(at);
+        ASSERT_TRUE(job);
+        store.FinishJob(*job, true, "", at);
+    }
+};
+
+std::vector<std::pair<int64_t, int64_t>> RanksAndScores(const std::vector<BoardEntry>& entries) {
+    std::vector<std::pair<int64_t, int64_t>> out;
+    for (const auto& e : entries) out.emplace_back(e.rank, e.score);
+    return out;
+}
+
+class BothStores : public ::testing::TestWithParam<std::string> {};
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Engines, BothStores, ::testing::Values("sqlite", "postgres"));
+
+TEST_P(BothStores, EachAccountKeepsItsBestAndTiesGoToTheEarlier) {
+    Board b(GetParam());
+    int64_t a = b.Account(1), c = b.Account(2), d = b.Account(3);
+    const int64_t monday = 1798416000;  // 2026-12-28 00:00 UTC
+    b.Verified(a, 500, monday);
+    b.Verified(a, 300, monday + 10);         // lower: the 500 stays
+    b.Verified(c, 500, monday + 5);          // a tie, later than a's
+    b.Verified(d, 900, monday + 7 * 86400);  // next week
+    auto top = b.store.Top(Period::AllTime, 0, 10);
+    ASSERT_EQ(top.size(), 3u);
+    EXPECT_EQ(top[0].account, d);
+    EXPECT_EQ(top[1].account, a);
+    EXPECT_EQ(top[2].account, c);
+    EXPECT_EQ(RanksAndScores(top), (std::vector<std::pair<int64_t, int64_t>>{{1, 900}, {2, 500}, {3, 500}}));
+    EXPECT_EQ(b.store.Top(Period::Week, WeekOf(monday), 10).size(), 2u) << "the week before holds a and c";
+    EXPECT_EQ(b.store.Top(Period::Week, WeekOf(monday + 7 * 86400), 10).size(), 1u);
+}
+
+TEST_P(BothStores, AroundGivesTheRanksOnEachSide) {
+    Board b(GetParam());
+    std::vector<int64_t> accounts;
+    for (int i = 0; i < 9; ++i) {
+        accounts.push_back(b.Account(i));
+        b.Verified(accounts.back(), 1000 - 100 * i, 100 + i);
+    }
+    auto around = b.store.Around(Period::AllTime, 0, accounts[4], 2);
+    EXPECT_EQ(RanksAndScores(around),
+              (std::vector<std::pair<int64_t, int64_t>>{{3, 800}, {4, 700}, {5, 600}, {6, 500}, {7, 400}}));
+    EXPECT_EQ(RanksAndScores(b.store.Around(Period::AllTime, 0, accounts[0], 2)),
+              (std::vector<std::pair<int64_t, int64_t>>{{1, 1000}, {2, 900}, {3, 800}}))
+        << "the top has no one above";
+    EXPECT_TRUE(b.store.Around(Period::AllTime, 0, b.Account(99), 2).empty()) << "no verified score";
+}
+
+// Ranks come from bucket counts at four widths: scores spread over the whole
+// 32-bit range, with ties and raised scores, rank as a plain sort does.
+TEST_P(BothStores, RanksAgreeWithASortAcrossEveryBucketWidth) {
+    Board b(GetParam());
+    std::mt19937 random(7);
+    const int64_t spans[] = {300, 70000, 20000000, 2147483647};
+    std::vector<std::tuple<int64_t, int64_t, int64_t>> rows;  // score, when, account
+    for (int i = 0; i < 64; ++i) {
+        int64_t account = b.Account(i);
+        int64_t score = int64_t(random() % uint64_t(spans[i % 4] + 1));
+        if (i % 7 == 0 && !rows.empty()) score = std::get<0>(rows[random() % rows.size()]);  // a tie
+        b.Verified(account, score / 2, 10 + i);  // a first, lower score, then the real one
+        b.Verified(account, score, 1000 + i);
+        rows.emplace_back(score, score / 2 == score ? 10 + i : 1000 + i, account);
+    }
+    std::sort(rows.begin(), rows.end(), [](const auto& x, const auto& y) {
+        return std::make_tuple(-std::get<0>(x), std::get<1>(x), std::get<2>(x)) <
+               std::make_tuple(-std::get<0>(y), std::get<1>(y), std::get<2>(y));
+    });
+    for (size_t i = 0; i < rows.size(); ++i) {
+        auto around = b.store.Around(Period::AllTime, 0, std::get<2>(rows[i]), 0);
+        ASSERT_EQ(around.size(), 1u);
+        EXPECT_EQ(around[0].rank, int64_t(i) + 1) << "score " << std::get<0>(rows[i]);
+    }
+}
+
+TEST_P(BothStores, TheQueueHandsOutEachJobOnceAndARefusalStaysOffTheBoard) {
+    Board b(GetParam());
+    int64_t a = b.Account(1);
+    int64_t first = b.store.AddReport(a, 10, "one", 1);
+    int64_t second = b.store.AddReport(a, 20, "two", 2);
+    EXPECT_EQ(b.store.PendingCount(), 2);
+    auto job1 = b.store.TakeJob(3), job2 = b.store.TakeJob(3);
+    ASSERT_TRUE(job1 && job2);
+    EXPECT_EQ(job1->report, first);
+    EXPECT_EQ(job2->recording, "two");
+    EXPECT_FALSE(b.store.TakeJob(3));
+    b.store.ReturnJob(second);
+    auto again = b.store.TakeJob(4);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->report, second);
+    b.store.FinishJob(*job1, false, "made up", 5);
+    EXPECT_EQ(b.store.Report(first)->status, "refused");
+    EXPECT_EQ(b.store.Report(first)->reason, "made up");
+    EXPECT_TRUE(b.store.Top(Period::AllTime, 0, 10).empty());
+}
+
+TEST(SqliteStore, ReopeningKeepsEverythingAndRequeuesTakenJobs) {
+    testsupport::TempFolder folder("slowmo-server-reopen");
+    int64_t report = 0;
+    {
+        SqliteStore store(folder / "board.db");
+        bool created = false;
+        int64_t a = store.SignIn(HashSecret("s"), 0, created).id;
+        report = store.AddReport(a, 10, "rec", 1);
+        ASSERT_TRUE(store.TakeJob(2));
+    }
+    SqliteStore store(folder / "board.db");
+    EXPECT_EQ(store.SchemaVersion(), 2);
+    EXPECT_TRUE(store.FindAccount(HashSecret("s")));
+    EXPECT_FALSE(store.FindAccount(HashSecret("t")));
+    auto job = store.TakeJob(3);
+    ASSERT_TRUE(job) << "a job taken when the server stopped is queued again";
+    EXPECT_EQ(job->report, report);
+}
+
+// A full disk refuses the write with a reason (the API answers 503) and
+// leaves every committed row as it was; once there is room again the same
+// write goes through.
+TEST(SqliteStore, AFullDiskRefusesTheWriteAndLosesNothing) {
+    testsupport::FailingDisk disk;
+    Board b;
+    int64_t a = b.Account(1);
+    b.Verified(a, 400, 10);
+    int64_t pending = b.store.AddReport(a, 900, "kept", 11);
+    disk.full = true;
+    try {
+        b.store.AddReport(a, 500, "lost", 12);
+        ADD_FAILURE() << "a write on a full disk went through";
+    } catch (const StoreError& e) {
+        EXPECT_NE(std::string(e.what()).find("disk is full"), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(b.store.SetName(a, "Ada"), StoreError);
+    EXPECT_THROW(b.store.TakeJob(13), StoreError);
+    disk.full = false;
+    EXPECT_EQ(b.store.Report(pending)->status, "pending");
+    EXPECT_EQ(b.store.PendingCount(), 1) << "the refused report left no row";
+    EXPECT_EQ(b.store.Top(Period::AllTime, 0, 10).at(0).score, 400);
+    auto job = b.store.TakeJob(14);
+    ASSERT_TRUE(job) << "the job a full disk kept from being taken is still there";
+    EXPECT_EQ(job->report, pending);
+    b.store.SetName(a, "Ada");
+    EXPECT_EQ(b.store.Top(Period::AllTime, 0, 10).at(0).name, "Ada");
+}
+
+TEST(SqliteStore, AStoreThatCannotBeOpenedSaysSo) {
+    EXPECT_THROW(SqliteStore("/nonexistent-folder/board.db"), StoreError);
+}
+
+}  // namespace server
+
+namespace server {
+
+// Two instances on one database: the schema is made once, and each job goes
+// to one of them only, whichever asks first.
+TEST(PostgresStore, TwoInstancesShareTheSchemaAndTheQueue) {
+    ASSERT_TRUE(servertest::Cluster().running()) << servertest::Cluster().error();
+    std::string database = servertest::Cluster().NewDatabase("shared");
+    PostgresStore first(database), second(database);
+    EXPECT_EQ(first.SchemaVersion(), 1);
+    EXPECT_EQ(second.SchemaVersion(), 1);
+    bool created = false;
+    int64_t a = first.SignIn(HashSecret("one"), 0, created).id;
+    EXPECT_EQ(second.FindAccount(HashSecret("one"))->id, a);
+    std::set<int64_t> reports;
+    for (int i = 0; i < 20; ++i) reports.insert(first.AddReport(a, i, "r", i));
+    std::set<int64_t> taken;
+    std::mutex mutex;
+    std::vector<std::thread> workers;
+    for (PostgresStore* store : {&first, &second, &first, &second})
+        workers.emplace_back([&, store] {
+            while (auto job = store->TakeJob(100)) {
+                std::lock_guard lock(mutex);
+                EXPECT_TRUE(taken.insert(job->report).second) << "report " << job->report << " handed out twice";
+                store->FinishJob(*job, true, "", 100);
+            }
+        });
+    for (auto& w : workers) w.join();
+    EXPECT_EQ(taken, reports);
+    EXPECT_EQ(second.Top(Period::AllTime, 0, 10).size(), 1u) << "one row per account";
+    EXPECT_EQ(second.Top(Period::AllTime, 0, 10).at(0).score, 19) << "the best wins";
+}
+
+// The database restarted under the store: calls meanwhile fail with a
+// reason (the API's 503), then the store reconnects; nothing committed is
+// lost and nothing is doubled.
+TEST(PostgresStore, ARestartedDatabaseIsReconnected) {
+    ASSERT_TRUE(servertest::Cluster().running()) << servertest::Cluster().error();
+    PostgresStore store(servertest::Cluster().NewDatabase("restarted"));
+    bool created = false;
+    int64_t a = store.SignIn(HashSecret("r"), 0, created).id;
+    int64_t report = store.AddReport(a, 5, "kept", 1);
+    ASSERT_TRUE(servertest::Cluster().Restart());
+    bool answered = false;
+    for (int i = 0; i < 50 && !answered; ++i) {
+        try {
+            answered = store.Report(report).has_value();
+        } catch (const StoreError& e) {
+            EXPECT_NE(std::string(e.what()).find("database"), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(store.Reachable());
+    EXPECT_EQ(store.PendingCount(), 1);
+}
+
+}  // namespace server
