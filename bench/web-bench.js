@@ -1,7 +1,7 @@
 // The browser build's figures in Debian's headless Chromium at 1280 x 720,
 // each beside its goal, as one JSON document (scripts/web-bench.sh runs it);
-// exits 1 when a goal is missed. The site is served as ./scripts/web.sh
-// serves it (scripts/web-serve.py, compressed).
+// exits 1 when a goal is missed. The site is served as ./scripts/web.sh's
+// server serves it (scripts/web-serve.py: compressed copies, revalidation).
 //   download     a first visit on a fresh profile over a phone's mobile
 //                line (CDP: 1.6 Mbit/s, 150 ms latency, the CPU 4x slower):
 //                the bytes as transferred (Network.loadingFinished's

@@ -48,8 +48,8 @@ export async function serve(folder = site) {
   return state;
 }
 
-// The site as ./scripts/web.sh serves it (scripts/web-serve.py: compressed
-// copies, revalidation), on a free port.
+// The site served as ./scripts/web.sh's server serves it (scripts/web-serve.py:
+// compressed copies, revalidation), on a free port.
 export async function serveSite(folder = site) {
   const child = spawn('/usr/bin/python3', [path.join(repo, 'scripts/web-serve.py'), '--quiet', '--port', '0', folder],
     { stdio: ['ignore', 'pipe', 'inherit'] });

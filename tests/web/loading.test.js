@@ -1,5 +1,5 @@
-// The first load: the site's server (scripts/web-serve.py, what
-// ./scripts/web.sh runs) sends the compressed copies made at build time to a
+// The first load: the site's server (scripts/web-serve.py, serving as
+// ./scripts/web.sh's server does) sends the compressed copies made at build time to a
 // browser that takes them, and the loading bar counts every byte of the
 // program, its WebAssembly included.
 import assert from 'node:assert/strict';
