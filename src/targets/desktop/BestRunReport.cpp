@@ -46,14 +46,22 @@ std::unique_ptr<BestRunReport> BestRunReport::Start(const std::string& dataFolde
     std::string error;
     auto recording = world::ReadRegularFile(fs::path(dataFolder) / "best-run.jsonl", kRecordingBytes, error);
     if (!recording) return nullptr;  // no run of this folder set the high score yet
-    std::string secret = DeviceSecret(dataFolder, error);
-    GameServerClient client(server, secret);
-    if (secret.empty() || !client.AddressProblem().empty()) {
-        std::printf("Game server: the high score is not reported: %s\n",
-                    secret.empty() ? error.c_str() : client.AddressProblem().c_str());
+    auto client = ConfiguredClient(dataFolder, error);
+    if (!client) {
+        std::printf("Game server: the high score is not reported: %s\n", error.c_str());
         return nullptr;
     }
-    return std::unique_ptr<BestRunReport>(new BestRunReport(std::move(client), highScore, std::move(*recording)));
+    return std::unique_ptr<BestRunReport>(new BestRunReport(std::move(*client), highScore, std::move(*recording)));
+}
+
+std::optional<GameServerClient> BestRunReport::ConfiguredClient(const std::string& dataFolder, std::string& error) {
+    const char* server = std::getenv("SLOWMO_GAME_SERVER");
+    if (!server || !*server || dataFolder.empty()) return std::nullopt;
+    std::string secret = DeviceSecret(dataFolder, error);
+    if (secret.empty()) return std::nullopt;
+    GameServerClient client(server, secret);
+    if (error = client.AddressProblem(); !error.empty()) return std::nullopt;
+    return client;
 }
 
 void BestRunReport::Finish(double seconds) {

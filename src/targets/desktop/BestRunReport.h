@@ -6,6 +6,7 @@
 // Without a server, a high score or its recording, nothing is sent.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "targets/desktop/GameServerClient.h"
@@ -15,6 +16,10 @@ public:
     // Nothing when there is nothing to report; a line says why when a
     // configured report cannot start.
     static std::unique_ptr<BestRunReport> Start(const std::string& dataFolder, int32_t highScore);
+    // The client of the server SLOWMO_GAME_SERVER names, with this data
+    // folder's secret; nothing without a server (`error` empty) or when the
+    // secret or the address is unusable (`error` says why).
+    static std::optional<GameServerClient> ConfiguredClient(const std::string& dataFolder, std::string& error);
     // Waits up to `seconds` for the answer and prints one line about it.
     void Finish(double seconds);
 

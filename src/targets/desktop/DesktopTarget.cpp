@@ -16,6 +16,7 @@
 #include "sdk/simulated/SimulatedAdNetwork.h"
 #include "targets/Target.h"
 #include "targets/desktop/BestRunReport.h"
+#include "targets/desktop/OnlineGameServices.h"
 #include "targets/desktop/Screenshot.h"
 #include "targets/desktop/SmtpFeedbackMail.h"
 #include "targets/sdl/SdlRenderer.h"
@@ -70,6 +71,12 @@ public:
     }
 
     std::unique_ptr<sdk::GameServices> MakeGameServices(sdk::GameServices::Settings settings) override {
+        // With a server configured, the leaderboard screen lists its board.
+        std::string error;
+        if (auto client = BestRunReport::ConfiguredClient(settings.dataFolder, error))
+            return std::make_unique<OnlineGameServices>(std::move(settings), std::move(*client));
+        if (!error.empty())
+            std::printf("Game server: the leaderboard screen lists the local board: %s\n", error.c_str());
         return std::make_unique<sdk::LocalGameServices>(std::move(settings));
     }
 

@@ -56,6 +56,11 @@ GameServerAnswer GameServerClient::MyRank(bool thisWeek) {
     return Call("GET", std::string("/api/v1/board/me?period=") + (thisWeek ? "week" : "all"), {});
 }
 
+GameServerAnswer GameServerClient::Board(bool thisWeek, int top) {
+    return Call("GET",
+                std::string("/api/v1/board?period=") + (thisWeek ? "week" : "all") + "&top=" + std::to_string(top), {});
+}
+
 GameServerAnswer GameServerClient::Call(const std::string& method, const std::string& path, const std::string& body) {
     GameServerAnswer answer;
     if (std::string problem = AddressProblem(); !problem.empty()) {

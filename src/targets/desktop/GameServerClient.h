@@ -34,6 +34,8 @@ public:
     GameServerAnswer ReportScore(int64_t score, const std::string& recording);
     GameServerAnswer ReportState(int64_t report);
     GameServerAnswer MyRank(bool thisWeek = false);
+    // The best `top` (1 to 100) of all time or of this week.
+    GameServerAnswer Board(bool thisWeek, int top);
 
 private:
     GameServerAnswer Call(const std::string& method, const std::string& path, const std::string& body);
