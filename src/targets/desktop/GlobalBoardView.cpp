@@ -68,12 +68,17 @@ GlobalBoardView MakeGlobalBoardView(const GameServerAnswer& top, const GameServe
     }
     view.reached = true;
     std::vector<GlobalBoardLine> best = Entries(top), around = Entries(me);
-    // The player's part is shown whole; the top fills the rest.
-    if (around.size() > maxLines) {
+    // Below the top, half the lines go to the player's part, the rest to
+    // the top of the board.
+    size_t part = !around.empty() && around.front().rank <= 1 ? maxLines : maxLines / 2 + 1;
+    if (around.size() > part) {
         auto you = std::find_if(around.begin(), around.end(), [](const GlobalBoardLine& l) { return l.you; });
         size_t at = you == around.end() ? 0 : size_t(you - around.begin());
-        size_t first = std::min(at > maxLines / 2 ? at - maxLines / 2 : 0, around.size() - maxLines);
-        around = std::vector<GlobalBoardLine>(around.begin() + long(first), around.begin() + long(first + maxLines));
+        // Near the top the part starts there; else the player is in its middle.
+        size_t first = around.front().rank <= 1 && at < part
+                           ? 0
+                           : std::min(at > part / 2 ? at - part / 2 : 0, around.size() - part);
+        around = std::vector<GlobalBoardLine>(around.begin() + long(first), around.begin() + long(first + part));
     }
     // Rows the player's part already holds are not listed twice.
     std::erase_if(best, [&](const GlobalBoardLine& l) { return !around.empty() && l.rank >= around.front().rank; });
