@@ -9,11 +9,14 @@
 #include <ctime>
 #include <thread>
 
+#include "engine/render/UiScreen.h"
+#include "engine/ui/Button.h"
 #include "server/ServerProcess.h"
 #include "server/api/SecretHash.h"
 #include "server/sqlite/SqliteStore.h"
 #include "support/TempFolder.h"
 #include "targets/desktop/BackgroundBoardFetch.h"
+#include "targets/desktop/GlobalLeaderboardScreen.h"
 
 namespace {
 
@@ -58,6 +61,22 @@ std::vector<std::string> Lines(const targets::GlobalBoardView& view) {
                           ? "..."
                           : std::to_string(l.rank) + " " + (l.you ? "YOU" : l.name) + " " + std::to_string(l.score));
     return out;
+}
+
+// The text of the screen's label called `name`.
+std::string Text(const targets::GlobalLeaderboardScreen& screen, const std::string& name) {
+    for (engine::SceneObject* o : screen.object().children())
+        if (o->name() == name)
+            if (auto* label = o->Get<engine::Label>()) return label->text();
+    return "(no " + name + ")";
+}
+
+// Frames until the board is in, as the game runs them.
+void FramesUntilLoaded(engine::Engine& engine, const targets::GlobalLeaderboardScreen& screen) {
+    for (int i = 0; i < 1000 && !screen.view(); ++i) {
+        engine.RunFrames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 }  // namespace
@@ -114,6 +133,42 @@ TEST(GlobalBoard, TheTopThePlayerAndTheirNeighboursForEachPeriod) {
     EXPECT_EQ(Fetch(address, 20, false, 8).status, "YOUR LAST SCORE 2000 VERIFIED");
     std::string mark = Fetch(address, 9, false, 8).status;
     EXPECT_TRUE(mark == "YOUR LAST SCORE 2500 PENDING" || mark == "YOUR LAST SCORE 2500 REFUSED") << mark;
+
+    // The screen: LOADING until a frame finds the answer, then the lines in
+    // the pixel font's labels; the switch fetches the other period.
+    engine::Engine engine;
+    auto& screen = targets::GlobalLeaderboardScreen::Open(engine, GameServerClient(address, SecretOf(9)));
+    EXPECT_EQ(Text(screen, "Status"), "LOADING");
+    EXPECT_EQ(Text(screen, "Name1"), "");
+    FramesUntilLoaded(engine, screen);
+    EXPECT_EQ(Text(screen, "Period"), "ALL TIME");
+    EXPECT_EQ(Text(screen, "Name1"), "Player 20");
+    EXPECT_EQ(Text(screen, "Rank3"), "...");
+    EXPECT_EQ(Text(screen, "Rank6") + " " + Text(screen, "Name6") + " " + Text(screen, "Score6"), "12. YOU 900");
+    engine::Button* toggle = nullptr;
+    for (engine::SceneObject* o : screen.object().children())
+        if (o->name() == "SwitchPeriod") toggle = o->Get<engine::Button>();
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_EQ(toggle->caption, "THIS WEEK");
+    screen.SwitchPeriod();
+    EXPECT_EQ(toggle->caption, "ALL TIME");
+    EXPECT_EQ(Text(screen, "Period"), "THIS WEEK");
+    EXPECT_EQ(Text(screen, "Status"), "LOADING");
+    FramesUntilLoaded(engine, screen);
+    EXPECT_EQ(Text(screen, "Name6"), "YOU");
+    EXPECT_EQ(Text(screen, "Rank6"), "6.");
+
+    // Its two controls are a finger's size on a phone held sideways.
+    engine::UiScreen phone = engine::UiScreen::ForWindow(844, 390);
+    int buttons = 0;
+    for (engine::SceneObject* o : screen.object().children())
+        if (auto* button = o->Get<engine::Button>()) {
+            ++buttons;
+            EXPECT_GE(button->size.x * phone.scale, 44.f) << o->name();
+            EXPECT_GE(button->size.y * phone.scale, 44.f) << o->name();
+        }
+    EXPECT_EQ(buttons, 2);
+    screen.Close();
 }
 
 TEST(GlobalBoard, AServerThatCannotBeReachedIsSaidSo) {
@@ -121,4 +176,10 @@ TEST(GlobalBoard, AServerThatCannotBeReachedIsSaidSo) {
     EXPECT_FALSE(view.reached);
     EXPECT_TRUE(view.lines.empty());
     EXPECT_EQ(view.status, "THE SERVER CANNOT BE REACHED");
+
+    engine::Engine engine;
+    auto& screen = targets::GlobalLeaderboardScreen::Open(engine, GameServerClient("http://127.0.0.1:9", SecretOf(1)));
+    FramesUntilLoaded(engine, screen);
+    EXPECT_EQ(Text(screen, "Status"), "THE SERVER CANNOT BE REACHED");
+    EXPECT_EQ(Text(screen, "Name1"), "");
 }

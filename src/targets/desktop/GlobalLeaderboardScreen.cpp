@@ -44,9 +44,9 @@ GlobalLeaderboardScreen& GlobalLeaderboardScreen::Open(engine::Engine& engine, G
     }
     screen.status_ = &AddLabel(root, "Status", {.text = "LOADING", .position = {0, y - 8}, .fontSize = 26}, order);
     // A switch the size of a thumb: at least 44 CSS px on the smallest phone.
-    sdk::overlay::AddButton(root, "Period",
-                            {.caption = "THIS WEEK", .anchor = {0, -1}, .position = {-170, 62}, .size = {300, 88}},
-                            kOrder + 2, screen, sdk::overlay::OperationOf<GlobalLeaderboardScreen>("SwitchPeriod"));
+    screen.switch_ = &sdk::overlay::AddButton(
+        root, "SwitchPeriod", {.caption = "THIS WEEK", .anchor = {0, -1}, .position = {-170, 62}, .size = {300, 88}},
+        kOrder + 2, screen, sdk::overlay::OperationOf<GlobalLeaderboardScreen>("SwitchPeriod"));
     sdk::overlay::AddButton(root, "Close",
                             {.caption = "CLOSE", .anchor = {0, -1}, .position = {170, 62}, .size = {220, 88}},
                             kOrder + 2, screen, sdk::overlay::OperationOf<GlobalLeaderboardScreen>("Close"));
@@ -71,6 +71,7 @@ void GlobalLeaderboardScreen::FrameUpdate() {
 
 void GlobalLeaderboardScreen::Show() {
     period_->SetText(PeriodName(thisWeek_));
+    switch_->caption = PeriodName(!thisWeek_);  // the period it switches to
     for (size_t i = 0; i < kLineCount; ++i) {
         const GlobalBoardLine* line = view_ && i < view_->lines.size() ? &view_->lines[i] : nullptr;
         bool gap = line && line->rank == 0;

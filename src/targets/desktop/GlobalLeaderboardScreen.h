@@ -10,6 +10,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
 #include "targets/desktop/BackgroundBoardFetch.h"
 
@@ -46,6 +47,7 @@ private:
     bool closed_ = false;
     engine::Label* period_ = nullptr;
     engine::Label* status_ = nullptr;
+    engine::Button* switch_ = nullptr;
     std::vector<engine::Label*> ranks_, names_, scores_;
 };
 
