@@ -10,7 +10,7 @@ constexpr float kHeaderY = 170;
 constexpr float kRowHeight = 40;
 // Column centres and widths: rank, name, score.
 constexpr float kRankX = -330, kRankWidth = 120;
-constexpr float kNameX = -40, kNameWidth = 440;
+constexpr float kNameX = -20, kNameWidth = 440;
 constexpr float kScoreX = 300, kScoreWidth = 220;
 constexpr float kFontSize = 28;
 
