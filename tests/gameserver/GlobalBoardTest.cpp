@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <thread>
 
@@ -15,8 +16,10 @@
 #include "server/api/SecretHash.h"
 #include "server/sqlite/SqliteStore.h"
 #include "support/TempFolder.h"
+#include "targets/Target.h"
 #include "targets/desktop/BackgroundBoardFetch.h"
 #include "targets/desktop/GlobalLeaderboardScreen.h"
+#include "targets/desktop/OnlineGameServices.h"
 
 namespace {
 
@@ -182,4 +185,30 @@ TEST(GlobalBoard, AServerThatCannotBeReachedIsSaidSo) {
     FramesUntilLoaded(engine, screen);
     EXPECT_EQ(Text(screen, "Status"), "THE SERVER CANNOT BE REACHED");
     EXPECT_EQ(Text(screen, "Name1"), "");
+}
+
+// Only a usable server replaces the local board; without one the local
+// board is kept, and the secret is made only for a server.
+TEST(GlobalBoard, TheLocalBoardStaysWithoutAUsableServer) {
+    struct Case {
+        const char* address;  // null: the variable is not set
+        bool global;
+    };
+    const Case cases[] = {{nullptr, false},
+                          {"", false},
+                          {"http://board.example.org", false},
+                          {"http://127.0.0.1:9", true}};
+    for (const Case& c : cases) {
+        testsupport::TempFolder folder("slowmo-global-board-choice");
+        if (c.address)
+            setenv("SLOWMO_GAME_SERVER", c.address, 1);
+        else
+            unsetenv("SLOWMO_GAME_SERVER");
+        auto services = targets::Target::Instance().MakeGameServices({folder.path(), "ada", "best"});
+        unsetenv("SLOWMO_GAME_SERVER");
+        std::string what = c.address ? c.address : "(not set)";
+        ASSERT_NE(dynamic_cast<sdk::LocalGameServices*>(services.get()), nullptr) << what;
+        EXPECT_EQ(dynamic_cast<targets::OnlineGameServices*>(services.get()) != nullptr, c.global) << what;
+        EXPECT_EQ(std::filesystem::exists(folder / "game-server.secret"), c.global) << what;
+    }
 }

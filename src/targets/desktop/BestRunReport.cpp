@@ -57,11 +57,11 @@ std::unique_ptr<BestRunReport> BestRunReport::Start(const std::string& dataFolde
 std::optional<GameServerClient> BestRunReport::ConfiguredClient(const std::string& dataFolder, std::string& error) {
     const char* server = std::getenv("SLOWMO_GAME_SERVER");
     if (!server || !*server || dataFolder.empty()) return std::nullopt;
+    // The address first: no secret is made for a server it may not go to.
+    if (error = GameServerClient(server, {}).AddressProblem(); !error.empty()) return std::nullopt;
     std::string secret = DeviceSecret(dataFolder, error);
     if (secret.empty()) return std::nullopt;
-    GameServerClient client(server, secret);
-    if (error = client.AddressProblem(); !error.empty()) return std::nullopt;
-    return client;
+    return GameServerClient(server, secret);
 }
 
 void BestRunReport::Finish(double seconds) {
