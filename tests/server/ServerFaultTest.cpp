@@ -72,7 +72,8 @@ TEST(ServerCrash, EveryAcknowledgedReportSurvivesAKill) {
         for (auto& ids : byThread) acknowledged.insert(acknowledged.end(), ids.begin(), ids.end());
     }
     ASSERT_GT(acknowledged.size(), 5u);
-    ServerProcess again(data, {"--workers", "4"});
+    // It reads every report back: as many requests as a fast machine acknowledged.
+    ServerProcess again(data, {"--workers", "4", "--rate-address", "100000"});
     for (int64_t id : acknowledged) {
         json state = again.Call("GET", "/api/v1/reports/" + std::to_string(id), {}, secret).body;
         EXPECT_EQ(state.value("report", int64_t(0)), id) << state.dump();
