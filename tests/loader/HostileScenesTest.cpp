@@ -103,15 +103,7 @@ const Hostile kHostile[] = {
      "more than 2000 objects, the most a file may hold; the rest are not read"},
 };
 
-class HostileScenes : public ::testing::Test {
-protected:
-    HostileScenes() {
-        game::RegisterAllComponents(registry);
-        world::ProgressStore::Reset();
-    }
-    ~HostileScenes() override { world::ProgressStore::Reset(); }
-    engine::ComponentRegistry registry;
-};
+class HostileScenes : public loadertest::GameScenes {};
 
 TEST_F(HostileScenes, EachIsRefusedAtLoadNamingObjectAndField) {
     std::ifstream in(kAssets / kArena);

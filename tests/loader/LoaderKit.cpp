@@ -8,7 +8,9 @@
 
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
+#include "game/GameComponents.h"
 #include "world/JsonFile.h"
+#include "world/ProgressStore.h"
 
 namespace loadertest {
 
@@ -118,6 +120,15 @@ std::string Listing(const std::vector<std::string>& lines) {
     for (auto& l : lines)
         if (l.rfind(prefix, 0) == 0) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "no line starting with\n  " << prefix << "\namong " << Listing(lines);
+}
+
+GameScenes::GameScenes() {
+    game::RegisterAllComponents(registry);
+    world::ProgressStore::Reset();
+}
+
+GameScenes::~GameScenes() {
+    world::ProgressStore::Reset();
 }
 
 }  // namespace loadertest

@@ -79,4 +79,13 @@ nlohmann::json& Component(nlohmann::json& object, const std::string& kind);
 // True when some line starts with `prefix`.
 ::testing::AssertionResult HasLineStartingWith(const std::vector<std::string>& lines, const std::string& prefix);
 
+// The game's components registered and an empty store, for tests that load
+// the shipped scenes.
+class GameScenes : public ::testing::Test {
+protected:
+    GameScenes();
+    ~GameScenes() override;
+    engine::ComponentRegistry registry;
+};
+
 }  // namespace loadertest

@@ -31,15 +31,7 @@ json ReadFile(const std::filesystem::path& path) {
     return json::parse(in);
 }
 
-class ShippedScenes : public ::testing::Test {
-protected:
-    ShippedScenes() {
-        game::RegisterAllComponents(registry);
-        world::ProgressStore::Reset();
-    }
-    ~ShippedScenes() override { world::ProgressStore::Reset(); }
-    engine::ComponentRegistry registry;
-};
+class ShippedScenes : public loadertest::GameScenes {};
 
 TEST_F(ShippedScenes, EverySceneBuildsAndRuns) {
     world::SceneLibrary library(registry, kAssets.string());
