@@ -178,8 +178,8 @@ bool App::OpenStore() {
     // The player's own high score, with the run that proves it, to the
     // online board when the target has one configured (a retry at every start).
     if (!playsOnACopy_)
-        targets::Target::Instance().ReportBestRun(folder.path,
-                                                  world::ProgressStore::ReadInt(world::contract::key::HighScore));
+        sdk::GameServices::Instance().ReportBestRun(world::ProgressStore::ReadInt(world::contract::key::HighScore),
+                                                    (std::filesystem::path(folder.path) / kBestRunFile).string());
     return true;
 }
 

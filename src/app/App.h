@@ -32,6 +32,9 @@ public:
     bool Running() const { return running_; }
 
     static constexpr double kHeadlessFrameTime = 1.0 / 60.0;
+    // The recording of the run that set the high score, in the data folder:
+    // the proof an online board replays, kept apart from the newest recordings.
+    static constexpr const char* kBestRunFile = "best-run.jsonl";
 
 private:
     void StartServices(const std::string& dataFolder);

@@ -97,7 +97,13 @@ void App::StartInput(std::function<void(engine::Engine&)> live) {
         recorder_ = std::make_unique<tools::ReplayRecorder>((std::filesystem::path(folder.path) / "replays").string(),
                                                             std::move(header));
         // Only the player's own high score has a best run to keep.
-        if (!playsOnACopy_) recorder_->KeepBestRunAt((std::filesystem::path(folder.path) / "best-run.jsonl").string());
+        // A new best goes to the online board as soon as its round ends.
+        if (!playsOnACopy_)
+            recorder_->KeepBestRunAt((std::filesystem::path(folder.path) / kBestRunFile).string(),
+                                     [](int32_t highScore, const std::string& path) {
+                                         sdk::GameServices::Instance().ReportBestRun(highScore, path);
+                                         targets::Target::Instance().StoreChanged();
+                                     });
         engine_->AddFrameEndHook([this](engine::Engine& e) {
             if (recorder_) recorder_->EndFrame(e);
         });
@@ -125,7 +131,7 @@ bool App::InputOver() const {
 
 int App::FinishRun() {
     int code = 0;
-    targets::Target::Instance().FinishReports(5.0);
+    sdk::GameServices::Instance().FinishReports(5.0);
     if (recorder_) {
         // The line says what the file holds, not what was played.
         bool whole = recorder_->Finish();

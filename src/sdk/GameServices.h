@@ -54,6 +54,33 @@ public:
     // first.
     virtual void ShowScreensIn(engine::Engine*) {}
 
+    // Where the report of a high score to an online board stands.
+    struct BestReport {
+        enum class Stage {
+            None,     // nothing reported
+            Sending,  // on its way
+            Pending,  // accepted, the server is replaying its run
+            Ranked,   // verified: `rank` on the all-time board
+            Refused,  // the replay did not prove it
+            Failed,   // the server could not be reached or refused the request
+        };
+        Stage stage = Stage::None;
+        int64_t score = 0;
+        int64_t rank = 0;
+    };
+    // Whether a provider has an online board: the results screen then shows
+    // where a new best stands on it.
+    virtual bool ReportsOnline() const { return false; }
+    // Reports the high score with the recording of the run that set it (a
+    // file); a provider without an online board ignores it. A newer report
+    // replaces one under way.
+    virtual void ReportBestRun(int64_t /*highScore*/, const std::string& /*recordingPath*/) {}
+    // The newest ReportBestRun's state.
+    virtual BestReport bestReport() const { return {}; }
+    // At the program's end: a report under way gets up to `seconds` to be
+    // accepted.
+    virtual void FinishReports(double /*seconds*/) {}
+
     // The process-wide provider. Until the app installs one, an in-memory
     // local provider serves.
     static GameServices& Instance();

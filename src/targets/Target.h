@@ -162,13 +162,6 @@ public:
     // the run's end (a page hidden, frozen or closed): the target calls it
     // and then makes the store durable. An empty function when there is none.
     virtual void SetKeepProgress(std::function<void()>) {}
-    // The player's own store is open: a target with an online leaderboard
-    // reports the high score with the best run's recording (best-run.jsonl
-    // in the data folder) when a server is configured; without one, and on
-    // a target without it, nothing happens and the local board is all.
-    virtual void ReportBestRun(const std::string& /*dataFolder*/, int32_t /*highScore*/) {}
-    // At the program's end: a report under way gets up to `seconds` to finish.
-    virtual void FinishReports(double /*seconds*/) {}
     // Last of all: the target's libraries shut down.
     virtual void Quit() = 0;
 };

@@ -157,6 +157,12 @@ void ReplayRecorder::EndFrame(const engine::Engine& engine) {
     framePresses_.clear();
     line += "}\n";
     Write(line);
+    // The frame that raised the high score (a round's results) is the last
+    // its proof needs: the file up to here is kept as the best run.
+    if (!bestRunPath_.empty() && world::ProgressStore::ReadInt(contract::key::HighScore) > bestKept_) {
+        Flush();
+        if (fd_ >= 0 && KeepIfBest(bestKept_) && bestRunKept_) bestRunKept_(bestKept_, bestRunPath_);
+    }
 }
 
 void ReplayRecorder::Write(std::string_view text) {
@@ -200,7 +206,8 @@ bool ReplayRecorder::Finish() {
             keptLines_ = 0;
         }
         fd_ = -1;
-        if (error_.empty()) KeepIfBest();
+        // The whole run replaces the copy made at its best round's end.
+        if (error_.empty()) KeepIfBest(startBest_);
     }
     // A file without a frame to play is no recording.
     if (!path_.empty() && keptFrames() == 0 && !error_.empty()) {
@@ -210,18 +217,30 @@ bool ReplayRecorder::Finish() {
     return error_.empty();
 }
 
-void ReplayRecorder::KeepIfBest() {
-    if (bestRunPath_.empty()) return;
-    int32_t before = 0;
+void ReplayRecorder::KeepBestRunAt(std::string path, BestRunKept kept) {
+    bestRunPath_ = std::move(path);
+    bestRunKept_ = std::move(kept);
+    startBest_ = 0;
     if (auto it = header_.store.find(world::contract::key::HighScore); it != header_.store.end())
-        if (auto* number = std::get_if<int32_t>(&it->second)) before = *number;
-    if (world::ProgressStore::ReadInt(world::contract::key::HighScore) <= before) return;
+        if (auto* number = std::get_if<int32_t>(&it->second)) startBest_ = *number;
+    bestKept_ = startBest_;
+}
+
+bool ReplayRecorder::KeepIfBest(int32_t above) {
+    if (bestRunPath_.empty() || path_.empty()) return false;
+    int32_t best = world::ProgressStore::ReadInt(world::contract::key::HighScore);
+    if (best <= above) return false;
     // Copied beside and renamed over, so that a crash leaves the old best or the new, never half of one.
     std::error_code ec;
     std::string temporary = bestRunPath_ + ".new";
     std::filesystem::copy_file(path_, temporary, std::filesystem::copy_options::overwrite_existing, ec);
     if (!ec) std::filesystem::rename(temporary, bestRunPath_, ec);
-    if (ec) engine::Log::Write("The best run's recording cannot be kept at '" + bestRunPath_ + "': " + ec.message());
+    if (ec) {
+        engine::Log::Write("The best run's recording cannot be kept at '" + bestRunPath_ + "': " + ec.message());
+        return false;
+    }
+    bestKept_ = best;
+    return true;
 }
 
 }  // namespace tools

@@ -15,6 +15,7 @@
 // not recorded (a replay never pauses); a scene that the loop loads between
 // two frames is.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,11 @@ public:
     // best run's file, when one is set: the proof of the high score outlives
     // the ten newest.
     bool Finish();
-    void KeepBestRunAt(std::string path) { bestRunPath_ = std::move(path); }
+    // Where the best run is kept. It is also kept at the end of each frame
+    // that raised the stored high score (the round's results), the
+    // recording up to that frame, and then `kept` is told.
+    using BestRunKept = std::function<void(int32_t highScore, const std::string& path)>;
+    void KeepBestRunAt(std::string path, BestRunKept kept = {});
 
     // Empty until the first frame, and again when the file kept no frame.
     const std::string& path() const { return path_; }
@@ -58,10 +63,15 @@ private:
     // reached the file and stops recording.
     void Flush();
 
-    void KeepIfBest();
+    // Copies the file as written so far when the stored high score is above
+    // `above`; true when it did.
+    bool KeepIfBest(int32_t above);
 
     std::string folder_;
     std::string bestRunPath_;
+    BestRunKept bestRunKept_;
+    int32_t startBest_ = 0;  // the stored high score as the run started
+    int32_t bestKept_ = 0;   // the high score whose run the file holds
     Replay::Header header_;
     std::string path_;
     std::string error_;

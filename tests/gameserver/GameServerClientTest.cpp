@@ -17,6 +17,10 @@
 #include "support/TempFolder.h"
 #include "targets/desktop/GameServerClient.h"
 
+using targets::BackgroundScoreReport;
+using targets::GameServerAnswer;
+using targets::GameServerClient;
+
 TEST(GameServerClient, ARealRoundReportedInTheBackgroundIsVerifiedAndRanked) {
     const servertest::RealRound& round = servertest::TheRealRound();
     ASSERT_GT(round.score, 0);

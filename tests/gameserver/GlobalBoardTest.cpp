@@ -17,9 +17,10 @@
 #include "server/sqlite/SqliteStore.h"
 #include "support/TempFolder.h"
 #include "targets/Target.h"
-#include "targets/desktop/BackgroundBoardFetch.h"
-#include "targets/desktop/GlobalLeaderboardScreen.h"
-#include "targets/desktop/OnlineGameServices.h"
+#include "targets/desktop/CurlTransport.h"
+#include "targets/online/GlobalBoardFetch.h"
+#include "targets/online/GlobalLeaderboardScreen.h"
+#include "targets/online/OnlineGameServices.h"
 
 namespace {
 
@@ -48,8 +49,12 @@ void FillBoard(const std::string& file) {
     ASSERT_TRUE(store.TakeJob(now));
 }
 
+std::shared_ptr<targets::CurlTransport> Transport(const std::string& server, int player) {
+    return std::make_shared<targets::CurlTransport>(targets::GameServerClient(server, SecretOf(player)));
+}
+
 targets::GlobalBoardView Fetch(const std::string& server, int player, bool thisWeek, size_t lines) {
-    targets::BackgroundBoardFetch fetch(GameServerClient(server, SecretOf(player)), thisWeek, lines);
+    targets::GlobalBoardFetch fetch(Transport(server, player), thisWeek, lines);
     std::optional<targets::GlobalBoardView> view;
     for (int i = 0; i < 1000 && !(view = fetch.Poll()); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(view);
@@ -140,7 +145,7 @@ TEST(GlobalBoard, TheTopThePlayerAndTheirNeighboursForEachPeriod) {
     // The screen: LOADING until a frame finds the answer, then the lines in
     // the pixel font's labels; the switch fetches the other period.
     engine::Engine engine;
-    auto& screen = targets::GlobalLeaderboardScreen::Open(engine, GameServerClient(address, SecretOf(9)));
+    auto& screen = targets::GlobalLeaderboardScreen::Open(engine, Transport(address, 9));
     EXPECT_EQ(Text(screen, "Status"), "LOADING");
     EXPECT_EQ(Text(screen, "Name1"), "");
     FramesUntilLoaded(engine, screen);
@@ -181,7 +186,7 @@ TEST(GlobalBoard, AServerThatCannotBeReachedIsSaidSo) {
     EXPECT_EQ(view.status, "THE SERVER CANNOT BE REACHED");
 
     engine::Engine engine;
-    auto& screen = targets::GlobalLeaderboardScreen::Open(engine, GameServerClient("http://127.0.0.1:9", SecretOf(1)));
+    auto& screen = targets::GlobalLeaderboardScreen::Open(engine, Transport("http://127.0.0.1:9", 1));
     FramesUntilLoaded(engine, screen);
     EXPECT_EQ(Text(screen, "Status"), "THE SERVER CANNOT BE REACHED");
     EXPECT_EQ(Text(screen, "Name1"), "");

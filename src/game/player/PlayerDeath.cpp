@@ -10,6 +10,8 @@
 #include "game/player/PlayerController.h"
 #include "game/player/ReviveOffer.h"
 #include "game/services/AdController.h"
+#include "game/services/NewBestRank.h"
+#include "sdk/GameServices.h"
 #include "world/EnemyKinds.h"
 #include "world/ProgressStore.h"
 #include "world/Tuning.h"
@@ -104,6 +106,8 @@ void PlayerController::Death() {
         ProgressStore::WriteInt(key::HighScore, score);
         highscorecoreText->SetText("HIGHSCORE : " + std::to_string(score));
         newHıghscoreText->SetText("NEW HIGHSCORE, CONGRATULATIONS!");
+        // With an online board the line follows the new best's report there.
+        if (sdk::GameServices::Instance().ReportsOnline()) newHıghscoreText->object().Add<NewBestRank>(score);
     } else {
         highscorecoreText->SetText("HIGHSCORE : " + std::to_string(highScore));
         newHıghscoreText->SetText("");

@@ -15,10 +15,11 @@
 #include "sdk/simulated/LocalGameServices.h"
 #include "sdk/simulated/SimulatedAdNetwork.h"
 #include "targets/Target.h"
-#include "targets/desktop/BestRunReport.h"
-#include "targets/desktop/OnlineGameServices.h"
+#include "targets/desktop/CurlTransport.h"
+#include "targets/desktop/GameServerSettings.h"
 #include "targets/desktop/Screenshot.h"
 #include "targets/desktop/SmtpFeedbackMail.h"
+#include "targets/online/OnlineGameServices.h"
 #include "targets/sdl/SdlRenderer.h"
 #include "targets/sdl/SdlTargetWindow.h"
 
@@ -73,8 +74,12 @@ public:
     std::unique_ptr<sdk::GameServices> MakeGameServices(sdk::GameServices::Settings settings) override {
         // With a server configured, the leaderboard screen lists its board.
         std::string error;
-        if (auto client = BestRunReport::ConfiguredClient(settings.dataFolder, error))
-            return std::make_unique<OnlineGameServices>(std::move(settings), std::move(*client));
+        if (auto client = ConfiguredGameServer(settings.dataFolder, error)) {
+            std::string secret = client->secret();
+            OnlineGameServices::Server server{std::make_shared<CurlTransport>(std::move(*client)),
+                                              [secret](std::string&) { return secret; }};
+            return std::make_unique<OnlineGameServices>(std::move(settings), std::move(server));
+        }
         if (!error.empty())
             std::printf("Game server: the leaderboard screen lists the local board: %s\n", error.c_str());
         return std::make_unique<sdk::LocalGameServices>(std::move(settings));
@@ -114,13 +119,6 @@ public:
         return true;
     }
 
-    void ReportBestRun(const std::string& dataFolder, int32_t highScore) override {
-        bestRun_ = BestRunReport::Start(dataFolder, highScore);
-    }
-    void FinishReports(double seconds) override {
-        if (bestRun_) bestRun_->Finish(seconds);
-    }
-
     // Every window, device and font is gone: SDL's own helpers (the desktop
     // bus) go last.
     void SetExitDeadline(unsigned seconds, int status) override {
@@ -129,9 +127,6 @@ public:
         alarm(seconds);
     }
     void Quit() override { SDL_Quit(); }
-
-private:
-    std::unique_ptr<BestRunReport> bestRun_;
 };
 
 }  // namespace

@@ -2,9 +2,11 @@
 
 #include <curl/curl.h>
 
-#include <mutex>
-#include <random>
 #include <thread>
+
+#include "targets/online/DeviceSecret.h"
+
+namespace targets {
 
 namespace {
 
@@ -21,14 +23,7 @@ GameServerClient::GameServerClient(std::string server, std::string secret, std::
 }
 
 std::string GameServerClient::NewSecret() {
-    std::random_device source;  // the system's random source on Linux
-    std::string text;
-    static const char kHex[] = "0123456789abcdef";
-    for (int i = 0; i < 4; ++i) {
-        uint32_t bits = source();
-        for (int nibble = 0; nibble < 8; ++nibble) text += kHex[(bits >> (4 * nibble)) & 0xF];
-    }
-    return text;
+    return NewDeviceSecret();
 }
 
 std::string GameServerClient::AddressProblem() const {
@@ -38,30 +33,9 @@ std::string GameServerClient::AddressProblem() const {
     return "the game server's address must start with https:// (plain http only to this machine)";
 }
 
-GameServerAnswer GameServerClient::SignIn() {
-    return Call("POST", "/api/v1/sign-in", nlohmann::json{{"secret", secret_}}.dump());
-}
-
-GameServerAnswer GameServerClient::ReportScore(int64_t score, const std::string& recording) {
-    return Call("POST", "/api/v1/scores",
-                nlohmann::json{{"score", score}, {"recording", recording}}
-                    .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
-}
-
-GameServerAnswer GameServerClient::ReportState(int64_t report) {
-    return Call("GET", "/api/v1/reports/" + std::to_string(report), {});
-}
-
-GameServerAnswer GameServerClient::MyRank(bool thisWeek) {
-    return Call("GET", std::string("/api/v1/board/me?period=") + (thisWeek ? "week" : "all"), {});
-}
-
-GameServerAnswer GameServerClient::Board(bool thisWeek, int top) {
-    return Call("GET",
-                std::string("/api/v1/board?period=") + (thisWeek ? "week" : "all") + "&top=" + std::to_string(top), {});
-}
-
-GameServerAnswer GameServerClient::Call(const std::string& method, const std::string& path, const std::string& body) {
+GameServerAnswer GameServerClient::Send(const GameServerRequest& request) const {
+    const std::string& method = request.method;
+    const std::string& body = request.body;
     GameServerAnswer answer;
     if (std::string problem = AddressProblem(); !problem.empty()) {
         answer.error = problem;
@@ -76,7 +50,7 @@ GameServerAnswer GameServerClient::Call(const std::string& method, const std::st
     std::string authorization = "Authorization: Bearer " + secret_;
     curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
     headers = curl_slist_append(headers, authorization.c_str());
-    std::string url = server_ + path;
+    std::string url = server_ + request.path;
     CURL* c = curl.get();
     curl_easy_setopt(c, CURLOPT_URL, url.c_str());
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
@@ -102,29 +76,17 @@ GameServerAnswer GameServerClient::Call(const std::string& method, const std::st
         answer.error = std::string("the game server cannot be reached: ") + curl_easy_strerror(result);
         return answer;
     }
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &answer.status);
-    answer.body = nlohmann::json::parse(received, nullptr, false);
-    if (answer.body.is_discarded()) answer.body = nullptr;
-    if (answer.status < 200 || answer.status >= 300) {
-        answer.error = "the game server answered " + std::to_string(answer.status);
-        if (answer.body.is_object() && answer.body.contains("error") && answer.body["error"].is_string())
-            answer.error += ": " + answer.body["error"].get<std::string>();
-    }
-    return answer;
+    long status = 0;
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    return GameServerAnswer::From(status, received);
 }
 
-struct BackgroundScoreReport::Shared {
-    std::mutex mutex;
-    std::optional<GameServerAnswer> answer;
-};
-
 BackgroundScoreReport::BackgroundScoreReport(GameServerClient client, int64_t score, std::string recording)
-    : shared_(std::make_shared<Shared>()) {
-    auto report = [shared = shared_, client = std::move(client), score, recording = std::move(recording)]() mutable {
+    : call_(std::make_shared<GameServerCall>()) {
+    auto report = [call = call_, client = std::move(client), score, recording = std::move(recording)]() mutable {
         GameServerAnswer answer = client.SignIn();
         if (answer.ok()) answer = client.ReportScore(score, recording);
-        std::lock_guard lock(shared->mutex);
-        shared->answer = std::move(answer);
+        call->Finish(std::move(answer));
     };
     std::thread(std::move(report)).detach();
 }
@@ -132,6 +94,7 @@ BackgroundScoreReport::BackgroundScoreReport(GameServerClient client, int64_t sc
 BackgroundScoreReport::~BackgroundScoreReport() = default;
 
 std::optional<GameServerAnswer> BackgroundScoreReport::Poll() {
-    std::lock_guard lock(shared_->mutex);
-    return shared_->answer;
+    return call_->Poll();
 }
+
+}  // namespace targets

@@ -4,20 +4,16 @@
 // reports with the recording that proves them, and the player's rank. TLS
 // certificates and names are always verified; plain http goes only to this
 // machine, since the secret travels in every request. Each call blocks for
-// at most about 20 seconds: run it off the main thread (BackgroundScoreReport).
+// at most about 20 seconds: run it off the main thread (CurlTransport,
+// BackgroundScoreReport).
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include "targets/online/GameServerCall.h"
 
-struct GameServerAnswer {
-    long status = 0;      // the HTTP status; 0 when no answer came
-    nlohmann::json body;  // the answer's JSON, or null
-    std::string error;    // why no usable answer came; never holds the secret
-    bool ok() const { return status >= 200 && status < 300 && error.empty(); }
-};
+namespace targets {
 
 class GameServerClient {
 public:
@@ -30,16 +26,20 @@ public:
     // Empty when the address may carry the secret; else why not.
     std::string AddressProblem() const;
 
-    GameServerAnswer SignIn();
-    GameServerAnswer ReportScore(int64_t score, const std::string& recording);
-    GameServerAnswer ReportState(int64_t report);
-    GameServerAnswer MyRank(bool thisWeek = false);
+    GameServerAnswer Send(const GameServerRequest& request) const;
+    GameServerAnswer SignIn() const { return Send(GameServerRequest::SignIn(secret_)); }
+    GameServerAnswer ReportScore(int64_t score, const std::string& recording) const {
+        return Send(GameServerRequest::ReportScore(score, recording));
+    }
+    GameServerAnswer ReportState(int64_t report) const { return Send(GameServerRequest::ReportState(report)); }
+    GameServerAnswer MyRank(bool thisWeek = false) const { return Send(GameServerRequest::MyRank(thisWeek)); }
     // The best `top` (1 to 100) of all time or of this week.
-    GameServerAnswer Board(bool thisWeek, int top);
+    GameServerAnswer Board(bool thisWeek, int top) const { return Send(GameServerRequest::Board(thisWeek, top)); }
+
+    const std::string& secret() const { return secret_; }
+    void SetSecret(std::string secret) { secret_ = std::move(secret); }
 
 private:
-    GameServerAnswer Call(const std::string& method, const std::string& path, const std::string& body);
-
     std::string server_, secret_, caFile_;
 };
 
@@ -56,6 +56,7 @@ public:
     std::optional<GameServerAnswer> Poll();
 
 private:
-    struct Shared;
-    std::shared_ptr<Shared> shared_;
+    std::shared_ptr<GameServerCall> call_;
 };
+
+}  // namespace targets

@@ -1,4 +1,4 @@
-#include "targets/desktop/GlobalLeaderboardScreen.h"
+#include "targets/online/GlobalLeaderboardScreen.h"
 
 #include "sdk/simulated/OverlayParts.h"
 
@@ -20,11 +20,12 @@ const char* PeriodName(bool thisWeek) {
 
 }  // namespace
 
-GlobalLeaderboardScreen& GlobalLeaderboardScreen::Open(engine::Engine& engine, GameServerClient client) {
+GlobalLeaderboardScreen& GlobalLeaderboardScreen::Open(engine::Engine& engine,
+                                                       std::shared_ptr<GameServerTransport> transport) {
     using sdk::overlay::AddLabel;
     engine::SceneObject& root = sdk::overlay::MakeRoot(engine, "GlobalLeaderboardScreen", kOrder);
     auto& screen = root.Add<GlobalLeaderboardScreen>();
-    screen.client_ = std::move(client);
+    screen.transport_ = std::move(transport);
     int order = kOrder + 1;
     AddLabel(root, "Title", {.text = "LEADERBOARD", .position = {0, 270}, .size = {900, 80}, .fontSize = 56}, order);
     screen.period_ = &AddLabel(root, "Period", {.text = PeriodName(false), .position = {0, 218}, .fontSize = 30},
@@ -56,7 +57,7 @@ GlobalLeaderboardScreen& GlobalLeaderboardScreen::Open(engine::Engine& engine, G
 
 void GlobalLeaderboardScreen::Fetch() {
     view_.reset();
-    fetch_ = std::make_unique<BackgroundBoardFetch>(*client_, thisWeek_, kLineCount);
+    fetch_ = std::make_unique<GlobalBoardFetch>(transport_, thisWeek_, kLineCount);
     Show();
 }
 

@@ -2,7 +2,7 @@
 // The global leaderboard screen: the server's board in the game's pixel font,
 // the top and the player ("YOU") with their neighbours, this week or all
 // time, drawn over the menu until its close control is used. It shows
-// "LOADING" until the worker thread's answer arrives.
+// "LOADING" until the server's answers arrive.
 #include <memory>
 #include <optional>
 #include <vector>
@@ -12,7 +12,7 @@
 #include "engine/core/Fields.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
-#include "targets/desktop/BackgroundBoardFetch.h"
+#include "targets/online/GlobalBoardFetch.h"
 
 namespace targets {
 
@@ -22,7 +22,7 @@ public:
     // Above the menu's controls, below an advert (as the local board).
     static constexpr int kOrder = 900;
 
-    static GlobalLeaderboardScreen& Open(engine::Engine& engine, GameServerClient client);
+    static GlobalLeaderboardScreen& Open(engine::Engine& engine, std::shared_ptr<GameServerTransport> transport);
 
     void FrameUpdate() override;
     // The controls' operations.
@@ -40,8 +40,8 @@ private:
     void Fetch();
     void Show();
 
-    std::optional<GameServerClient> client_;
-    std::unique_ptr<BackgroundBoardFetch> fetch_;
+    std::shared_ptr<GameServerTransport> transport_;
+    std::unique_ptr<GlobalBoardFetch> fetch_;
     std::optional<GlobalBoardView> view_;
     bool thisWeek_ = false;
     bool closed_ = false;

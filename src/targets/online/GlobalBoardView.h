@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "targets/desktop/GameServerClient.h"
+#include "targets/online/GameServerCall.h"
 
 namespace targets {
 

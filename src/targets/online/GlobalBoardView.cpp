@@ -1,4 +1,4 @@
-#include "targets/desktop/GlobalBoardView.h"
+#include "targets/online/GlobalBoardView.h"
 
 #include <algorithm>
 #include <cctype>

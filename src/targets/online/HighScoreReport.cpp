@@ -1,0 +1,83 @@
+#include "targets/online/HighScoreReport.h"
+
+namespace targets {
+
+namespace {
+// A replay takes well under a second on an idle server; a busy one is asked
+// for about five minutes before the report is left to the next start.
+constexpr auto kAskEvery = std::chrono::seconds(1);
+constexpr int kMostAsks = 300;
+
+std::string Text(const nlohmann::json& body, const char* key) {
+    auto it = body.is_object() ? body.find(key) : body.end();
+    return it != body.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+}  // namespace
+
+HighScoreReport::HighScoreReport(std::shared_ptr<GameServerTransport> transport, int64_t score, std::string recording)
+    : transport_(std::move(transport)), score_(score), recording_(std::move(recording)) {
+    call_ = transport_->Send(GameServerRequest::SignIn(transport_->secret()));
+}
+
+void HighScoreReport::Fail(Stage stage, std::string why) {
+    stage_ = stage;
+    reason_ = std::move(why);
+    step_ = Step::Done;
+    call_.reset();
+    recording_.clear();
+}
+
+void HighScoreReport::Poll() {
+    if (step_ == Step::Done) return;
+    if (!call_) {
+        // Waiting to ask after the report again.
+        if (Clock::now() < nextAsk_) return;
+        call_ = transport_->Send(GameServerRequest::ReportState(id_));
+        return;
+    }
+    std::optional<GameServerAnswer> answer = call_->Poll();
+    if (!answer) return;
+    call_.reset();
+    if (!answer->ok()) return Fail(Stage::Failed, answer->error);
+    const nlohmann::json& body = answer->body;
+    switch (step_) {
+        case Step::SignIn:
+            step_ = Step::Report;
+            call_ = transport_->Send(GameServerRequest::ReportScore(score_, recording_));
+            return;
+        case Step::Report:
+            recording_.clear();
+            if (!body.is_object() || !body.contains("report") || !body["report"].is_number_integer())
+                return Fail(Stage::Failed, "the game server's answer names no report");
+            id_ = body["report"].get<int64_t>();
+            stage_ = Stage::Pending;
+            step_ = Step::State;
+            nextAsk_ = Clock::now() + kAskEvery;
+            return;
+        case Step::State: {
+            std::string status = Text(body, "status");
+            if (status == "refused") return Fail(Stage::Refused, Text(body, "reason"));
+            if (status == "verified") {
+                step_ = Step::Rank;
+                call_ = transport_->Send(GameServerRequest::MyRank(false));
+                return;
+            }
+            if (++asked_ >= kMostAsks) return Fail(Stage::Pending, "the server has not verified it yet");
+            nextAsk_ = Clock::now() + kAskEvery;
+            return;
+        }
+        case Step::Rank: {
+            const nlohmann::json* you = body.is_object() && body.contains("you") ? &body["you"] : nullptr;
+            if (!you || !you->is_object() || !you->contains("rank") || !(*you)["rank"].is_number_integer())
+                return Fail(Stage::Failed, "the game server's board does not list the player");
+            rank_ = (*you)["rank"].get<int64_t>();
+            stage_ = Stage::Ranked;
+            step_ = Step::Done;
+            return;
+        }
+        case Step::Done: return;
+    }
+}
+
+}  // namespace targets
