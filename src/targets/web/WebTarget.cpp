@@ -3,8 +3,9 @@
 // gamepad API), the progress store on the browser's persistent storage
 // (IndexedDB, mounted and loaded by the page before the program starts;
 // page/pre.js), the frame loop on the browser's animation frames, the
-// simulated advert network on the frames, feedback as a mailto: link and
-// typing through the page's own text box.
+// simulated advert network on the frames, feedback as a mailto: link,
+// typing through the page's own text box, and the online board through the
+// page's fetch when the page's own server has one.
 #include <SDL.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -19,7 +20,10 @@
 #include "sdk/simulated/LocalGameServices.h"
 #include "sdk/simulated/SimulatedAdNetwork.h"
 #include "targets/Target.h"
+#include "targets/online/DeviceSecret.h"
+#include "targets/online/OnlineGameServices.h"
 #include "targets/sdl/SdlTargetWindow.h"
+#include "targets/web/FetchTransport.h"
 #include "targets/web/MailtoFeedbackMail.h"
 #include "targets/web/WebHooks.h"
 
@@ -86,8 +90,21 @@ public:
         return std::make_unique<web::MailtoFeedbackMail>();
     }
 
+    // The page's own origin may serve the online board's API (the
+    // leaderboard server serves the site) or not (a plain file server): a
+    // health probe decides, and until it answers the board is the local one.
+    // The device's secret is made only once a server answered, and kept in
+    // the persistent folder with the progress.
     std::unique_ptr<sdk::GameServices> MakeGameServices(sdk::GameServices::Settings settings) override {
-        return std::make_unique<sdk::LocalGameServices>(std::move(settings));
+        if (settings.dataFolder.empty()) return std::make_unique<sdk::LocalGameServices>(std::move(settings));
+        OnlineGameServices::Server server{std::make_shared<web::FetchTransport>(),
+                                          [folder = settings.dataFolder](std::string& error) {
+                                              std::string secret = DeviceSecret(folder, error);
+                                              if (!secret.empty()) web::StoreChanged();
+                                              return secret;
+                                          },
+                                          true};
+        return std::make_unique<OnlineGameServices>(std::move(settings), std::move(server));
     }
 
     std::shared_ptr<sdk::AdNetwork> MakeAdNetwork(engine::Engine& engine) override {
