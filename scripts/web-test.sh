@@ -27,4 +27,4 @@ export PUPPETEER_SKIP_DOWNLOAD=1 PUPPETEER_SKIP_CHROME_DOWNLOAD=1
 
 export SLOWMO_WEB_SHOTS="$PWD/build/web/shots${SLOWMO_WEB_SHOTS:+:$SLOWMO_WEB_SHOTS}"
 cd tests/web
-exec node --test --test-concurrency=1 --test-reporter=spec "$@" loading.test.js audio.test.js page.test.js controls.test.js lifecycle.test.js
+exec node --test --test-concurrency=1 --test-reporter=spec "$@" loading.test.js audio.test.js page.test.js controls.test.js lifecycle.test.js board.test.js

@@ -191,3 +191,31 @@ export function shotFolders() {
   const set = process.env.SLOWMO_WEB_SHOTS;
   return set ? set.split(':').filter(Boolean) : [path.join(repo, 'build/web/shots')];
 }
+
+// The site served by the real leaderboard server (./scripts/web.sh's, built
+// by the release preset), with its store in a fresh folder and the game's
+// native build replaying what is reported: the API on the page's own origin.
+export async function serveWithBoard(folder = site) {
+  const bin = path.join(repo, 'build/release');
+  const data = fs.mkdtempSync(path.join(os.tmpdir(), 'slowmo-web-board-'));
+  let log = '';
+  const child = spawn(path.join(bin, 'slowmo-arena-server'), ['--port', '0', '--data-dir', data, '--site', folder,
+    '--game', path.join(bin, 'slowmo-arena'), '--workers', '1'], { stdio: ['ignore', 'pipe', 'pipe'] });
+  child.stderr.on('data', (chunk) => { log += chunk; });
+  const url = await new Promise((resolve, reject) => {
+    child.stdout.on('data', (chunk) => {
+      log += chunk;
+      const found = /listening on (127\.0\.0\.1:\d+)/.exec(log);
+      if (found) resolve(`http://${found[1]}/`);
+    });
+    child.on('exit', (code) => reject(new Error(`slowmo-arena-server ended (${code}) before serving: ${log}`)));
+  });
+  return {
+    url,
+    log: () => log,
+    close: () => new Promise((resolve) => {
+      child.once('exit', () => { fs.rmSync(data, { recursive: true, force: true }); resolve(); });
+      child.kill();
+    }),
+  };
+}

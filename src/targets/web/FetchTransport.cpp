@@ -22,7 +22,7 @@ EM_JS(void, StartFetch, (int id, const char* method, const char* path, const cha
     var bearer = UTF8ToString(secret);
     if (bearer) headers['Authorization'] = 'Bearer ' + bearer;
     var init = {method : UTF8ToString(method), headers : headers, credentials : 'same-origin', cache : 'no-store'};
-    if (init.method != = 'GET') init.body = UTF8ToString(body);
+    if (init.method != 'GET') init.body = UTF8ToString(body);
     var done = function(status, text) {
         var bytes = lengthBytesUTF8(text) + 1;
         stringToUTF8(text, _slowmo_fetch_buffer(bytes), bytes);
