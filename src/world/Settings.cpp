@@ -27,6 +27,9 @@ constexpr size_t kMaxFileBytes = 1 << 20;
 struct TextInfo {
     const char* key;
     const char* variable;
+    // Written to the file only when it holds a value: no default is put
+    // there for the player to mistake for one.
+    bool onlyWhenSet = false;
 };
 // In the order of Settings::Text.
 constexpr TextInfo kTexts[] = {
@@ -41,6 +44,7 @@ constexpr TextInfo kTexts[] = {
     {"mailRecipient", "SLOWMO_MAIL_RECIPIENT"},
     {"mailCaFile", "SLOWMO_MAIL_CA_FILE"},
     {"playerName", "SLOWMO_PLAYER_NAME"},
+    {"gameServer", "SLOWMO_GAME_SERVER", true},
 };
 
 struct NumberInfo {
@@ -121,7 +125,7 @@ void Say(const std::string& line) {
 
 }  // namespace
 
-static_assert(std::size(kTexts) == size_t(Settings::Text::PlayerName) + 1);
+static_assert(std::size(kTexts) == size_t(Settings::Text::GameServer) + 1);
 static_assert(std::size(kNumbers) == size_t(Settings::Number::JoystickOpacity) + 1);
 static_assert(std::size(kFlags) == size_t(Settings::Flag::FloatingSticks) + 1);
 
@@ -299,7 +303,8 @@ void Settings::ReadValues(const Json& file) {
 std::string Settings::Serialized() const {
     Json out = Json::object();
     out["format"] = kFormat;
-    for (int i = 0; i < kTextCount; ++i) out[kTexts[i].key] = texts_[i];
+    for (int i = 0; i < kTextCount; ++i)
+        if (!kTexts[i].onlyWhenSet || !texts_[i].empty()) out[kTexts[i].key] = texts_[i];
     for (int i = 0; i < kNumberCount; ++i) out[kNumbers[i].key] = numbers_[i];
     for (int i = 0; i < kFlagCount; ++i) out[kFlags[i].key] = flags_[i];
     for (const auto& [key, value] : unknown_.items()) out[key] = value;

@@ -37,6 +37,9 @@ public:
         MailRecipient,
         MailCaFile,  // optional: trust this CA file instead of the system's
         PlayerName,
+        // The online leaderboard server's address; kept in the file only
+        // when set there.
+        GameServer,
     };
     enum class Number { MasterVolume, EffectsVolume, JoystickSize, JoystickOpacity };
     // FloatingSticks: a stick centres where a thumb lands in its half of the
@@ -78,7 +81,7 @@ private:
     // The file's contents: the stored values and the unknown keys.
     std::string Serialized() const;
 
-    static constexpr int kTextCount = int(Text::PlayerName) + 1;
+    static constexpr int kTextCount = int(Text::GameServer) + 1;
     static constexpr int kNumberCount = int(Number::JoystickOpacity) + 1;
     static constexpr int kFlagCount = int(Flag::FloatingSticks) + 1;
 

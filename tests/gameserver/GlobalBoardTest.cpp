@@ -21,6 +21,7 @@
 #include "targets/online/GlobalBoardFetch.h"
 #include "targets/online/GlobalLeaderboardScreen.h"
 #include "targets/online/OnlineGameServices.h"
+#include "world/Settings.h"
 
 namespace {
 
@@ -193,27 +194,38 @@ TEST(GlobalBoard, AServerThatCannotBeReachedIsSaidSo) {
 }
 
 // Only a usable server replaces the local board; without one the local
-// board is kept, and the secret is made only for a server.
+// board is kept, and the secret is made only for a server. The address comes
+// from SLOWMO_GAME_SERVER, else from the settings file; the variable wins.
 TEST(GlobalBoard, TheLocalBoardStaysWithoutAUsableServer) {
     struct Case {
         const char* address;  // null: the variable is not set
+        const char* file;     // the settings file's "gameServer"
         bool global;
     };
-    const Case cases[] = {{nullptr, false},
-                          {"", false},
-                          {"http://board.example.org", false},
-                          {"http://127.0.0.1:9", true}};
+    const Case cases[] = {
+        {nullptr, "", false},
+        {"", "", false},
+        {"http://board.example.org", "", false},
+        {"http://127.0.0.1:9", "", true},
+        {nullptr, "http://127.0.0.1:9", true},
+        {nullptr, "http://board.example.org", false},
+        {"http://127.0.0.1:9", "http://board.example.org", true},
+        {"http://board.example.org", "http://127.0.0.1:9", false},
+    };
     for (const Case& c : cases) {
         testsupport::TempFolder folder("slowmo-global-board-choice");
         if (c.address)
             setenv("SLOWMO_GAME_SERVER", c.address, 1);
         else
             unsetenv("SLOWMO_GAME_SERVER");
+        world::Settings::Set(world::Settings::Text::GameServer, c.file);
         auto services = targets::Target::Instance().MakeGameServices({folder.path(), "ada", "best"});
         unsetenv("SLOWMO_GAME_SERVER");
-        std::string what = c.address ? c.address : "(not set)";
+        world::Settings::Set(world::Settings::Text::GameServer, "");
+        std::string what = std::string(c.address ? c.address : "(not set)") + " / file " + c.file;
         ASSERT_NE(dynamic_cast<sdk::LocalGameServices*>(services.get()), nullptr) << what;
         EXPECT_EQ(dynamic_cast<targets::OnlineGameServices*>(services.get()) != nullptr, c.global) << what;
+        EXPECT_EQ(services->ReportsOnline(), c.global) << what;
         EXPECT_EQ(std::filesystem::exists(folder / "game-server.secret"), c.global) << what;
     }
 }

@@ -385,3 +385,16 @@ TEST_F(SettingsTest, AnUnusableFolderKeepsTheDefaultsAndSavesNothing) {
 }
 
 }  // namespace
+
+// The game server's address is in the file only once the player put it there.
+TEST_F(SettingsTest, TheGameServerIsSavedOnlyWhenSet) {
+    WriteSettings(R"({"gameServer": "https://board.example.org"})");
+    ASSERT_TRUE(Settings::Load(folder));
+    EXPECT_EQ(Settings::Get(Text::GameServer), "https://board.example.org");
+    ASSERT_TRUE(Settings::Save());
+    EXPECT_EQ(OnDisk()["gameServer"], "https://board.example.org");
+
+    Settings::Set(Text::GameServer, "");
+    ASSERT_TRUE(Settings::Save());
+    EXPECT_FALSE(OnDisk().contains("gameServer"));
+}

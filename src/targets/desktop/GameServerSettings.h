@@ -1,7 +1,8 @@
 #pragma once
 // Which leaderboard server the desktop game reports to: the one
-// SLOWMO_GAME_SERVER names. Only an address that may carry the device's
-// secret is used (https, or plain http to this machine).
+// SLOWMO_GAME_SERVER names, else the settings file's "gameServer". Only an
+// address that may carry the device's secret is used (https, or plain http
+// to this machine).
 #include <optional>
 #include <string>
 
