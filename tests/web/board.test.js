@@ -67,6 +67,9 @@ describe('the online board', () => {
         const board = await (await fetch(server.url + 'api/v1/board?period=all')).json();
         assert.equal(board.entries.length, 1);
         assert.equal(board.entries[0].score, score);
+        // The proof is kept in the browser's storage beside the ten newest recordings.
+        const best = await page.evaluate(() => Module.FS.readFile('/persistent/best-run.jsonl', { encoding: 'utf8' }));
+        assert.ok(JSON.parse(best.slice(0, best.indexOf('\n'))).format, 'the best run\'s recording starts with its header');
         const secret = await page.evaluate(() => Module.FS.readFile('/persistent/game-server.secret', { encoding: 'utf8' }));
         assert.match(secret, /^[0-9a-f]{32}\n$/, 'the device\'s secret is kept with the progress');
         assert.ok(!server.log().includes(secret.trim()), 'the server never logs the secret');
