@@ -61,8 +61,8 @@ public:
             Sending,  // on its way
             Pending,  // accepted, the server is replaying its run
             Ranked,   // verified: `rank` on the all-time board
-            Refused,  // the replay did not prove it
-            Failed,   // the server could not be reached or refused the request
+            Refused,  // the replay did not prove it, or the server refused the request
+            Failed,   // the server could not be reached
         };
         Stage stage = Stage::None;
         int64_t score = 0;

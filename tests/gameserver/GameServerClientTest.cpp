@@ -1,7 +1,7 @@
 // The desktop's client of the leaderboard server against the real server on
 // 127.0.0.1: a real autopilot round reported off the main thread becomes
-// verified and ranked; addresses that would carry the secret in clear are
-// refused before anything is sent.
+// verified and ranked, and one that is not ranked says why; addresses that
+// would carry the secret in clear are refused before anything is sent.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,44 +10,105 @@
 #include <fstream>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "server/RealRound.h"
 #include "server/ServerProcess.h"
 #include "support/RunCommand.h"
 #include "support/TempFolder.h"
+#include "targets/desktop/CurlTransport.h"
 #include "targets/desktop/GameServerClient.h"
+#include "targets/online/HighScoreReport.h"
 
-using targets::BackgroundScoreReport;
 using targets::GameServerAnswer;
 using targets::GameServerClient;
+
+namespace {
+
+using Stage = sdk::GameServices::BestReport::Stage;
+
+// Polls the report once a frame would, until it is done or `seconds` pass;
+// the stages it went through, each once.
+std::vector<Stage> Follow(targets::HighScoreReport& report, double seconds = 20) {
+    std::vector<Stage> stages = {report.state().stage};
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    auto done = [&] { return stages.back() != Stage::Sending && stages.back() != Stage::Pending; };
+    while (!done() && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        report.Poll();
+        if (report.state().stage != stages.back()) stages.push_back(report.state().stage);
+    }
+    return stages;
+}
+
+std::shared_ptr<targets::CurlTransport> Transport(const std::string& address) {
+    return std::make_shared<targets::CurlTransport>(GameServerClient(address, GameServerClient::NewSecret()));
+}
+
+}  // namespace
 
 TEST(GameServerClient, ARealRoundReportedInTheBackgroundIsVerifiedAndRanked) {
     const servertest::RealRound& round = servertest::TheRealRound();
     ASSERT_GT(round.score, 0);
     testsupport::TempFolder folder("slowmo-client");
     servertest::ServerProcess server(folder / "data", {"--workers", "1"});
-    GameServerClient client("http://127.0.0.1:" + std::to_string(server.port()), GameServerClient::NewSecret());
+    std::string address = "http://127.0.0.1:" + std::to_string(server.port());
 
-    BackgroundScoreReport report(client, round.score, round.recording);
-    std::optional<GameServerAnswer> answer;
-    for (int i = 0; i < 1000 && !(answer = report.Poll()); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(answer);
-    ASSERT_TRUE(answer->ok()) << answer->error;
-    EXPECT_EQ(answer->status, 202);
-    int64_t id = answer->body["report"].get<int64_t>();
+    targets::HighScoreReport report(Transport(address), round.score, round.recording);
+    EXPECT_EQ(Follow(report), (std::vector<Stage>{Stage::Sending, Stage::Pending, Stage::Ranked}));
+    EXPECT_EQ(report.state().rank, 1);
+    EXPECT_EQ(report.state().score, round.score);
+    EXPECT_GT(report.id(), 0);
+    EXPECT_EQ(report.reason(), "");
 
-    std::string status;
-    for (int i = 0; i < 500 && (status.empty() || status == "pending" || status == "verifying"); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        GameServerAnswer state = client.ReportState(id);
-        if (state.ok()) status = state.body["status"].get<std::string>();
+    // The server's own view of the same report.
+    servertest::Answer state = server.Call("GET", "/api/v1/board?period=all");
+    ASSERT_EQ(state.status, 200);
+    EXPECT_EQ(state.body["entries"][0]["score"], round.score);
+}
+
+// What the results screen is told when the replay does not prove the score,
+// when the server will not take the report and when there is no server.
+TEST(GameServerClient, AReportThatIsNotRankedSaysWhy) {
+    const servertest::RealRound& round = servertest::TheRealRound();
+    ASSERT_GT(round.score, 0);
+    testsupport::TempFolder folder("slowmo-client-refused");
+    servertest::ServerProcess server(folder / "data", {"--workers", "1", "--max-recording", "200000"});
+    std::string address = "http://127.0.0.1:" + std::to_string(server.port());
+    struct Case {
+        const char* what;
+        std::string address;
+        int64_t score;
+        std::string recording;
+        std::vector<Stage> stages;
+        const char* reason;  // a part of it
+    };
+    const Case cases[] = {
+        {"a score the round never reaches",
+         address,
+         round.score + 1000,
+         round.recording,
+         {Stage::Sending, Stage::Pending, Stage::Refused},
+         "reaches the score"},
+        {"a recording larger than the server takes",
+         address,
+         round.score,
+         round.recording + std::string(200000, '\n'),
+         {Stage::Sending, Stage::Refused},
+         "larger than"},
+        {"no server",
+         "http://127.0.0.1:9",
+         round.score,
+         round.recording,
+         {Stage::Sending, Stage::Failed},
+         "cannot be reached"},
+    };
+    for (const Case& c : cases) {
+        targets::HighScoreReport report(Transport(c.address), c.score, c.recording);
+        EXPECT_EQ(Follow(report), c.stages) << c.what;
+        EXPECT_NE(report.reason().find(c.reason), std::string::npos) << c.what << ": " << report.reason();
+        EXPECT_EQ(report.state().rank, 0) << c.what;
     }
-    EXPECT_EQ(status, "verified");
-    GameServerAnswer rank = client.MyRank();
-    ASSERT_TRUE(rank.ok()) << rank.error;
-    EXPECT_EQ(rank.body["you"]["rank"], 1);
-    EXPECT_EQ(rank.body["you"]["score"], round.score);
 }
 
 TEST(GameServerClient, TheSecretTravelsOnlyOverTlsOrOnThisMachine) {

@@ -2,8 +2,6 @@
 
 #include <curl/curl.h>
 
-#include <thread>
-
 #include "targets/online/DeviceSecret.h"
 
 namespace targets {
@@ -79,22 +77,6 @@ GameServerAnswer GameServerClient::Send(const GameServerRequest& request) const 
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     return GameServerAnswer::From(status, received);
-}
-
-BackgroundScoreReport::BackgroundScoreReport(GameServerClient client, int64_t score, std::string recording)
-    : call_(std::make_shared<GameServerCall>()) {
-    auto report = [call = call_, client = std::move(client), score, recording = std::move(recording)]() mutable {
-        GameServerAnswer answer = client.SignIn();
-        if (answer.ok()) answer = client.ReportScore(score, recording);
-        call->Finish(std::move(answer));
-    };
-    std::thread(std::move(report)).detach();
-}
-
-BackgroundScoreReport::~BackgroundScoreReport() = default;
-
-std::optional<GameServerAnswer> BackgroundScoreReport::Poll() {
-    return call_->Poll();
 }
 
 }  // namespace targets

@@ -4,8 +4,7 @@
 // reports with the recording that proves them, and the player's rank. TLS
 // certificates and names are always verified; plain http goes only to this
 // machine, since the secret travels in every request. Each call blocks for
-// at most about 20 seconds: run it off the main thread (CurlTransport,
-// BackgroundScoreReport).
+// at most about 20 seconds: run it off the main thread (CurlTransport).
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -41,22 +40,6 @@ public:
 
 private:
     std::string server_, secret_, caFile_;
-};
-
-// Signs in and reports one score with its recording on a worker thread; the
-// main thread polls for the answer once a frame, as it does for the mail.
-class BackgroundScoreReport {
-public:
-    BackgroundScoreReport(GameServerClient client, int64_t score, std::string recording);
-    ~BackgroundScoreReport();
-    BackgroundScoreReport(const BackgroundScoreReport&) = delete;
-    BackgroundScoreReport& operator=(const BackgroundScoreReport&) = delete;
-
-    // The server's answer to the report once it is over; nothing before.
-    std::optional<GameServerAnswer> Poll();
-
-private:
-    std::shared_ptr<GameServerCall> call_;
 };
 
 }  // namespace targets

@@ -39,7 +39,9 @@ void HighScoreReport::Poll() {
     std::optional<GameServerAnswer> answer = call_->Poll();
     if (!answer) return;
     call_.reset();
-    if (!answer->ok()) return Fail(Stage::Failed, answer->error);
+    // No answer at all is a server out of reach; an answer that refuses
+    // (a recording too long for it, say) is a report it did not rank.
+    if (!answer->ok()) return Fail(answer->status == 0 ? Stage::Failed : Stage::Refused, answer->error);
     const nlohmann::json& body = answer->body;
     switch (step_) {
         case Step::SignIn:
