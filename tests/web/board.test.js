@@ -4,6 +4,10 @@
 // results screen and on the LEADERBOARD screen. Served by a plain file
 // server (no API), the board stays the local one.
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
 import { describe, test } from 'node:test';
 import * as h from './harness.js';
 
@@ -13,6 +17,27 @@ async function withBrowser(run) {
 }
 
 const labels = async (page) => (await h.onScreen(page)).labels;
+
+// A desktop player on the same board: the native game's headless autopilot
+// round, reported to `url` at its end; its score once the server verified it.
+async function desktopPlayer(url) {
+  const data = fs.mkdtempSync(path.join(os.tmpdir(), 'slowmo-web-desktop-'));
+  try {
+    const run = spawnSync(path.join(h.repo, 'build/release/slowmo-arena'), ['--headless', '--seed', '5', '--data-dir', data],
+      { env: { ...process.env, SDL_VIDEODRIVER: 'dummy', SDL_AUDIODRIVER: 'dummy', SLOWMO_GAME_SERVER: url.replace(/\/$/, ''),
+        XDG_DATA_HOME: data }, encoding: 'utf8', timeout: 60000 });
+    assert.equal(run.status, 0, run.stdout + run.stderr);
+    const score = Number(/Round: arena \d+, score (\d+),/.exec(run.stdout)?.[1]);
+    assert.match(run.stdout, /Game server: the high score \d+ was reported/);
+    for (const end = Date.now() + 30000; Date.now() < end; await h.sleep(100)) {
+      const board = await (await fetch(url + 'api/v1/board?period=all')).json();
+      if (board.entries.length) { assert.equal(board.entries[0].score, score); return score; }
+    }
+    throw new Error('the desktop round was never ranked');
+  } finally {
+    fs.rmSync(data, { recursive: true, force: true });
+  }
+}
 
 // Plays a round with the fingers: the player stands and fires all round
 // (the right stick swept to and fro) until the enemies bring it down, then
@@ -43,14 +68,15 @@ async function playUntilDown(page, fingers) {
 }
 
 describe('the online board', () => {
-  test('a round played in the browser is reported, verified by the native replay, and its rank shown', async () => {
+  test('a round played in the browser is reported, verified by the native replay, and ranked on the desktop\'s board', async () => {
     const server = await h.serveWithBoard();
     try {
+      const desktop = await desktopPlayer(server.url);
       await withBrowser(async (browser) => {
         const page = await h.open(browser, server.url + '?seed=4');
         const fingers = await h.Fingers.of(page);
         const score = await playUntilDown(page, fingers);
-        assert.ok(score > 0, `the round scored (${score})`);
+        assert.ok(score > 0 && score < desktop, `the round scored (${score}), below the desktop's ${desktop}`);
 
         // The results screen follows the report until the server has ranked it.
         const lines = [];
@@ -59,14 +85,13 @@ describe('the online board', () => {
           if (line && lines.at(-1) !== line) lines.push(line);
           return line && /GLOBAL RANK \d+$/.test(line);
         }, { timeout: 60000, what: 'the new best\'s rank on the results screen' });
-        assert.equal(lines.at(-1), 'NEW HIGHSCORE! GLOBAL RANK 1', lines.join(' / '));
+        assert.equal(lines.at(-1), 'NEW HIGHSCORE! GLOBAL RANK 2', lines.join(' / '));
         assert.ok((await labels(page)).includes(`HIGHSCORE : ${score}`));
         await h.shoot(page, 'results-global-rank.png', h.shotFolders());
 
-        // The server's own board: the browser's score, verified natively.
+        // The server's own board: the browser's score, verified natively, under the desktop's.
         const board = await (await fetch(server.url + 'api/v1/board?period=all')).json();
-        assert.equal(board.entries.length, 1);
-        assert.equal(board.entries[0].score, score);
+        assert.deepEqual(board.entries.map((e) => e.score), [desktop, score]);
         // The proof is kept in the browser's storage beside the ten newest recordings.
         const best = await page.evaluate(() => Module.FS.readFile('/persistent/best-run.jsonl', { encoding: 'utf8' }));
         assert.ok(JSON.parse(best.slice(0, best.indexOf('\n'))).format, 'the best run\'s recording starts with its header');
@@ -80,7 +105,8 @@ describe('the online board', () => {
         await h.tapButton(page, fingers, 'ShowLeaderboard');
         const shown = await h.until(page, () => Module.slowmoScreen().labels,
           (l) => l.includes('YOU') && l.some((t) => t.includes('VERIFIED')), { what: 'the global board', timeout: 20000 });
-        assert.ok(shown.includes('ALL TIME') && shown.includes('1.') && shown.includes(String(score)), shown.join(' | '));
+        for (const part of ['ALL TIME', '1.', 'Player 1', String(desktop), '2.', 'YOU', String(score)])
+          assert.ok(shown.includes(part), `${part} in ${shown.join(' | ')}`);
         assert.ok(shown.includes(`YOUR LAST SCORE ${score} VERIFIED`), shown.join(' | '));
         await h.shoot(page, 'leaderboard-global.png', h.shotFolders());
         assert.deepEqual(page.log.filter((l) => l.startsWith('page error')), []);
