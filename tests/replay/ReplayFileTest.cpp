@@ -506,3 +506,53 @@ TEST(ReplayFile, OnlyTheTenNewestRecordingsStay) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(left, expected);
 }
+
+// The best run is kept at the end of each frame that raised the stored high
+// score (a round's results), with every frame up to it, and told once per
+// rise: a program that never ends (a browser tab) still has its proof. The
+// run's end then keeps it whole.
+TEST(ReplayFile, TheBestRunIsKeptAtTheEndOfTheFrameThatRaisedTheHighScore) {
+    TempDir dir;
+    engine::Engine e;
+    e.SetSceneBuilder([](engine::Engine& en, int) {
+        BuildHud(en);
+        return true;
+    });
+    ASSERT_TRUE(e.LoadSceneNow(1));
+    world::ProgressStore::WriteInt("HighScore", 300);
+    const fs::path best = dir.path() / "best-run.jsonl";
+    struct Kept {
+        int32_t score;
+        size_t lines;  // in the best run's file when told
+    };
+    std::vector<Kept> kept;
+    {
+        tools::ReplayRecorder recorder((dir.path() / "replays").string(),
+                                       {"0.1.0", 9, 1, world::ProgressStore::Snapshot()});
+        recorder.KeepBestRunAt(best.string(), [&](int32_t score, const std::string& path) {
+            kept.push_back({score, LinesOf(path).size()});
+        });
+        e.SetInputHook([&](engine::Engine& en) { recorder.CaptureInput(en); });
+        e.AddFrameEndHook([&](engine::Engine& en) { recorder.EndFrame(en); });
+        // The stored score in the frames at each index: a lower round, a new
+        // best, frames on the results screen, a second new best.
+        const std::vector<int32_t> stored = {300, 200, 200, 500, 500, 500, 800, 800};
+        for (int32_t score : stored) {
+            if (score > world::ProgressStore::ReadInt("HighScore")) world::ProgressStore::WriteInt("HighScore", score);
+            e.RunFrame(1.0 / 60);
+        }
+        ASSERT_EQ(kept.size(), 2u);
+        // Told at frames 4 and 7: the header and the frames up to each.
+        EXPECT_EQ(kept[0].score, 500);
+        EXPECT_EQ(kept[0].lines, 5u);
+        EXPECT_EQ(kept[1].score, 800);
+        EXPECT_EQ(kept[1].lines, 8u);
+        EXPECT_EQ(LinesOf(best).size(), 8u);
+        e.RunFrame(1.0 / 60);
+        ASSERT_TRUE(recorder.Finish()) << recorder.error();
+        EXPECT_EQ(kept.size(), 2u);
+    }
+    EXPECT_EQ(LinesOf(best).size(), 10u) << "the run's end keeps it whole";
+    std::string error;
+    ASSERT_TRUE(Replay::Load(best.string(), error)) << error;
+}
