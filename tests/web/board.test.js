@@ -109,6 +109,19 @@ describe('the online board', () => {
           assert.ok(shown.includes(part), `${part} in ${shown.join(' | ')}`);
         assert.ok(shown.includes(`YOUR LAST SCORE ${score} VERIFIED`), shown.join(' | '));
         await h.shoot(page, 'leaderboard-global.png', h.shotFolders());
+        // This week's board holds both rounds too.
+        await h.tapButton(page, fingers, 'SwitchPeriod');
+        const week = await h.until(page, () => Module.slowmoScreen().labels,
+          (l) => l.includes('THIS WEEK') && l.includes('YOU'), { what: 'this week\'s board' });
+        assert.ok(week.includes('2.') && week.includes(String(desktop)), week.join(' | '));
+
+        // With the server gone the screen says so, and the game goes on.
+        await h.tapButton(page, fingers, 'Close');
+        await server.close();
+        await h.tapButton(page, fingers, 'ShowLeaderboard');
+        await h.until(page, () => Module.slowmoScreen().labels, (l) => l.includes('THE SERVER CANNOT BE REACHED'),
+          { what: 'the screen without a server' });
+        await h.tapButton(page, fingers, 'Close');
         assert.deepEqual(page.log.filter((l) => l.startsWith('page error')), []);
       });
     } finally {

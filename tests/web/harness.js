@@ -213,8 +213,11 @@ export async function serveWithBoard(folder = site) {
   return {
     url,
     log: () => log,
+    // Stops the server (again: nothing more) and drops its store.
     close: () => new Promise((resolve) => {
-      child.once('exit', () => { fs.rmSync(data, { recursive: true, force: true }); resolve(); });
+      const done = () => { fs.rmSync(data, { recursive: true, force: true }); resolve(); };
+      if (child.exitCode !== null || child.signalCode !== null) { done(); return; }
+      child.once('exit', done);
       child.kill();
     }),
   };
