@@ -3,6 +3,7 @@
 // thread of its own, over libcurl (GameServerClient), so that no frame waits
 // on the network.
 #include "targets/desktop/GameServerClient.h"
+#include "targets/online/GameServerTransport.h"
 
 namespace targets {
 

@@ -6,11 +6,10 @@
 // machine, since the secret travels in every request. Each call blocks for
 // at most about 20 seconds: run it off the main thread (CurlTransport).
 #include <cstdint>
-#include <memory>
-#include <optional>
 #include <string>
 
-#include "targets/online/GameServerCall.h"
+#include "targets/online/GameServerAnswer.h"
+#include "targets/online/GameServerRequest.h"
 
 namespace targets {
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "targets/online/GameServerTransport.h"
 #include "targets/online/GlobalBoardView.h"
 
 namespace targets {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "targets/online/GameServerCall.h"
+#include "targets/online/GameServerAnswer.h"
 
 namespace targets {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "sdk/GameServices.h"
-#include "targets/online/GameServerCall.h"
+#include "targets/online/GameServerTransport.h"
 
 namespace targets {
 

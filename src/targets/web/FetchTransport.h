@@ -4,7 +4,7 @@
 // answer comes back to the program between two frames; nothing waits.
 #include <string>
 
-#include "targets/online/GameServerCall.h"
+#include "targets/online/GameServerTransport.h"
 
 namespace targets::web {
 
