@@ -187,7 +187,13 @@ private:
     std::unique_ptr<EffectList> effects_;
 
     std::vector<std::shared_ptr<SceneObject>> objects_;
-    std::unordered_map<std::string, std::vector<SceneObject*>> byTag_;
+    // Looked up by a string_view several times a frame: no string is made
+    // for a lookup.
+    struct TagHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view tag) const noexcept { return std::hash<std::string_view>{}(tag); }
+    };
+    std::unordered_map<std::string, std::vector<SceneObject*>, TagHash, std::equal_to<>> byTag_;
     std::vector<Behaviour*> behaviours_;
     std::vector<Camera*> cameras_;
     std::vector<Animator*> animators_;
