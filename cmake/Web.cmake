@@ -45,15 +45,20 @@ add_library(Threads::Threads INTERFACE IMPORTED GLOBAL)
 # them). WebAssembly's own exceptions: thrown through JavaScript instead, every
 # call that may throw goes out through a JavaScript wrapper, and the
 # simulation ran 15-20% slower (browsers since 2021-22 have them).
-# Link-time optimisation and -O3 were measured too and gained nothing;
-# -msimd128 made the headless simulation slower (about 540 against 380 ms
-# for 18000 frames on one core). A profile of the browser build (linked with
-# --profiling-funcs, Chromium's sampling profiler) puts a headless run's time
-# in the simulation itself: physics, the pilot, the recording's number
-# formatting; calls out to JavaScript are about 3% of it. Compiling every
-# function fully at once (V8's --no-liftoff) was no faster: it is not warm-up.
+# Where the headless simulation's time goes in the browser (Chromium's
+# profiler over a build linked with --profiling-funcs, beside perf of the
+# native run): compiled in full, it runs about 1.3-1.4x the native time,
+# Box2D no slower than Debian's build of it; the rest is the game's own code
+# at about twice its native time. A browser compiling as it runs spends a
+# short round (a few hundred ms) almost wholly in V8's quick first tier,
+# 3-4x slower, while the optimising compiler shares the one core: that is
+# warm-up, which a round at 60 frames a second leaves behind in its first
+# seconds. Link-time optimisation: no slower, and 29 KB smaller (6 KB with
+# brotli), for a link 20 s longer. -O3: within the noise (maybe 3% faster)
+# for 90 KB more (8 KB with brotli); -msimd128 was slower (about 540
+# against 380 ms for 18000 frames on one core); -Oz gained 2 KB.
 set(SLOWMO_WEB_EXCEPTIONS wasm CACHE STRING "How exceptions are thrown in the browser: wasm or js")
-set(SLOWMO_WEB_LTO OFF CACHE BOOL "Link-time optimisation of the game's code")
+set(SLOWMO_WEB_LTO ON CACHE BOOL "Link-time optimisation of the game's code")
 if(SLOWMO_WEB_EXCEPTIONS STREQUAL "wasm")
   add_compile_options(-fwasm-exceptions)
   add_link_options(-fwasm-exceptions)
