@@ -75,6 +75,21 @@ public:
     // Every live object (roots and children), in creation order.
     std::vector<SceneObject*> AllObjects() const;
     size_t ObjectCount() const { return objects_.size(); }
+    // The same objects as FindAllWithTag and AllObjects, in the same order,
+    // handed to `visit` without making a list (a look every frame). `visit`
+    // must not create or remove objects, nor change a tag.
+    template <class Visit>
+    void ForEachWithTag(std::string_view tag, Visit&& visit) const {
+        auto it = byTag_.find(tag);
+        if (it == byTag_.end()) return;
+        for (SceneObject* o : it->second)
+            if (o->IsActive()) visit(*o);
+    }
+    template <class Visit>
+    void ForEachObject(Visit&& visit) const {
+        for (const auto& o : objects_)
+            if (o) visit(*o);
+    }
 
     // ---- scenes ----
     // Builds scene `index` into the (emptied) engine; false when it failed.
