@@ -47,16 +47,18 @@ add_library(Threads::Threads INTERFACE IMPORTED GLOBAL)
 # simulation ran 15-20% slower (browsers since 2021-22 have them).
 # Where the headless simulation's time goes in the browser (Chromium's
 # profiler over a build linked with --profiling-funcs, beside perf of the
-# native run): compiled in full, it runs about 1.3-1.4x the native time,
-# Box2D no slower than Debian's build of it; the rest is the game's own code
-# at about twice its native time. A browser compiling as it runs spends a
-# short round (a few hundred ms) almost wholly in V8's quick first tier,
-# 3-4x slower, while the optimising compiler shares the one core: that is
-# warm-up, which a round at 60 frames a second leaves behind in its first
-# seconds. Link-time optimisation: no slower, and 29 KB smaller (6 KB with
-# brotli), for a link 20 s longer. -O3: within the noise (maybe 3% faster)
-# for 90 KB more (8 KB with brotli); -msimd128 was slower (about 540
-# against 380 ms for 18000 frames on one core); -Oz gained 2 KB.
+# native run): compiled in full, it runs about 1.5x the native time, Box2D
+# about as fast as Debian's build of it; the rest is the game's own code at
+# about twice its native time (a twentieth of the browser's time is the
+# headless run's clock read each frame, a call out to JavaScript). A browser
+# compiling as it runs spends a short round (a few hundred ms) almost wholly
+# in V8's quick first tier, 3-4x slower, while the optimising compiler shares
+# the one core: that is warm-up, which a round at 60 frames a second leaves
+# behind in its first seconds. Link-time optimisation: no slower, and 29 KB
+# smaller (6 KB with brotli), for a link 20 s longer. -O3: no faster, with or
+# without it, for 80-90 KB more (7-8 KB with brotli); emmalloc instead of
+# dlmalloc: as fast, 8 KB smaller; -msimd128 was slower (about 540 against 380
+# ms for 18000 frames on one core); -Oz gained 2 KB.
 set(SLOWMO_WEB_EXCEPTIONS wasm CACHE STRING "How exceptions are thrown in the browser: wasm or js")
 set(SLOWMO_WEB_LTO ON CACHE BOOL "Link-time optimisation of the game's code")
 if(SLOWMO_WEB_EXCEPTIONS STREQUAL "wasm")
