@@ -14,9 +14,12 @@
 //                thread's share of the wall time and the game's own time
 //                per frame
 //   simulation   the same headless autopilot run (seed, arena, frames) in
-//                WebAssembly and natively, both pinned to one core (taskset)
+//                WebAssembly and natively, all pinned to one core (taskset)
 //                and alternating run by run; the best of --runs each, and
-//                whether both ended in the same state dump
+//                whether all ended in the same state dump. The goal is taken
+//                with the program compiled in full before it starts (like
+//                the native build); a browser compiling as it runs is shown
+//                beside it
 //
 //   node bench/web-bench.js --native build/release/slowmo-arena [--seconds 60] [--seed 1] [--frames 18000]
 //                           [--runs 5] [--core N] [--only download|frame|simulation] [--out FILE]
@@ -170,55 +173,83 @@ try {
   }
 
   if (wanted('simulation')) {
+    // The browser two ways, on the same core. One compiles the whole
+    // program before it starts (V8's optimising compiler for every function
+    // at once), so that its timed round holds only the simulation, as the
+    // native one does: the goal's figure. The other as a player's browser
+    // is, compiling as the round goes (a quick first tier, the hot functions
+    // again in the background, on the same core): a first visit's first
+    // seconds, shown beside it. A round of a few hundred milliseconds is
+    // mostly that compiling; over a round of minutes it fades (--frames).
     const core = String(options.core);
     const query = `?headless=1&autopilot=1&dump=1&seed=${options.seed}&scene=${options.scene}&frames=${options.frames}`;
-    const webRuns = [], nativeRuns = [];
-    let webState = null, nativeState = null;
-    const browser = await h.launch({ pin: core });
-    try {
-      for (let i = 0; i < options.runs; ++i) {
-        const page = await h.open(browser, server.url + query, { viewport: h.desktop, wait: false });
-        const end = Date.now() + 300000;
-        while (!page.log.some((l) => l.startsWith('State: '))) {
-          if (Date.now() > end) throw new Error('the headless round in the browser did not end:\n' + page.log.join('\n'));
-          await h.sleep(100);
-        }
-        webRuns.push(headlessFigures(page.log));
-        webState = await page.evaluate(() => Module.FS.readFile('/state-dump.json', { encoding: 'utf8' }));
-        await page.close();
-        if (!options.native) continue;
-        const data = fs.mkdtempSync(path.join(os.tmpdir(), 'slowmo-web-bench-'));
+    const ways = {
+      compiled: { flags: ['--js-flags=--no-liftoff --no-wasm-lazy-compilation'], runs: [], state: null },
+      tiered: { flags: [], runs: [], state: null },
+    };
+    const nativeRuns = [];
+    let nativeState = null;
+    // A browser of its own for each run, closed before the next: an idle
+    // browser on the core slows the native run by a tenth.
+    for (let i = 0; i < options.runs; ++i) {
+      for (const way of Object.values(ways)) {
+        const browser = await h.launch({ pin: core, args: way.flags });
         try {
-          const out = execFileSync('/usr/bin/taskset', ['-c', core, path.resolve(options.native), '--headless',
-            '--autopilot', `--seed=${options.seed}`, `--scene=${options.scene}`, `--frames=${options.frames}`,
-            `--data-dir=${data}`, `--dump-state=${path.join(data, 'state.json')}`],
-          { env: { ...process.env, SDL_VIDEODRIVER: 'dummy', SDL_AUDIODRIVER: 'dummy' }, encoding: 'utf8' });
-          nativeRuns.push(headlessFigures(out.split('\n')));
-          nativeState = fs.readFileSync(path.join(data, 'state.json'), 'utf8');
+          const page = await h.open(browser, server.url + query, { viewport: h.desktop, wait: false });
+          const end = Date.now() + 300000;
+          while (!page.log.some((l) => l.startsWith('State: '))) {
+            if (Date.now() > end) throw new Error('the headless round in the browser did not end:\n' + page.log.join('\n'));
+            await h.sleep(100);
+          }
+          way.runs.push(headlessFigures(page.log));
+          way.state = await page.evaluate(() => Module.FS.readFile('/state-dump.json', { encoding: 'utf8' }));
         } finally {
-          fs.rmSync(data, { recursive: true, force: true });
+          await browser.close();
         }
-        say(`run ${i + 1}: ${round(webRuns.at(-1).runMs, 1)} ms in WebAssembly, ${round(nativeRuns.at(-1).runMs, 1)} ms natively`);
       }
-    } finally {
-      await browser.close();
+      if (!options.native) continue;
+      const data = fs.mkdtempSync(path.join(os.tmpdir(), 'slowmo-web-bench-'));
+      try {
+        const out = execFileSync('/usr/bin/taskset', ['-c', core, path.resolve(options.native), '--headless',
+          '--autopilot', `--seed=${options.seed}`, `--scene=${options.scene}`, `--frames=${options.frames}`,
+          `--data-dir=${data}`, `--dump-state=${path.join(data, 'state.json')}`],
+        { env: { ...process.env, SDL_VIDEODRIVER: 'dummy', SDL_AUDIODRIVER: 'dummy' }, encoding: 'utf8' });
+        nativeRuns.push(headlessFigures(out.split('\n')));
+        nativeState = fs.readFileSync(path.join(data, 'state.json'), 'utf8');
+      } finally {
+        fs.rmSync(data, { recursive: true, force: true });
+      }
+      say(`run ${i + 1}: ${round(ways.compiled.runs.at(-1).runMs, 1)} ms in WebAssembly compiled before the start, ` +
+        `${round(ways.tiered.runs.at(-1).runMs, 1)} ms compiled as it runs, ${round(nativeRuns.at(-1).runMs, 1)} ms natively`);
     }
-    const web = best(webRuns), native = nativeRuns.length ? best(nativeRuns) : null;
-    const ratio = native ? web.runMs / native.runMs : null;
+    const native = nativeRuns.length ? best(nativeRuns) : null;
     const perFrame = (r) => round(r.meanMs, 5);
+    // The dump's very bytes: the same numbers printed the same way.
+    const sameState = (way) => (native ? way.state === nativeState : null);
+    const figures = (way) => {
+      const web = best(way.runs);
+      const ratio = native ? web.runMs / native.runMs : null;
+      return {
+        runMs: round(web.runMs, 1), meanMs: perFrame(web), worstMs: web.worstMs, run: web.summary,
+        runsMs: way.runs.map((r) => round(r.runMs, 1)), ratio: round(ratio, 2),
+        sameRun: native ? native.summary === web.summary : null, sameState: sameState(way),
+      };
+    };
+    const compiled = figures(ways.compiled), tiered = figures(ways.tiered);
     results.simulation = {
-      frames: web.frames, runs: options.runs, core: options.core,
-      webRunMs: round(web.runMs, 1), webMeanMs: perFrame(web), webWorstMs: web.worstMs, webRun: web.summary,
-      webRunsMs: webRuns.map((r) => round(r.runMs, 1)),
+      frames: best(ways.compiled.runs).frames, runs: options.runs, core: options.core,
+      web: compiled, webTiered: tiered,
       nativeRunMs: native ? round(native.runMs, 1) : null, nativeMeanMs: native ? perFrame(native) : null,
       nativeWorstMs: native?.worstMs ?? null, nativeRun: native?.summary ?? null,
       nativeRunsMs: nativeRuns.map((r) => round(r.runMs, 1)),
-      sameRun: native ? native.summary === web.summary : null,
-      sameState: native ? JSON.stringify(JSON.parse(webState)) === JSON.stringify(JSON.parse(nativeState)) : null,
-      ratio: round(ratio, 2), goalRatio: goals.ratio, met: ratio === null ? null : ratio <= goals.ratio,
+      ratio: compiled.ratio, goalRatio: goals.ratio,
+      sameState: native ? compiled.sameState && tiered.sameState : null,
+      met: compiled.ratio === null ? null : compiled.ratio <= goals.ratio,
     };
-    say(`simulation on core ${core}: ${round(web.runMs, 1)} ms for ${web.frames} frames in WebAssembly` +
-      (native ? `, ${round(native.runMs, 1)} ms natively (${round(ratio, 2)}x), same state: ${results.simulation.sameState}` : ''));
+    say(`simulation on core ${core}, ${compiled.runMs} ms for ${results.simulation.frames} frames in WebAssembly` +
+      ` compiled before the start, ${tiered.runMs} ms compiled as it runs` +
+      (native ? `, ${results.simulation.nativeRunMs} ms natively (${compiled.ratio}x, ${tiered.ratio}x), ` +
+        `same state: ${results.simulation.sameState}` : ''));
   }
 } finally {
   await server.close();
@@ -241,8 +272,9 @@ if (f) {
     `${round(100 * f.mainThreadShare, 1)}%)`, `<= ${f.goalMs} ms`, f.met]);
 }
 if (s) {
-  rows.push(['simulation on one core, WebAssembly / native', `${s.ratio}x (same state: ${s.sameState})`,
-    `<= ${s.goalRatio}x`, s.met === null ? null : s.met && s.sameState]);
+  rows.push(['simulation on one core, WebAssembly (compiled before the start) / native',
+    `${s.ratio}x (same state: ${s.sameState})`, `<= ${s.goalRatio}x`, s.met === null ? null : s.met && s.sameState]);
+  rows.push(['the same in a browser compiling as it runs (a first visit\'s first seconds)', `${s.webTiered.ratio}x`, '', null]);
 }
 const widths = [0, 1, 2].map((i) => Math.max(...rows.map((r) => String(r[i]).length)));
 for (const r of rows) {

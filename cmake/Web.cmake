@@ -45,15 +45,22 @@ add_library(Threads::Threads INTERFACE IMPORTED GLOBAL)
 # them). WebAssembly's own exceptions: thrown through JavaScript instead, every
 # call that may throw goes out through a JavaScript wrapper, and the
 # simulation ran 15-20% slower (browsers since 2021-22 have them).
-# Link-time optimisation and -O3 were measured too and gained nothing;
-# -msimd128 made the headless simulation slower (about 540 against 380 ms
-# for 18000 frames on one core). A profile of the browser build (linked with
-# --profiling-funcs, Chromium's sampling profiler) puts a headless run's time
-# in the simulation itself: physics, the pilot, the recording's number
-# formatting; calls out to JavaScript are about 3% of it. Compiling every
-# function fully at once (V8's --no-liftoff) was no faster: it is not warm-up.
+# Where the headless simulation's time goes in the browser (Chromium's
+# profiler over a build linked with --profiling-funcs, beside perf of the
+# native run): compiled in full, it runs about 1.5x the native time, Box2D
+# about as fast as Debian's build of it; the rest is the game's own code at
+# about twice its native time (a twentieth of the browser's time is the
+# headless run's clock read each frame, a call out to JavaScript). A browser
+# compiling as it runs spends a short round (a few hundred ms) almost wholly
+# in V8's quick first tier, 3-4x slower, while the optimising compiler shares
+# the one core: that is warm-up, which a round at 60 frames a second leaves
+# behind in its first seconds. Link-time optimisation: no slower, and 29 KB
+# smaller (6 KB with brotli), for a link 20 s longer. -O3: no faster, with or
+# without it, for 80-90 KB more (7-8 KB with brotli); emmalloc instead of
+# dlmalloc: as fast, 8 KB smaller; -msimd128 was slower (about 540 against 380
+# ms for 18000 frames on one core); -Oz gained 2 KB.
 set(SLOWMO_WEB_EXCEPTIONS wasm CACHE STRING "How exceptions are thrown in the browser: wasm or js")
-set(SLOWMO_WEB_LTO OFF CACHE BOOL "Link-time optimisation of the game's code")
+set(SLOWMO_WEB_LTO ON CACHE BOOL "Link-time optimisation of the game's code")
 if(SLOWMO_WEB_EXCEPTIONS STREQUAL "wasm")
   add_compile_options(-fwasm-exceptions)
   add_link_options(-fwasm-exceptions)

@@ -182,8 +182,9 @@ if web:
         f"mean {f['meanMs']:.2f} ms (p99 {f['p99Ms']:.2f}, {f['frames']} frames; animation frames every "
         f"{f['intervalMeanMs']:.1f} ms, main thread busy {100 * f['mainThreadShare']:.0f}%)", f"<= {f['goalMs']} ms", f["met"])
     m = web["simulation"]
-    row(f"browser: simulation of {m['frames']} headless frames on one core, WebAssembly / native",
-        f"{m['webRunMs']:.0f} / {m['nativeRunMs']:.0f} ms = {m['ratio']:.2f}x (same state: {m['sameState']})",
+    row(f"browser: simulation of {m['frames']} headless frames on one core, WebAssembly compiled before the start / native",
+        f"{m['web']['runMs']:.0f} / {m['nativeRunMs']:.0f} ms = {m['ratio']:.2f}x (compiling as it runs: "
+        f"{m['webTiered']['ratio']:.2f}x; same state: {m['sameState']})",
         f"<= {m['goalRatio']}x", bool(m["met"]) and bool(m["sameState"]))
     d = web["download"]
     row("browser: first visit's bytes on the wire (1.6 Mbit/s, 150 ms, CPU / 4)", f"{d['wireMiB']:.2f} MiB",

@@ -55,13 +55,19 @@ int App::RunHeadless() {
     tools::RoundReport report;
     double totalMs = 0, worstMs = 0;
     uint64_t frames = 0;
+    // One clock read per frame, at its end: a frame's time runs from the end
+    // of the one before (the round report's look at it included). In the
+    // browser every read is a call out to JavaScript, and two a frame cost a
+    // tenth of the simulation's time there.
+    std::chrono::steady_clock::time_point frameStart;
     auto runFrame = [&] {
-        auto t0 = std::chrono::steady_clock::now();
         {
             InterruptGuard::Frame frame;
             e.RunFrame(NextFrameTime(kHeadlessFrameTime));
         }
-        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        auto frameEnd = std::chrono::steady_clock::now();
+        double ms = std::chrono::duration<double, std::milli>(frameEnd - frameStart).count();
+        frameStart = frameEnd;
         totalMs += ms;
         worstMs = std::max(worstMs, ms);
         ++frames;
@@ -71,6 +77,7 @@ int App::RunHeadless() {
     // The whole run on one clock besides: a browser's clock is too coarse
     // (0.1 ms) to sum frames of a few microseconds soundly.
     auto runStart = std::chrono::steady_clock::now();
+    frameStart = runStart;
     if (options_.frames || replay_) {
         for (uint64_t i = 0;
              !InterruptGuard::Interrupted() && !InputOver() && (!options_.frames || i < uint64_t(*options_.frames));

@@ -40,9 +40,13 @@ bool SameBits(engine::Vec2 a, engine::Vec2 b) {
 }
 
 // The shortest text that reads back as exactly this float, sign of zero
-// included: a stick at -0 aims differently from one at +0.
-std::string FloatText(float v) {
-    if (v == 0) return std::signbit(v) ? "-0.0" : "0";
+// included: a stick at -0 aims differently from one at +0. Appended where
+// the line is made: nothing allocated for the few numbers of each frame.
+void AppendFloat(std::string& out, float v) {
+    if (v == 0) {
+        out += std::signbit(v) ? "-0.0" : "0";
+        return;
+    }
     char text[64];
     auto end = std::to_chars(text, text + sizeof text, v).ptr;
     // Readers parse numbers as doubles; the rare text that would round
@@ -51,16 +55,25 @@ std::string FloatText(float v) {
     std::from_chars(text, end, back);
     if (std::bit_cast<uint32_t>(float(back)) != std::bit_cast<uint32_t>(v))
         end = std::to_chars(text, text + sizeof text, double(v)).ptr;
-    return std::string(text, end);
+    out.append(text, end);
 }
 
-std::string DoubleText(double v) {
+void AppendDouble(std::string& out, double v) {
     char text[64];
-    return std::string(text, std::to_chars(text, text + sizeof text, v).ptr);
+    out.append(text, std::to_chars(text, text + sizeof text, v).ptr);
 }
 
-std::string StickText(engine::Vec2 v) {
-    return "[" + FloatText(v.x) + "," + FloatText(v.y) + "]";
+void AppendInteger(std::string& out, uint64_t v) {
+    char text[24];
+    out.append(text, std::to_chars(text, text + sizeof text, v).ptr);
+}
+
+void AppendStick(std::string& out, engine::Vec2 v) {
+    out += '[';
+    AppendFloat(out, v.x);
+    out += ',';
+    AppendFloat(out, v.y);
+    out += ']';
 }
 
 std::string JsonText(const nlohmann::ordered_json& j) {
@@ -144,19 +157,33 @@ void ReplayRecorder::EndFrame(const engine::Engine& engine) {
     if (!opened_ && !Open()) return;
     if (fd_ < 0) return;
     sceneAtEnd_ = engine.ActiveSceneIndex();
-    std::string line = "{\"f\":" + std::to_string(frames_);
-    if (loadedBetween_ >= 0) line += ",\"scene\":" + std::to_string(loadedBetween_);
+    // The line goes straight into the buffer.
+    std::string& line = buffer_;
+    line += "{\"f\":";
+    AppendInteger(line, frames_);
+    if (loadedBetween_ >= 0) {
+        line += ",\"scene\":";
+        AppendInteger(line, uint64_t(loadedBetween_));
+    }
     if (double dt = engine.RealFrameTime();
-        std::bit_cast<uint64_t>(dt) != std::bit_cast<uint64_t>(Replay::kDefaultFrameTime))
-        line += ",\"dt\":" + DoubleText(dt);
-    if (!SameBits(left_, writtenLeft_)) line += ",\"l\":" + StickText(left_);
-    if (!SameBits(right_, writtenRight_)) line += ",\"r\":" + StickText(right_);
+        std::bit_cast<uint64_t>(dt) != std::bit_cast<uint64_t>(Replay::kDefaultFrameTime)) {
+        line += ",\"dt\":";
+        AppendDouble(line, dt);
+    }
+    if (!SameBits(left_, writtenLeft_)) {
+        line += ",\"l\":";
+        AppendStick(line, left_);
+    }
+    if (!SameBits(right_, writtenRight_)) {
+        line += ",\"r\":";
+        AppendStick(line, right_);
+    }
     writtenLeft_ = left_;
     writtenRight_ = right_;
     if (!framePresses_.empty()) line += ",\"press\":" + JsonText(nlohmann::ordered_json(framePresses_));
     framePresses_.clear();
     line += "}\n";
-    Write(line);
+    if (buffer_.size() >= kWriteBytes) Flush();
     // The frame that raised the high score (a round's results) is the last
     // its proof needs: the file up to here is kept as the best run.
     if (!bestRunPath_.empty() && world::ProgressStore::ReadInt(contract::key::HighScore) > bestKept_) {

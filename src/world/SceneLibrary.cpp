@@ -9,8 +9,10 @@
 #include "world/LoadProblems.h"
 #include "world/PictureCatalog.h"
 #include "world/SceneBuilder.h"
+#include "world/SceneDescription.h"
 #include "world/SceneParser.h"
 #include "world/TemplateLibrary.h"
+#include "world/Tuning.h"
 #include "world/WorldContract.h"
 #include "world/WorldSetup.h"
 
@@ -22,6 +24,17 @@ namespace {
 
 constexpr const char* kSceneFiles[] = {"menu.json", "arena1.json", "arena2.json", "arena3.json"};
 static_assert(std::size(kSceneFiles) == contract::kLastArena + 1);
+static_assert(std::size(kSceneFiles) == SceneLibrary::kScenes);
+
+// A component that judged the same values differently the second time: the
+// half-built scene is hidden and goes at the frame's end.
+void HideHalfBuilt(engine::Engine& engine, const std::vector<engine::SceneObject*>& built) {
+    for (auto* o : built)
+        if (!o->parent()) {
+            o->SetActive(false);
+            engine.Remove(*o);
+        }
+}
 
 }  // namespace
 
@@ -47,6 +60,13 @@ bool SceneLibrary::Build(engine::Engine& engine, int index, std::vector<std::str
     if (index < 0 || index >= SceneCount()) {
         problems.Add("no scene has build index " + std::to_string(index) + " (scenes are 0 to " +
                      std::to_string(SceneCount() - 1) + ")");
+    } else if (const Checked& checked = checked_[size_t(index)];
+               checked.scene && checked.tuning == Tuning::Current().hash) {
+        // Read and checked at an earlier load (a round's restart) under the
+        // same tuning table, which the check reads: built again as it is.
+        auto built = SceneBuilder::Build(engine, *checked.scene, registry_, problems);
+        if (problems.empty()) return true;
+        HideHalfBuilt(engine, built);
     } else {
         fs::path path = fs::path(assetsDir_) / SceneFile(index);
         SceneDescription desc;
@@ -71,14 +91,11 @@ bool SceneLibrary::Build(engine::Engine& engine, int index, std::vector<std::str
         }
         if (problems.empty()) {
             auto built = SceneBuilder::Build(engine, desc, registry_, problems);
-            if (problems.empty()) return true;
-            // A component that judged the same values differently the second
-            // time: the half-built scene is hidden and goes at the frame's end.
-            for (auto* o : built)
-                if (!o->parent()) {
-                    o->SetActive(false);
-                    engine.Remove(*o);
-                }
+            if (problems.empty()) {
+                checked_[size_t(index)] = {std::make_unique<SceneDescription>(std::move(desc)), Tuning::Current().hash};
+                return true;
+            }
+            HideHalfBuilt(engine, built);
         }
     }
 

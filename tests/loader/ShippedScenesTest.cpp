@@ -46,6 +46,36 @@ TEST_F(ShippedScenes, EverySceneBuildsAndRuns) {
     }
 }
 
+// A restart builds the scene from what its first load read and checked: the
+// same objects without reading the file again, and a tuning table installed
+// since is checked again.
+TEST_F(ShippedScenes, ALoadAgainBuildsWhatTheFirstCheckedUnderTheSameTuning) {
+    AssetsFolder assets;
+    for (auto folder : {"scenes", "templates", "pictures"}) assets.CopyFrom(kAssets, folder);
+    world::SceneLibrary library(registry, assets.dir());
+    auto objects = [](const engine::Engine& engine) {
+        std::vector<std::string> out;
+        for (auto* o : engine.AllObjects())
+            out.push_back(o->Path() + " " + o->tag() + " " + std::to_string(o->components().size()));
+        return out;
+    };
+    engine::Engine first, again;
+    ASSERT_TRUE(library.Build(first, 1));
+    assets.Remove("scenes/arena1.json");
+    ASSERT_TRUE(library.Build(again, 1));
+    EXPECT_FALSE(objects(first).empty());
+    EXPECT_EQ(objects(again), objects(first));
+
+    testsupport::InstallTuning(R"({"weapons": {"laser": {"id": 8, "fireDelay": 0.1, "knockback": 0, "magazine": 50,
+                                                 "enemyDamage": 4, "playerDamage": 1}}})");
+    engine::Engine tuned;
+    std::vector<std::string> lines;
+    EXPECT_FALSE(library.Build(tuned, 1, &lines));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines.front(), assets.Shown("scenes/arena1.json") + ": cannot read the file");
+    EXPECT_EQ(tuned.ObjectCount(), 0u);
+}
+
 TEST_F(ShippedScenes, EveryTemplateFileReadsCleanly) {
     world::PictureCatalog pictures(kAssets / "pictures");
     world::TemplateLibrary templates(registry, kAssets / "templates", pictures);

@@ -81,8 +81,8 @@ export function findChromium() {
 // `profile`, a folder the caller keeps (a browser started again on it).
 // WebGL comes from SwiftShader; the sandbox is left out only for root, which
 // it refuses. `pin` names CPU cores (taskset's list, e.g. '3') that the whole
-// browser is kept on.
-export async function launch({ profile: kept, pin = '' } = {}) {
+// browser is kept on; `args` are more of its switches.
+export async function launch({ profile: kept, pin = '', args: more = [] } = {}) {
   const profile = kept || fs.mkdtempSync(path.join(os.tmpdir(), 'slowmo-web-profile-'));
   const args = [
     '--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
@@ -90,6 +90,7 @@ export async function launch({ profile: kept, pin = '' } = {}) {
     `--user-data-dir=${profile}`,
   ];
   if (process.getuid?.() === 0) args.push('--no-sandbox');
+  args.push(...more);
   const chromium = findChromium();
   const browser = await puppeteer.launch({
     executablePath: pin ? '/usr/bin/taskset' : chromium, ignoreDefaultArgs: true,

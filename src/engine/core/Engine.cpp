@@ -71,7 +71,7 @@ void Engine::KeepAcrossScenes(SceneObject& object) {
 }
 
 SceneObject* Engine::FindWithTag(std::string_view tag) const {
-    auto it = byTag_.find(std::string(tag));
+    auto it = byTag_.find(tag);
     if (it == byTag_.end()) return nullptr;
     for (auto* o : it->second)
         if (o->IsActive()) return o;
@@ -80,10 +80,7 @@ SceneObject* Engine::FindWithTag(std::string_view tag) const {
 
 std::vector<SceneObject*> Engine::FindAllWithTag(std::string_view tag) const {
     std::vector<SceneObject*> out;
-    auto it = byTag_.find(std::string(tag));
-    if (it == byTag_.end()) return out;
-    for (auto* o : it->second)
-        if (o->IsActive()) out.push_back(o);
+    ForEachWithTag(tag, [&](SceneObject& o) { out.push_back(&o); });
     return out;
 }
 

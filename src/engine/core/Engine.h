@@ -75,6 +75,21 @@ public:
     // Every live object (roots and children), in creation order.
     std::vector<SceneObject*> AllObjects() const;
     size_t ObjectCount() const { return objects_.size(); }
+    // The same objects as FindAllWithTag and AllObjects, in the same order,
+    // handed to `visit` without making a list (a look every frame). `visit`
+    // must not create or remove objects, nor change a tag.
+    template <class Visit>
+    void ForEachWithTag(std::string_view tag, Visit&& visit) const {
+        auto it = byTag_.find(tag);
+        if (it == byTag_.end()) return;
+        for (SceneObject* o : it->second)
+            if (o->IsActive()) visit(*o);
+    }
+    template <class Visit>
+    void ForEachObject(Visit&& visit) const {
+        for (const auto& o : objects_)
+            if (o) visit(*o);
+    }
 
     // ---- scenes ----
     // Builds scene `index` into the (emptied) engine; false when it failed.
@@ -187,7 +202,13 @@ private:
     std::unique_ptr<EffectList> effects_;
 
     std::vector<std::shared_ptr<SceneObject>> objects_;
-    std::unordered_map<std::string, std::vector<SceneObject*>> byTag_;
+    // Looked up by a string_view several times a frame: no string is made
+    // for a lookup.
+    struct TagHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view tag) const noexcept { return std::hash<std::string_view>{}(tag); }
+    };
+    std::unordered_map<std::string, std::vector<SceneObject*>, TagHash, std::equal_to<>> byTag_;
     std::vector<Behaviour*> behaviours_;
     std::vector<Camera*> cameras_;
     std::vector<Animator*> animators_;

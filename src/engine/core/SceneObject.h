@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -84,7 +85,7 @@ public:
                 if (c->kind() != T::kKind) continue;
                 if constexpr (std::is_same_v<T, typename T::KindRoot>) return static_cast<T*>(c.get());
             }
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (T* t = As<T>(*c)) return t;
         }
         return nullptr;
     }
@@ -92,7 +93,7 @@ public:
     std::vector<T*> GetAll() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (T* t = As<T>(*c)) out.push_back(t);
         return out;
     }
     template <class T>
@@ -118,6 +119,16 @@ public:
 
 private:
     friend class Engine;
+    // A class that nothing derives from is told by its exact type: a cast
+    // that fails walks the whole class tree, several times slower in the
+    // browser than natively, and lookups mostly fail until they find theirs.
+    template <class T>
+    static T* As(Component& c) {
+        if constexpr (std::is_final_v<T>)
+            return typeid(c) == typeid(T) ? static_cast<T*>(&c) : nullptr;
+        else
+            return dynamic_cast<T*>(&c);
+    }
     void Attach(std::unique_ptr<Component> c);
     void ActiveChanged();
     void UpdateActiveInTree();

@@ -184,3 +184,17 @@ void* PhysicsWorld::rawWorld() const {
 }
 
 }  // namespace engine
+
+// Box2D times the parts of every step for a profile (b2World::GetProfile)
+// that nothing here reads: on Linux each of the dozen reads a step is a
+// gettimeofday, an eighth of a headless round's time (the browser's build of
+// it reads no clock). Its timer is defined here instead, doing nothing: calls
+// from the shared library go through its procedure linkage table and find
+// these first, and a static build takes these instead of its own. In this
+// file because it is always linked: a file of their own would stay in the
+// engine's archive, which nothing else pulls them from.
+b2Timer::b2Timer() {}
+void b2Timer::Reset() {}
+float b2Timer::GetMilliseconds() const {
+    return 0.0f;
+}

@@ -5,7 +5,7 @@
 
 namespace engine {
 
-class SpriteRenderer : public Component {
+class SpriteRenderer final : public Component {
 public:
     Picture picture;
     Color color = Color::White();

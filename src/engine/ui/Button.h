@@ -12,7 +12,7 @@
 
 namespace engine {
 
-class Button : public UiElement {
+class Button final : public UiElement {
 public:
     struct Binding {
         Ref<Component> target;

@@ -7,7 +7,7 @@
 
 namespace engine {
 
-class Joystick : public UiElement {
+class Joystick final : public UiElement {
 public:
     float Horizontal() const { return value_.x; }
     float Vertical() const { return value_.y; }

@@ -5,7 +5,7 @@
 
 namespace engine {
 
-class Label : public UiElement {
+class Label final : public UiElement {
 public:
     const std::string& text() const { return text_; }
     void SetText(std::string t) { text_ = std::move(t); }

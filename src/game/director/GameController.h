@@ -19,7 +19,7 @@
 
 namespace game {
 
-class GameController : public engine::Behaviour {
+class GameController final : public engine::Behaviour {
 public:
     std::vector<engine::SoundSource*> audioSources;
     std::vector<engine::ObjectRef> enemieTransforms;

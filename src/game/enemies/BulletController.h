@@ -13,7 +13,7 @@
 
 namespace game {
 
-class BulletController : public engine::Behaviour {
+class BulletController final : public engine::Behaviour {
 public:
     engine::Template hitParticle;
     engine::Template explosion;

@@ -35,7 +35,7 @@ namespace game {
 
 class AdController;
 
-class PlayerController : public engine::Behaviour {
+class PlayerController final : public engine::Behaviour {
 public:
     PlayerController() = default;
 

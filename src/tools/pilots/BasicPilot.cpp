@@ -45,13 +45,13 @@ Sticks BasicPilot::Steer(engine::Engine& e) {
     Seen nearestVisible{{}, std::numeric_limits<float>::max()};
     int close = 0;
     for (auto tag : kEnemyTags) {
-        for (auto* enemy : e.FindAllWithTag(tag)) {
-            Vec2 q = enemy->Position().xy();
+        e.ForEachWithTag(tag, [&](const engine::SceneObject& enemy) {
+            Vec2 q = enemy.Position().xy();
             float d = (q - p).Length();
             if (d < 7) ++close;
             if (d < nearest.distance) nearest = {q, d};
             if (d < nearestVisible.distance && visible(q)) nearestVisible = {q, d};
-        }
+        });
     }
     bool haveEnemy = nearest.distance < std::numeric_limits<float>::max();
     bool haveTarget = nearestVisible.distance < std::numeric_limits<float>::max();
@@ -59,23 +59,21 @@ Sticks BasicPilot::Steer(engine::Engine& e) {
     // Pick-ups worth walking to.
     Seen pickup{{}, std::numeric_limits<float>::max()};
     for (auto tag : {contract::tag::Coin, contract::tag::GunBox}) {
-        for (auto* o : e.FindAllWithTag(tag)) {
-            Vec2 q = o->Position().xy();
+        e.ForEachWithTag(tag, [&](const engine::SceneObject& o) {
+            Vec2 q = o.Position().xy();
             float d = (q - p).Length();
             if (d < pickup.distance && q.y > -9) pickup = {q, d};
-        }
+        });
     }
     bool havePickup = pickup.distance < 14;
 
     // Enemy bullets coming close.
     bool danger = false;
-    for (auto* o : e.AllObjects()) {
-        if (o->layer() != contract::layer::EnemyBullet || !o->IsActive()) continue;
-        if ((o->Position().xy() - p).Length() < 2.2f) {
+    e.ForEachObject([&](const engine::SceneObject& o) {
+        if (!danger && o.layer() == contract::layer::EnemyBullet && o.IsActive() &&
+            (o.Position().xy() - p).Length() < 2.2f)
             danger = true;
-            break;
-        }
-    }
+    });
 
     // Running: keep a fighting distance, otherwise collect, otherwise roam.
     float h = 0;

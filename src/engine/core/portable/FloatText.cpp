@@ -11,58 +11,82 @@ namespace engine::portable {
 
 namespace {
 
+// The longest text Format writes: a sign, 17 digits, a point, "e-" and
+// three exponent digits.
+constexpr size_t kLongestText = 32;
+
 // Digits d1..dn times 10^exponent, as the shorter of plain and exponent
-// form (plain on a tie), as std::to_chars chooses.
-std::string Format(bool negative, const char* digits, int n, int exponent) {
-    std::string plain, scientific;
+// form (plain on a tie), as std::to_chars chooses, into `out` (room for
+// kLongestText). Its length. Nothing allocated: the recorder writes a few
+// numbers every frame.
+size_t Format(char* out, bool negative, const char* digits, int n, int exponent) {
     int point = n + exponent;  // digits before the decimal point
-    if (exponent >= 0) {
-        plain.assign(digits, size_t(n));
-        plain.append(size_t(exponent), '0');
-    } else if (point > 0) {
-        plain.assign(digits, size_t(point));
-        plain += '.';
-        plain.append(digits + point, size_t(n - point));
-    } else {
-        plain = "0.";
-        plain.append(size_t(-point), '0');
-        plain.append(digits, size_t(n));
-    }
-    scientific += digits[0];
-    if (n > 1) {
-        scientific += '.';
-        scientific.append(digits + 1, size_t(n - 1));
-    }
     int e = point - 1;
+    int magnitude = e < 0 ? -e : e;
     // At least two exponent digits, as printf writes them.
-    std::string exponentDigits = std::to_string(e < 0 ? -e : e);
-    if (exponentDigits.size() < 2) exponentDigits.insert(0, 1, '0');
-    scientific += e < 0 ? "e-" : "e+";
-    scientific += exponentDigits;
-    std::string& shorter = scientific.size() < plain.size() ? scientific : plain;
-    return negative ? "-" + shorter : shorter;
+    int exponentDigits = magnitude >= 100 ? 3 : 2;
+    size_t scientific = size_t(n > 1 ? n + 1 : 1) + 2 + size_t(exponentDigits);
+    size_t plain = exponent >= 0 ? size_t(n + exponent) : point > 0 ? size_t(n + 1) : size_t(2 - point + n);
+    char* p = out;
+    if (negative) *p++ = '-';
+    if (scientific < plain) {
+        *p++ = digits[0];
+        if (n > 1) {
+            *p++ = '.';
+            std::memcpy(p, digits + 1, size_t(n - 1));
+            p += n - 1;
+        }
+        *p++ = 'e';
+        *p++ = e < 0 ? '-' : '+';
+        if (exponentDigits == 3) *p++ = char('0' + magnitude / 100);
+        *p++ = char('0' + magnitude / 10 % 10);
+        *p++ = char('0' + magnitude % 10);
+    } else if (exponent >= 0) {
+        std::memcpy(p, digits, size_t(n));
+        p += n;
+        std::memset(p, '0', size_t(exponent));
+        p += exponent;
+    } else if (point > 0) {
+        std::memcpy(p, digits, size_t(point));
+        p += point;
+        *p++ = '.';
+        std::memcpy(p, digits + point, size_t(n - point));
+        p += n - point;
+    } else {
+        *p++ = '0';
+        *p++ = '.';
+        std::memset(p, '0', size_t(-point));
+        p += -point;
+        std::memcpy(p, digits, size_t(n));
+        p += n;
+    }
+    return size_t(p - out);
 }
 
 template <class T>
 size_t Shortest(char* first, char* last, T value) {
-    std::string text;
+    char text[kLongestText];
+    size_t length;
     if (std::isnan(value)) {
-        text = std::signbit(value) ? "-nan" : "nan";
+        length = std::signbit(value) ? 4 : 3;
+        std::memcpy(text, std::signbit(value) ? "-nan" : "nan", length);
     } else if (std::isinf(value)) {
-        text = value < 0 ? "-inf" : "inf";
+        length = value < 0 ? 4 : 3;
+        std::memcpy(text, value < 0 ? "-inf" : "inf", length);
     } else if (value == 0) {
-        text = std::signbit(value) ? "-0" : "0";
+        length = std::signbit(value) ? 2 : 1;
+        std::memcpy(text, std::signbit(value) ? "-0" : "0", length);
     } else {
         // Grisu2: digits that always read back exactly, the shortest such
         // for all but very few values (where one digit more comes out).
         char digits[32];
         int n = 0, exponent = 0;
         nlohmann::detail::dtoa_impl::grisu2(digits, n, exponent, std::abs(value));
-        text = Format(value < 0, digits, n, exponent);
+        length = Format(text, value < 0, digits, n, exponent);
     }
-    if (text.size() > size_t(last - first)) return 0;
-    std::memcpy(first, text.data(), text.size());
-    return text.size();
+    if (length > size_t(last - first)) return 0;
+    std::memcpy(first, text, length);
+    return length;
 }
 
 }  // namespace
