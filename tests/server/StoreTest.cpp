@@ -97,6 +97,42 @@ TEST_P(BothStores, AroundGivesTheRanksOnEachSide) {
     EXPECT_TRUE(b.store.Around(Period::AllTime, 0, b.Account(99), 2).empty()) << "no verified score";
 }
 
+// A player's own read: the account of the secret, the same place as Around
+// gives, and the newest reports first; nothing for a secret no account has.
+TEST_P(BothStores, OwnBoardIsTheAccountItsPlaceAndItsNewestReports) {
+    Board b(GetParam());
+    std::vector<int64_t> accounts;
+    for (int i = 0; i < 6; ++i) {
+        accounts.push_back(b.Account(i));
+        b.Verified(accounts.back(), 600 - 100 * i, 100 + i);
+    }
+    int64_t me = accounts[3];
+    b.store.SetName(me, "Ada");
+    int64_t refused = b.store.AddReport(me, 999, "forged", 200);
+    b.store.FinishJob(*b.store.TakeJob(200), false, "never reached", 201);
+    int64_t pending = b.store.AddReport(me, 50, "later", 202);
+
+    OwnBoard own = b.store.OwnBoardOf(HashSecret("secret3"), Period::AllTime, 0, 2, 2);
+    ASSERT_TRUE(own.account);
+    EXPECT_EQ(own.account->id, me);
+    EXPECT_EQ(own.account->name, "Ada");
+    EXPECT_EQ(RanksAndScores(own.entries), RanksAndScores(b.store.Around(Period::AllTime, 0, me, 2)));
+    EXPECT_EQ(RanksAndScores(own.entries),
+              (std::vector<std::pair<int64_t, int64_t>>{{2, 500}, {3, 400}, {4, 300}, {5, 200}, {6, 100}}));
+    EXPECT_EQ(own.entries.at(2).name, "Ada");
+    ASSERT_EQ(own.reports.size(), 2u) << "the newest two of three";
+    EXPECT_EQ(own.reports[0].id, pending);
+    EXPECT_EQ(own.reports[0].status, "pending");
+    EXPECT_EQ(own.reports[1].id, refused);
+    EXPECT_EQ(own.reports[1].reason, "never reached");
+
+    OwnBoard week = b.store.OwnBoardOf(HashSecret("secret3"), Period::Week, WeekOf(0) + 1, 2, 2);
+    ASSERT_TRUE(week.account) << "an account with no score this week is still signed in";
+    EXPECT_TRUE(week.entries.empty());
+    EXPECT_EQ(week.reports.size(), 2u);
+    EXPECT_FALSE(b.store.OwnBoardOf(HashSecret("nobody"), Period::AllTime, 0, 2, 2).account);
+}
+
 // Ranks come from bucket counts at four widths: scores spread over the whole
 // 32-bit range, with ties and raised scores, rank as a plain sort does.
 TEST_P(BothStores, RanksAgreeWithASortAcrossEveryBucketWidth) {
@@ -206,8 +242,8 @@ TEST(PostgresStore, TwoInstancesShareTheSchemaAndTheQueue) {
     ASSERT_TRUE(servertest::Cluster().running()) << servertest::Cluster().error();
     std::string database = servertest::Cluster().NewDatabase("shared");
     PostgresStore first(database), second(database);
-    EXPECT_EQ(first.SchemaVersion(), 1);
-    EXPECT_EQ(second.SchemaVersion(), 1);
+    EXPECT_EQ(first.SchemaVersion(), 2);
+    EXPECT_EQ(second.SchemaVersion(), 2);
     bool created = false;
     int64_t a = first.SignIn(HashSecret("one"), 0, created).id;
     EXPECT_EQ(second.FindAccount(HashSecret("one"))->id, a);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
+#include <unordered_map>
 
 #include "server/Week.h"
 
@@ -48,6 +49,91 @@ const char* const kMigrations[] = {
          bucket BIGINT NOT NULL,
          n BIGINT NOT NULL,
          PRIMARY KEY(period, level, bucket));)",
+    // The reads as functions on the database's side: a player's own place
+    // costs one round trip instead of six, and their plans are kept per
+    // connection. At each width the rank counts the buckets above this
+    // score's that share its parent, then the ties reached first.
+    R"(CREATE FUNCTION board_around(p_period BIGINT, p_account BIGINT, p_radius INT)
+         RETURNS TABLE(a_rank BIGINT, a_account BIGINT, a_name TEXT, a_score BIGINT)
+         LANGUAGE plpgsql STABLE AS $fn$
+       DECLARE
+         v_neg BIGINT;
+         v_at BIGINT;
+         v_name TEXT;
+         v_score BIGINT;
+         v_rank BIGINT;
+         v_row RECORD;
+         v_i BIGINT := 0;
+       BEGIN
+         SELECT b.neg_score, b.achieved_at, a.name INTO v_neg, v_at, v_name
+           FROM board b JOIN accounts a ON a.id = b.account
+           WHERE b.period = p_period AND b.account = p_account;
+         IF NOT FOUND THEN
+           RETURN;
+         END IF;
+         v_score := -v_neg;
+         v_rank := 1
+           + coalesce((SELECT sum(c.n) FROM board_counts c WHERE c.period = p_period AND c.level = 0
+                       AND c.bucket > v_score AND c.bucket < (((v_score >> 8) + 1) << 8)), 0)
+           + coalesce((SELECT sum(c.n) FROM board_counts c WHERE c.period = p_period AND c.level = 1
+                       AND c.bucket > (v_score >> 8) AND c.bucket < (((v_score >> 16) + 1) << 8)), 0)
+           + coalesce((SELECT sum(c.n) FROM board_counts c WHERE c.period = p_period AND c.level = 2
+                       AND c.bucket > (v_score >> 16) AND c.bucket < (((v_score >> 24) + 1) << 8)), 0)
+           + coalesce((SELECT sum(c.n) FROM board_counts c WHERE c.period = p_period AND c.level = 3
+                       AND c.bucket > (v_score >> 24)), 0)
+           + (SELECT count(*) FROM board b WHERE b.period = p_period AND b.neg_score = v_neg
+              AND (b.achieved_at, b.account) < (v_at, p_account));
+         FOR v_row IN SELECT b.account, b.neg_score, a.name FROM board b JOIN accounts a ON a.id = b.account
+             WHERE b.period = p_period AND (b.neg_score, b.achieved_at, b.account) < (v_neg, v_at, p_account)
+             ORDER BY b.neg_score DESC, b.achieved_at DESC, b.account DESC LIMIT p_radius LOOP
+           v_i := v_i + 1;
+           a_rank := v_rank - v_i;
+           a_account := v_row.account;
+           a_name := v_row.name;
+           a_score := -v_row.neg_score;
+           RETURN NEXT;
+         END LOOP;
+         a_rank := v_rank;
+         a_account := p_account;
+         a_name := v_name;
+         a_score := v_score;
+         RETURN NEXT;
+         v_i := 0;
+         FOR v_row IN SELECT b.account, b.neg_score, a.name FROM board b JOIN accounts a ON a.id = b.account
+             WHERE b.period = p_period AND (b.neg_score, b.achieved_at, b.account) > (v_neg, v_at, p_account)
+             ORDER BY b.neg_score, b.achieved_at, b.account LIMIT p_radius LOOP
+           v_i := v_i + 1;
+           a_rank := v_rank + v_i;
+           a_account := v_row.account;
+           a_name := v_row.name;
+           a_score := -v_row.neg_score;
+           RETURN NEXT;
+         END LOOP;
+       END
+       $fn$;
+       -- The account of a secret's hash (the hash itself, which the caller
+       -- compares in constant time), its place and its newest reports.
+       CREATE FUNCTION own_board(p_hash BYTEA, p_period BIGINT, p_radius INT, p_recent INT)
+         RETURNS TABLE(o_kind TEXT, o_id BIGINT, o_rank BIGINT, o_name TEXT, o_score BIGINT, o_status TEXT,
+                       o_reason TEXT, o_hash BYTEA)
+         LANGUAGE plpgsql STABLE AS $fn$
+       DECLARE
+         v_account BIGINT;
+       BEGIN
+         SELECT a.id, a.name, a.secret_hash INTO o_id, o_name, o_hash FROM accounts a WHERE a.secret_hash = p_hash;
+         IF NOT FOUND THEN
+           RETURN;
+         END IF;
+         v_account := o_id;
+         o_kind := 'account';
+         RETURN NEXT;
+         RETURN QUERY SELECT 'entry'::TEXT, r.a_account, r.a_rank, r.a_name, r.a_score, NULL::TEXT, NULL::TEXT,
+             NULL::BYTEA
+           FROM board_around(p_period, v_account, p_radius) r;
+         RETURN QUERY SELECT 'report'::TEXT, x.id, NULL::BIGINT, NULL::TEXT, x.score, x.status, x.reason, NULL::BYTEA
+           FROM reports x WHERE x.account = v_account ORDER BY x.id DESC LIMIT p_recent;
+       END
+       $fn$;)",
 };
 constexpr int kSchemaVersion = int(std::size(kMigrations));
 constexpr int kCountLevels = 4;
@@ -116,19 +202,32 @@ public:
 
     // Resets a connection the server dropped; throws when it stays down.
     void EnsureUp() {
-        if (PQstatus(conn_) != CONNECTION_OK) PQreset(conn_);
+        if (PQstatus(conn_) != CONNECTION_OK) {
+            // A new session knows none of the old one's prepared statements.
+            prepared_.clear();
+            PQreset(conn_);
+        }
         if (PQstatus(conn_) != CONNECTION_OK)
             throw StoreError(std::string("the database cannot be reached: ") + FirstLine(PQerrorMessage(conn_)));
     }
 
-    // Several statements without parameters (the schema's steps).
-    void RunScript(const char* sql) {
+    // Statements without parameters, never prepared: the schema's steps and
+    // a transaction's ends (a prepare inside a failed transaction fails too).
+    void Execute(const char* sql) {
         EnsureUp();
         Check(Rows(PQexec(conn_, sql)));
     }
 
-    Rows Run(const char* sql, const std::vector<Param>& params = {}) {
+    // One statement with bound parameters, prepared on this connection the
+    // first time it is run, so that later runs skip parsing and planning.
+    Rows Run(const std::string& sql, const std::vector<Param>& params = {}) {
         EnsureUp();
+        auto prepared = prepared_.find(sql);
+        if (prepared == prepared_.end()) {
+            std::string name = "s" + std::to_string(prepared_.size());
+            Check(Rows(PQprepare(conn_, name.c_str(), sql.c_str(), int(params.size()), nullptr)));
+            prepared = prepared_.emplace(sql, std::move(name)).first;
+        }
         std::vector<const char*> values;
         std::vector<int> lengths, formats;
         for (const Param& p : params) {
@@ -136,8 +235,8 @@ public:
             lengths.push_back(int(p.value.size()));
             formats.push_back(p.binary ? 1 : 0);
         }
-        return Check(Rows(
-            PQexecParams(conn_, sql, int(params.size()), nullptr, values.data(), lengths.data(), formats.data(), 0)));
+        return Check(Rows(PQexecPrepared(conn_, prepared->second.c_str(), int(params.size()), values.data(),
+                                         lengths.data(), formats.data(), 0)));
     }
 
 private:
@@ -159,6 +258,7 @@ private:
         return s.substr(0, s.find('\n'));
     }
     PGconn* conn_;
+    std::unordered_map<std::string, std::string> prepared_;  // SQL to its statement's name
 };
 
 // A pooled connection for one call; a connection that failed is dropped.
@@ -193,18 +293,18 @@ PostgresStore::~PostgresStore() = default;
 
 void PostgresStore::Migrate() {
     Lease c(*this);
-    c->Run("BEGIN");
+    c->Execute("BEGIN");
     try {
-        c->Run((std::string("SELECT pg_advisory_xact_lock(") + kMigrationLock + ")").c_str());
+        c->Run(std::string("SELECT pg_advisory_xact_lock(") + kMigrationLock + ")");
         c->Run("CREATE TABLE IF NOT EXISTS schema_migrations(version INT PRIMARY KEY, applied_at BIGINT NOT NULL)");
         Rows v = c->Run("SELECT coalesce(max(version), 0) FROM schema_migrations");
         for (int version = int(v.Int(0, 0)); version < kSchemaVersion; ++version) {
-            c->RunScript(kMigrations[version]);
+            c->Execute(kMigrations[version]);
             c->Run("INSERT INTO schema_migrations VALUES($1, extract(epoch FROM now())::bigint)", {P(version + 1)});
         }
-        c->Run("COMMIT");
+        c->Execute("COMMIT");
     } catch (...) {
-        c->Run("ROLLBACK");
+        c->Execute("ROLLBACK");
         throw;
     }
 }
@@ -296,7 +396,7 @@ std::optional<VerificationJob> PostgresStore::TakeJob(int64_t now) {
 
 void PostgresStore::FinishJob(const VerificationJob& job, bool verified, const std::string& reason, int64_t now) {
     Lease c(*this);
-    c->Run("BEGIN");
+    c->Execute("BEGIN");
     try {
         c->Run("UPDATE reports SET status = $1, reason = $2, verified_at = $3 WHERE id = $4",
                {P(verified ? "verified" : "refused"), P(reason), P(now), P(job.report)});
@@ -326,10 +426,10 @@ void PostgresStore::FinishJob(const VerificationJob& job, bool verified, const s
                 }
             }
         }
-        c->Run("COMMIT");
+        c->Execute("COMMIT");
     } catch (...) {
         try {
-            c->Run("ROLLBACK");
+            c->Execute("ROLLBACK");
         } catch (const StoreError&) {}
         throw;
     }
@@ -358,48 +458,35 @@ std::vector<BoardEntry> PostgresStore::Top(Period period, int64_t week, int coun
 
 std::vector<BoardEntry> PostgresStore::Around(Period period, int64_t week, int64_t account, int radius) {
     Lease c(*this);
-    int64_t key = PeriodKey(period, week);
-    Rows mine = c->Run(
-        "SELECT b.account, b.neg_score, a.name, b.achieved_at FROM board b JOIN accounts a ON a.id = b.account "
-        "WHERE b.period = $1 AND b.account = $2",
-        {P(key), P(account)});
-    if (mine.count() == 0) return {};
-    int64_t negScore = mine.Int(0, 1), at = mine.Int(0, 3), score = -negScore;
-    // The rank in one round trip: at each width the buckets above this
-    // score's that share its parent, and the ties reached first.
-    std::vector<Param> rankParams = {P(key), P(negScore), P(at), P(account)};
-    for (int level = 0; level < kCountLevels; ++level) {
-        int64_t bucket = score >> (8 * level), parentEnd = ((bucket >> 8) + 1) << 8;
-        rankParams.push_back(P(bucket));
-        rankParams.push_back(P(level + 1 < kCountLevels ? parentEnd : INT64_MAX));
-    }
-    int64_t rank = c->Run(
-                        "SELECT 1 + (SELECT coalesce(sum(n), 0) FROM board_counts WHERE period = $1 AND ("
-                        "(level = 0 AND bucket > $5 AND bucket < $6) OR (level = 1 AND bucket > $7 AND bucket < $8) "
-                        "OR (level = 2 AND bucket > $9 AND bucket < $10) "
-                        "OR (level = 3 AND bucket > $11 AND bucket < $12)))::bigint "
-                        "+ (SELECT count(*) FROM board WHERE period = $1 AND neg_score = $2 "
-                        "AND (achieved_at, account) < ($3, $4))",
-                        rankParams)
-                       .Int(0, 0);
-    std::vector<Param> place = {P(key), P(negScore), P(at), P(account)};
-    place.push_back(P(int64_t(radius)));
-    Rows above = c->Run(
-        "SELECT b.account, b.neg_score, a.name FROM board b JOIN accounts a ON a.id = b.account "
-        "WHERE b.period = $1 AND (b.neg_score, b.achieved_at, b.account) < ($2, $3, $4) "
-        "ORDER BY b.neg_score DESC, b.achieved_at DESC, b.account DESC LIMIT $5",
-        place);
+    Rows r = c->Run("SELECT * FROM board_around($1, $2, $3) ORDER BY 1",
+                    {P(PeriodKey(period, week)), P(account), P(int64_t(radius))});
     std::vector<BoardEntry> out;
-    for (int i = above.count() - 1; i >= 0; --i)
-        out.push_back({rank - int64_t(i) - 1, above.Int(i, 0), above.Text(i, 2), -above.Int(i, 1)});
-    out.push_back({rank, account, mine.Text(0, 2), score});
-    Rows below = c->Run(
-        "SELECT b.account, b.neg_score, a.name FROM board b JOIN accounts a ON a.id = b.account "
-        "WHERE b.period = $1 AND (b.neg_score, b.achieved_at, b.account) > ($2, $3, $4) "
-        "ORDER BY b.neg_score, b.achieved_at, b.account LIMIT $5",
-        place);
-    for (int i = 0; i < below.count(); ++i)
-        out.push_back({rank + int64_t(i) + 1, below.Int(i, 0), below.Text(i, 2), -below.Int(i, 1)});
+    for (int i = 0; i < r.count(); ++i) out.push_back({r.Int(i, 0), r.Int(i, 1), r.Text(i, 2), r.Int(i, 3)});
+    return out;
+}
+
+OwnBoard PostgresStore::OwnBoardOf(const SecretHash& hash, Period period, int64_t week, int radius, int recent) {
+    Lease c(*this);
+    Rows r = c->Run("SELECT * FROM own_board($1, $2, $3, $4)",
+                    {Bytes(hash.data(), hash.size()), P(PeriodKey(period, week)), P(int64_t(radius)),
+                     P(int64_t(recent))});
+    OwnBoard out;
+    if (r.count() == 0 || r.Text(0, 0) != "account") return out;
+    std::string stored = r.Bytes(0, 7);
+    SecretHash storedHash{};
+    if (stored.size() != storedHash.size()) return out;
+    std::copy(stored.begin(), stored.end(), storedHash.begin());
+    if (!SameHash(storedHash, hash)) return out;
+    int64_t account = r.Int(0, 1);
+    out.account = Account{account, r.Text(0, 3)};
+    for (int i = 1; i < r.count(); ++i) {
+        if (r.Text(i, 0) == "entry")
+            out.entries.push_back({r.Int(i, 2), r.Int(i, 1), r.Text(i, 3), r.Int(i, 4)});
+        else
+            out.reports.push_back({r.Int(i, 1), account, r.Int(i, 4), r.Text(i, 5), r.Text(i, 6)});
+    }
+    std::sort(out.entries.begin(), out.entries.end(),
+              [](const BoardEntry& x, const BoardEntry& y) { return x.rank < y.rank; });
     return out;
 }
 

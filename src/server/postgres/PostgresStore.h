@@ -5,6 +5,8 @@
 // LOCKED, and a job left taken by an instance that died is taken again once
 // it is stale. Connections come from a pool; one that broke is reset on its
 // next use, and meanwhile calls throw StoreError (the API answers 503).
+// Every statement is prepared once per connection, and the reads are
+// functions in the database, one round trip each.
 #include <memory>
 #include <mutex>
 #include <string>
@@ -36,6 +38,7 @@ public:
     int64_t PendingCount() override;
     std::vector<BoardEntry> Top(Period period, int64_t week, int count) override;
     std::vector<BoardEntry> Around(Period period, int64_t week, int64_t account, int radius) override;
+    OwnBoard OwnBoardOf(const SecretHash& hash, Period period, int64_t week, int radius, int recent) override;
 
     int SchemaVersion();
 
