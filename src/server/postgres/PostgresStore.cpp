@@ -50,12 +50,16 @@ const char* const kMigrations[] = {
          n BIGINT NOT NULL,
          PRIMARY KEY(period, level, bucket));)",
     // The reads as functions on the database's side: a player's own place
-    // costs one round trip instead of six, and their plans are kept per
-    // connection. At each width the rank counts the buckets above this
-    // score's that share its parent, then the ties reached first.
-    R"(CREATE FUNCTION board_around(p_period BIGINT, p_account BIGINT, p_radius INT)
+    // costs one round trip instead of six. Their plans are made once per
+    // connection (a plan made for each call's values costs more than the
+    // call). At each width the rank counts the buckets above this score's
+    // that share its parent, then the ties reached first; the counts are in
+    // their key's index, so a rank never visits the table.
+    R"(ALTER TABLE board_counts DROP CONSTRAINT board_counts_pkey,
+         ADD PRIMARY KEY(period, level, bucket) INCLUDE(n);
+       CREATE FUNCTION board_around(p_period BIGINT, p_account BIGINT, p_radius INT)
          RETURNS TABLE(a_rank BIGINT, a_account BIGINT, a_name TEXT, a_score BIGINT)
-         LANGUAGE plpgsql STABLE AS $fn$
+         LANGUAGE plpgsql STABLE SET plan_cache_mode = force_generic_plan AS $fn$
        DECLARE
          v_neg BIGINT;
          v_at BIGINT;
@@ -116,7 +120,7 @@ const char* const kMigrations[] = {
        CREATE FUNCTION own_board(p_hash BYTEA, p_period BIGINT, p_radius INT, p_recent INT)
          RETURNS TABLE(o_kind TEXT, o_id BIGINT, o_rank BIGINT, o_name TEXT, o_score BIGINT, o_status TEXT,
                        o_reason TEXT, o_hash BYTEA)
-         LANGUAGE plpgsql STABLE AS $fn$
+         LANGUAGE plpgsql STABLE SET plan_cache_mode = force_generic_plan AS $fn$
        DECLARE
          v_account BIGINT;
        BEGIN
