@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The leaderboard server's figures, as JSON on stdout (and --out FILE):
-# board reads with wrk against 127.0.0.1 at 10,000 and 1,000,000 scores, on
+# board reads with wrk against 127.0.0.1 at 10,000 and 1,000,000 scores (the
+# top 10, and own rank read as a random player of the board each time), on
 # SQLite and on PostgreSQL side by side
 # (requests a second and p99 latency, the server on cores 0-3, wrk on 4-7
 # and PostgreSQL on 8-11, each figure with the machine's load average when it
@@ -56,7 +57,7 @@ mkdir -p "$work/pg"
 [ "$(id -u)" -eq 0 ] && chown postgres "$work" "$work/pg"
 "${pg[@]}" "$pgbin/initdb" -D "$work/pg/data" -A trust -U slowmo >/dev/null
 "${pg[@]}" taskset -c 8-11 "$pgbin/pg_ctl" -D "$work/pg/data" -w -l "$work/pg/log" \
-  -o "-p $pgport -k $work/pg -c listen_addresses='' -c synchronous_commit=on" start >/dev/null
+  -o "-p $pgport -k $work/pg -c listen_addresses='' -c synchronous_commit=on -c shared_buffers=1GB" start >/dev/null
 trap 'stop_server; "${pg[@]}" "$pgbin/pg_ctl" -D "$work/pg/data" -m immediate stop >/dev/null 2>&1; rm -rf "$work"' EXIT
 
 for engine in ${SLOWMO_SERVER_BENCH_ENGINES:-sqlite postgres}; do
@@ -74,20 +75,24 @@ for n in 10000 1000000; do
     /usr/bin/python3 scripts/server-board-fill.py "$dir/board.db" "$n"
   else
     psql -q -h "$work/pg" -p "$pgport" -U slowmo -d "board$n" -v n="$n" -f scripts/server-board-fill.sql >/dev/null
+    # A board in use has its pages in the database's memory (1M scores are
+    # about 860 MB, within shared_buffers); a freshly filled one is read in first.
+    psql -q -h "$work/pg" -p "$pgport" -U slowmo -d "board$n" -c "CREATE EXTENSION pg_prewarm" \
+      -c "SELECT sum(pg_prewarm(c.oid)) FROM pg_class c WHERE c.relkind IN ('r', 'i') AND c.relnamespace = 'public'::regnamespace" >/dev/null
   fi
   start_server "$dir" 0-3 --workers 1 --http-threads 64 "${store[@]}"
-  middle=$(printf '%032x' $((n / 2)))
   for read in top me; do
     if [ "$read" = top ]; then
       url="http://127.0.0.1:$port/api/v1/board?top=10"
       header=()
     else
+      # Each request another player's place, spread over the whole board.
       url="http://127.0.0.1:$port/api/v1/board/me?around=5"
-      header=(-H "Authorization: Bearer $middle")
+      header=(-s scripts/server-bench-players.lua)
     fi
     echo "wrk: $read of $n scores on $engine..." >&2
     load=$(cut -d' ' -f1 /proc/loadavg)
-    taskset -c 4-7 wrk -t4 -c32 -d"${duration}s" --latency "${header[@]}" "$url" >"$work/wrk-$read-$n.txt"
+    taskset -c 4-7 wrk -t4 -c32 -d"${duration}s" --latency "${header[@]}" "$url" -- "$n" >"$work/wrk-$read-$n.txt"
     echo "  $(grep -E 'Requests/sec' "$work/wrk-$read-$n.txt"), p99 $(grep -E ' 99%' "$work/wrk-$read-$n.txt"), load $load" >&2
     /usr/bin/python3 - "$work/wrk-$read-$n.txt" "$read" "$n" "$engine" "$load" >>"$results" <<'PY'
 import json, re, sys

@@ -17,4 +17,6 @@ INSERT INTO board_counts SELECT period, l, (-neg_score) >> (8 * l), count(*)
   FROM board, generate_series(0, 3) l GROUP BY period, l, 3;
 SELECT setval('accounts_id_seq', :n), setval('reports_id_seq', :n);
 COMMIT;
-ANALYZE;
+-- As a board in use is: its statistics made and its pages marked visible
+-- for index-only reads.
+VACUUM ANALYZE;
