@@ -45,8 +45,9 @@ public:
             error_ = "initdb failed: " + init.output;
             return;
         }
-        auto start = testsupport::RunCommand(pgctl_ + "-w -l '" + dir_ + "/log' -o \"-p " + std::to_string(port_) +
-                                             " -k " + dir_ + " -c listen_addresses=''\" start");
+        startCommand_ = pgctl_ + "-w -l '" + dir_ + "/log' -o \"-p " + std::to_string(port_) + " -k " + dir_ +
+                        " -c listen_addresses=''\" start";
+        auto start = testsupport::RunCommand(startCommand_);
         if (start.exitCode != 0) {
             error_ = "pg_ctl start failed: " + start.output;
             return;
@@ -74,6 +75,15 @@ public:
     bool Restart() {
         return testsupport::RunCommand(pgctl_ + "-w -m fast -l '" + dir_ + "/log' restart").exitCode == 0;
     }
+    // Stops the server (its sessions are ended) and starts it again, apart,
+    // so that a test can keep it down for a while.
+    bool Stop() { return testsupport::RunCommand(pgctl_ + "-w -m fast stop").exitCode == 0; }
+    bool Start() { return testsupport::RunCommand(startCommand_).exitCode == 0; }
+
+    // One query's rows through psql, unaligned: a column per '|', a row a line.
+    std::string Query(const std::string& connection, const std::string& sql) {
+        return testsupport::RunCommand("psql -X -At -d '" + connection + "' -c \"" + sql + "\"").output;
+    }
 
 private:
     static int FreePort() {
@@ -88,7 +98,7 @@ private:
         return ntohs(a.sin_port);
     }
 
-    std::string dir_, as_, pgctl_, error_;
+    std::string dir_, as_, pgctl_, startCommand_, error_;
     int port_ = 0;
     bool running_ = false;
 };

@@ -195,7 +195,7 @@ private:
 
 class PostgresStore::Connection {
 public:
-    explicit Connection(const std::string& info) : conn_(PQconnectdb(info.c_str())) {
+    explicit Connection(const std::string& info) : conn_(Connect(info)) {
         // The server's notices ("already exists, skipping") are not for the log.
         PQsetNoticeProcessor(
             conn_, [](void*, const char*) {}, nullptr);
@@ -255,6 +255,14 @@ private:
             throw StoreError("the database refused a statement: " + why);
         }
         return rows;
+    }
+
+    // A database that does not answer is given up after a few seconds
+    // rather than the system's TCP timeout (a connect_timeout in `info` wins).
+    static PGconn* Connect(const std::string& info) {
+        const char* keys[] = {"connect_timeout", "dbname", nullptr};
+        const char* values[] = {"5", info.c_str(), nullptr};
+        return PQconnectdbParams(keys, values, 1);
     }
 
     static std::string FirstLine(const char* text) {
