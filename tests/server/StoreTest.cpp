@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <random>
 #include <set>
@@ -264,6 +265,33 @@ TEST(PostgresStore, TwoInstancesShareTheSchemaAndTheQueue) {
     EXPECT_EQ(taken, reports);
     EXPECT_EQ(second.Top(Period::AllTime, 0, 10).size(), 1u) << "one row per account";
     EXPECT_EQ(second.Top(Period::AllTime, 0, 10).at(0).score, 19) << "the best wins";
+}
+
+// More callers than connections: each waits its turn for one of the two,
+// and no call needs a second connection while it holds one (signing in
+// again finds the account on the same connection).
+TEST(PostgresStore, ManyCallersShareAFewConnections) {
+    ASSERT_TRUE(servertest::Cluster().running()) << servertest::Cluster().error();
+    PostgresStore store(servertest::Cluster().NewDatabase("pooled"), 2);
+    std::atomic<int> failures{0};
+    std::vector<std::thread> callers;
+    for (int t = 0; t < 8; ++t)
+        callers.emplace_back([&, t] {
+            for (int i = 0; i < 20; ++i) {
+                try {
+                    bool created = false;
+                    int64_t a = store.SignIn(HashSecret("pool" + std::to_string(t)), 0, created).id;
+                    if (created != (i == 0) ||
+                        store.OwnBoardOf(HashSecret("pool" + std::to_string(t)), Period::AllTime, 0, 1, 1)
+                                .account->id != a)
+                        ++failures;
+                } catch (const StoreError&) {
+                    ++failures;
+                }
+            }
+        });
+    for (auto& c : callers) c.join();
+    EXPECT_EQ(failures, 0);
 }
 
 // The database restarted under the store: calls meanwhile fail with a

@@ -3,6 +3,7 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <unordered_map>
@@ -191,6 +192,16 @@ private:
     PGresult* r_;
 };
 
+// Whether the stored hash in (row, column) is `hash`, compared in constant
+// time: the index found the row, but no timing may tell how near a guess was.
+bool HoldsHash(const Rows& r, int row, int column, const SecretHash& hash) {
+    std::string stored = r.Bytes(row, column);
+    SecretHash storedHash{};
+    if (stored.size() != storedHash.size()) return false;
+    std::copy(stored.begin(), stored.end(), storedHash.begin());
+    return SameHash(storedHash, hash);
+}
+
 }  // namespace
 
 class PostgresStore::Connection {
@@ -273,31 +284,48 @@ private:
     std::unordered_map<std::string, std::string> prepared_;  // SQL to its statement's name
 };
 
-// A pooled connection for one call; a connection that failed is dropped.
+// A pooled connection for one call, given back at its end. A call never
+// takes a second one while it holds one, so a full pool cannot deadlock.
 class PostgresStore::Lease {
 public:
     explicit Lease(PostgresStore& store) : store_(store) {
-        std::lock_guard lock(store.mutex_);
+        std::unique_lock lock(store.mutex_);
+        bool free = store.returned_.wait_for(lock, std::chrono::seconds(kLeaseWaitSeconds),
+                                             [&] { return !store.idle_.empty() || store.open_ < store.most_; });
+        if (!free)
+            throw StoreError("all " + std::to_string(store.most_) + " database connections stayed busy for " +
+                             std::to_string(kLeaseWaitSeconds) + " s");
         if (!store.idle_.empty()) {
             connection_ = std::move(store.idle_.back());
             store.idle_.pop_back();
+            return;
         }
-        if (!connection_) connection_ = std::make_unique<Connection>(store.connection_);
+        ++store.open_;
+        lock.unlock();
+        // Made outside the lock: a slow database must not hold up the calls
+        // that have a connection already.
+        connection_ = std::make_unique<Connection>(store.connection_);
     }
     ~Lease() {
-        std::lock_guard lock(store_.mutex_);
-        store_.idle_.push_back(std::move(connection_));
+        {
+            std::lock_guard lock(store_.mutex_);
+            store_.idle_.push_back(std::move(connection_));
+        }
+        store_.returned_.notify_one();
     }
     Lease(const Lease&) = delete;
     Lease& operator=(const Lease&) = delete;
     Connection* operator->() { return connection_.get(); }
+    Connection& operator*() { return *connection_; }
 
 private:
+    static constexpr int kLeaseWaitSeconds = 5;
     PostgresStore& store_;
     std::unique_ptr<Connection> connection_;
 };
 
-PostgresStore::PostgresStore(std::string connection) : connection_(std::move(connection)) {
+PostgresStore::PostgresStore(std::string connection, int connections)
+    : connection_(std::move(connection)), most_(std::max(1, connections)) {
     Migrate();
 }
 
@@ -336,6 +364,12 @@ bool PostgresStore::Reachable() {
     }
 }
 
+namespace {
+
+std::optional<Account> AccountOf(PostgresStore::Connection& c, const SecretHash& hash);
+
+}  // namespace
+
 Account PostgresStore::SignIn(const SecretHash& hash, int64_t now, bool& created) {
     Lease c(*this);
     Rows made = c->Run(
@@ -344,23 +378,27 @@ Account PostgresStore::SignIn(const SecretHash& hash, int64_t now, bool& created
         {Bytes(hash.data(), hash.size()), P(now)});
     created = made.count() == 1;
     if (created) return Account{made.Int(0, 0), made.Text(0, 1)};
-    auto found = FindAccount(hash);
+    auto found = AccountOf(*c, hash);
     if (!found) throw StoreError("an account just made cannot be read back");
     return *found;
 }
 
 std::optional<Account> PostgresStore::FindAccount(const SecretHash& hash) {
     Lease c(*this);
-    Rows r = c->Run("SELECT id, name, secret_hash FROM accounts WHERE secret_hash = $1",
-                    {Bytes(hash.data(), hash.size())});
+    return AccountOf(*c, hash);
+}
+
+namespace {
+
+std::optional<Account> AccountOf(PostgresStore::Connection& c, const SecretHash& hash) {
+    Rows r = c.Run("SELECT id, name, secret_hash FROM accounts WHERE secret_hash = $1",
+                   {Bytes(hash.data(), hash.size())});
     if (r.count() == 0) return std::nullopt;
-    std::string stored = r.Bytes(0, 2);
-    SecretHash storedHash{};
-    if (stored.size() != storedHash.size()) return std::nullopt;
-    std::copy(stored.begin(), stored.end(), storedHash.begin());
-    if (!SameHash(storedHash, hash)) return std::nullopt;
+    if (!HoldsHash(r, 0, 2, hash)) return std::nullopt;
     return Account{r.Int(0, 0), r.Text(0, 1)};
 }
+
+}  // namespace
 
 void PostgresStore::SetName(int64_t account, const std::string& name) {
     Lease c(*this);
@@ -484,11 +522,7 @@ OwnBoard PostgresStore::OwnBoardOf(const SecretHash& hash, Period period, int64_
                      P(int64_t(recent))});
     OwnBoard out;
     if (r.count() == 0 || r.Text(0, 0) != "account") return out;
-    std::string stored = r.Bytes(0, 7);
-    SecretHash storedHash{};
-    if (stored.size() != storedHash.size()) return out;
-    std::copy(stored.begin(), stored.end(), storedHash.begin());
-    if (!SameHash(storedHash, hash)) return out;
+    if (!HoldsHash(r, 0, 7, hash)) return out;
     int64_t account = r.Int(0, 1);
     out.account = Account{account, r.Text(0, 3)};
     for (int i = 1; i < r.count(); ++i) {
