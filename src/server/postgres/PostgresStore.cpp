@@ -52,26 +52,23 @@ const char* const kMigrations[] = {
          PRIMARY KEY(period, level, bucket));)",
     // The reads as functions on the database's side: a player's own place
     // costs one round trip instead of six. Their plans are made once per
-    // connection (a plan made for each call's values costs more than the
-    // call). At each width the rank counts the buckets above this score's
-    // that share its parent, then the ties reached first; the counts are in
-    // their key's index, so a rank never visits the table.
+    // connection and never compiled (a plan made for each call's values, or
+    // compiled for its guessed cost, costs more than the call). At each
+    // width the rank counts the buckets above this score's that share its
+    // parent, then the ties reached first; the counts are in their key's
+    // index, so a rank never visits the table.
     R"(ALTER TABLE board_counts DROP CONSTRAINT board_counts_pkey,
          ADD PRIMARY KEY(period, level, bucket) INCLUDE(n);
        CREATE FUNCTION board_around(p_period BIGINT, p_account BIGINT, p_radius INT)
          RETURNS TABLE(a_rank BIGINT, a_account BIGINT, a_name TEXT, a_score BIGINT)
-         LANGUAGE plpgsql STABLE SET plan_cache_mode = force_generic_plan AS $fn$
+         LANGUAGE plpgsql STABLE SET plan_cache_mode = force_generic_plan SET jit = off AS $fn$
        DECLARE
          v_neg BIGINT;
          v_at BIGINT;
-         v_name TEXT;
          v_score BIGINT;
          v_rank BIGINT;
-         v_row RECORD;
-         v_i BIGINT := 0;
        BEGIN
-         SELECT b.neg_score, b.achieved_at, a.name INTO v_neg, v_at, v_name
-           FROM board b JOIN accounts a ON a.id = b.account
+         SELECT b.neg_score, b.achieved_at INTO v_neg, v_at FROM board b
            WHERE b.period = p_period AND b.account = p_account;
          IF NOT FOUND THEN
            RETURN;
@@ -88,32 +85,21 @@ const char* const kMigrations[] = {
                        AND c.bucket > (v_score >> 24)), 0)
            + (SELECT count(*) FROM board b WHERE b.period = p_period AND b.neg_score = v_neg
               AND (b.achieved_at, b.account) < (v_at, p_account));
-         FOR v_row IN SELECT b.account, b.neg_score, a.name FROM board b JOIN accounts a ON a.id = b.account
-             WHERE b.period = p_period AND (b.neg_score, b.achieved_at, b.account) < (v_neg, v_at, p_account)
-             ORDER BY b.neg_score DESC, b.achieved_at DESC, b.account DESC LIMIT p_radius LOOP
-           v_i := v_i + 1;
-           a_rank := v_rank - v_i;
-           a_account := v_row.account;
-           a_name := v_row.name;
-           a_score := -v_row.neg_score;
-           RETURN NEXT;
-         END LOOP;
-         a_rank := v_rank;
-         a_account := p_account;
-         a_name := v_name;
-         a_score := v_score;
-         RETURN NEXT;
-         v_i := 0;
-         FOR v_row IN SELECT b.account, b.neg_score, a.name FROM board b JOIN accounts a ON a.id = b.account
-             WHERE b.period = p_period AND (b.neg_score, b.achieved_at, b.account) > (v_neg, v_at, p_account)
-             ORDER BY b.neg_score, b.achieved_at, b.account LIMIT p_radius LOOP
-           v_i := v_i + 1;
-           a_rank := v_rank + v_i;
-           a_account := v_row.account;
-           a_name := v_row.name;
-           a_score := -v_row.neg_score;
-           RETURN NEXT;
-         END LOOP;
+         -- The players above (places -1, -2, ...), this one (0) and below.
+         RETURN QUERY
+           SELECT v_rank + n.place, n.account, (SELECT a.name FROM accounts a WHERE a.id = n.account), -n.neg_score
+           FROM (
+             SELECT u.account, u.neg_score,
+                    -row_number() OVER (ORDER BY u.neg_score DESC, u.achieved_at DESC, u.account DESC) AS place
+             FROM (SELECT b.account, b.neg_score, b.achieved_at FROM board b
+                   WHERE b.period = p_period AND (b.neg_score, b.achieved_at, b.account) < (v_neg, v_at, p_account)
+                   ORDER BY b.neg_score DESC, b.achieved_at DESC, b.account DESC LIMIT p_radius) u
+             UNION ALL SELECT p_account, v_neg, 0::BIGINT
+             UNION ALL
+             SELECT d.account, d.neg_score, row_number() OVER (ORDER BY d.neg_score, d.achieved_at, d.account)
+             FROM (SELECT b.account, b.neg_score, b.achieved_at FROM board b
+                   WHERE b.period = p_period AND (b.neg_score, b.achieved_at, b.account) > (v_neg, v_at, p_account)
+                   ORDER BY b.neg_score, b.achieved_at, b.account LIMIT p_radius) d) n;
        END
        $fn$;
        -- The account of a secret's hash (the hash itself, which the caller
@@ -121,7 +107,7 @@ const char* const kMigrations[] = {
        CREATE FUNCTION own_board(p_hash BYTEA, p_period BIGINT, p_radius INT, p_recent INT)
          RETURNS TABLE(o_kind TEXT, o_id BIGINT, o_rank BIGINT, o_name TEXT, o_score BIGINT, o_status TEXT,
                        o_reason TEXT, o_hash BYTEA)
-         LANGUAGE plpgsql STABLE SET plan_cache_mode = force_generic_plan AS $fn$
+         LANGUAGE plpgsql STABLE SET plan_cache_mode = force_generic_plan SET jit = off AS $fn$
        DECLARE
          v_account BIGINT;
        BEGIN
