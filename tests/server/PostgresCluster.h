@@ -64,11 +64,13 @@ public:
     bool running() const { return running_; }
     const std::string& error() const { return error_; }
 
-    // A fresh database of its own, and its connection string.
+    // A fresh database of its own, and its connection string; a test run
+    // again in the same program (--gtest_repeat) gets another one.
     std::string NewDatabase(const std::string& name) {
+        std::string unique = name + "_" + std::to_string(++databases_);
         testsupport::RunCommand(as_ + "/usr/lib/postgresql/15/bin/createdb -h " + dir_ + " -p " +
-                                std::to_string(port_) + " -U slowmo " + name);
-        return "host=" + dir_ + " port=" + std::to_string(port_) + " user=slowmo dbname=" + name;
+                                std::to_string(port_) + " -U slowmo " + unique);
+        return "host=" + dir_ + " port=" + std::to_string(port_) + " user=slowmo dbname=" + unique;
     }
 
     // Stops and starts the server under whoever is connected.
@@ -100,6 +102,7 @@ private:
 
     std::string dir_, as_, pgctl_, startCommand_, error_;
     int port_ = 0;
+    int databases_ = 0;
     bool running_ = false;
 };
 
