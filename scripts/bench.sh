@@ -248,7 +248,7 @@ except FileNotFoundError:
 if server:
     reads = {(r.get("engine", "sqlite"), r["read"], r["scores"]): r for r in server["reads"]}
     for (engine, read, n), r in sorted(reads.items(), key=lambda kv: (kv[0][2], kv[0][1], kv[0][0])):
-        what = "the top 10" if read == "top" else "own rank and 5 around"
+        what = "the top 10" if read == "top" else "own rank and 5 around, a random player each"
         row(f"server reads on {engine}, {what}, {n:,} scores, 4 cores, wrk 32 connections",
             f"{r['rps']:,.0f} req/s, p99 {r['p99Ms']:.2f} ms (load {r.get('load', float('nan')):.1f})",
             ">= 20,000 req/s, p99 <= 5 ms",
