@@ -107,6 +107,13 @@ TEST_P(BothStores, OwnBoardIsTheAccountItsPlaceAndItsNewestReports) {
         accounts.push_back(b.Account(i));
         b.Verified(accounts.back(), 600 - 100 * i, 100 + i);
     }
+    // A name given before the first verified score is on the board with it.
+    int64_t late = b.Account(9);
+    b.store.SetName(late, "Bo");
+    b.Verified(late, 50, 300);
+    EXPECT_EQ(b.store.Top(Period::AllTime, 0, 10).back().name, "Bo");
+    EXPECT_EQ(b.store.Around(Period::AllTime, 0, accounts[5], 1).back().name, "Bo");
+
     int64_t me = accounts[3];
     b.store.SetName(me, "Ada");
     int64_t refused = b.store.AddReport(me, 999, "forged", 200);

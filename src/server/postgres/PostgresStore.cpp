@@ -59,16 +59,23 @@ const char* const kMigrations[] = {
     // index, so a rank never visits the table.
     R"(ALTER TABLE board_counts DROP CONSTRAINT board_counts_pkey,
          ADD PRIMARY KEY(period, level, bucket) INCLUDE(n);
+       -- Each board row carries its player's name, in the rank's index too,
+       -- so that the top and the neighbours are read from the index alone.
+       ALTER TABLE board ADD COLUMN name TEXT NOT NULL DEFAULT '';
+       UPDATE board b SET name = a.name FROM accounts a WHERE a.id = b.account AND a.name <> '';
+       DROP INDEX board_rank;
+       CREATE INDEX board_rank ON board(period, neg_score, achieved_at, account) INCLUDE(name);
        CREATE FUNCTION board_around(p_period BIGINT, p_account BIGINT, p_radius INT)
          RETURNS TABLE(a_rank BIGINT, a_account BIGINT, a_name TEXT, a_score BIGINT)
          LANGUAGE plpgsql STABLE SET plan_cache_mode = force_generic_plan SET jit = off AS $fn$
        DECLARE
          v_neg BIGINT;
          v_at BIGINT;
+         v_name TEXT;
          v_score BIGINT;
          v_rank BIGINT;
        BEGIN
-         SELECT b.neg_score, b.achieved_at INTO v_neg, v_at FROM board b
+         SELECT b.neg_score, b.achieved_at, b.name INTO v_neg, v_at, v_name FROM board b
            WHERE b.period = p_period AND b.account = p_account;
          IF NOT FOUND THEN
            RETURN;
@@ -87,17 +94,18 @@ const char* const kMigrations[] = {
               AND (b.achieved_at, b.account) < (v_at, p_account));
          -- The players above (places -1, -2, ...), this one (0) and below.
          RETURN QUERY
-           SELECT v_rank + n.place, n.account, (SELECT a.name FROM accounts a WHERE a.id = n.account), -n.neg_score
+           SELECT v_rank + n.place, n.account, n.name, -n.neg_score
            FROM (
-             SELECT u.account, u.neg_score,
+             SELECT u.account, u.neg_score, u.name,
                     -row_number() OVER (ORDER BY u.neg_score DESC, u.achieved_at DESC, u.account DESC) AS place
-             FROM (SELECT b.account, b.neg_score, b.achieved_at FROM board b
+             FROM (SELECT b.account, b.neg_score, b.achieved_at, b.name FROM board b
                    WHERE b.period = p_period AND (b.neg_score, b.achieved_at, b.account) < (v_neg, v_at, p_account)
                    ORDER BY b.neg_score DESC, b.achieved_at DESC, b.account DESC LIMIT p_radius) u
-             UNION ALL SELECT p_account, v_neg, 0::BIGINT
+             UNION ALL SELECT p_account, v_neg, v_name, 0::BIGINT
              UNION ALL
-             SELECT d.account, d.neg_score, row_number() OVER (ORDER BY d.neg_score, d.achieved_at, d.account)
-             FROM (SELECT b.account, b.neg_score, b.achieved_at FROM board b
+             SELECT d.account, d.neg_score, d.name,
+                    row_number() OVER (ORDER BY d.neg_score, d.achieved_at, d.account)
+             FROM (SELECT b.account, b.neg_score, b.achieved_at, b.name FROM board b
                    WHERE b.period = p_period AND (b.neg_score, b.achieved_at, b.account) > (v_neg, v_at, p_account)
                    ORDER BY b.neg_score, b.achieved_at, b.account LIMIT p_radius) d) n;
        END
@@ -388,7 +396,20 @@ std::optional<Account> AccountOf(PostgresStore::Connection& c, const SecretHash&
 
 void PostgresStore::SetName(int64_t account, const std::string& name) {
     Lease c(*this);
-    c->Run("UPDATE accounts SET name = $1 WHERE id = $2", {P(name), P(account)});
+    c->Execute("BEGIN");
+    try {
+        // Under the account's lock, as a verdict's board rows are: a row
+        // made meanwhile cannot keep the old name.
+        c->Run("SELECT pg_advisory_xact_lock(1, $1::int)", {P(account % 2147483647)});
+        c->Run("UPDATE accounts SET name = $1 WHERE id = $2", {P(name), P(account)});
+        c->Run("UPDATE board SET name = $1 WHERE account = $2", {P(name), P(account)});
+        c->Execute("COMMIT");
+    } catch (...) {
+        try {
+            c->Execute("ROLLBACK");
+        } catch (const StoreError&) {}
+        throw;
+    }
 }
 
 int64_t PostgresStore::AddReport(int64_t account, int64_t score, const std::string& recording, int64_t now) {
@@ -446,9 +467,10 @@ void PostgresStore::FinishJob(const VerificationJob& job, bool verified, const s
                 if (before.count() == 1) old = before.Int(0, 0);
                 if (old && *old >= job.score) continue;
                 c->Run(
-                    "INSERT INTO board(period, account, neg_score, achieved_at, report) VALUES($1, $2, $3, $4, $5) "
+                    "INSERT INTO board(period, account, neg_score, achieved_at, report, name) "
+                    "VALUES($1, $2, $3, $4, $5, (SELECT name FROM accounts WHERE id = $2)) "
                     "ON CONFLICT(period, account) DO UPDATE SET neg_score = excluded.neg_score, "
-                    "achieved_at = excluded.achieved_at, report = excluded.report",
+                    "achieved_at = excluded.achieved_at, report = excluded.report, name = excluded.name",
                     {P(period), P(job.account), P(-job.score), P(job.reportedAt), P(job.report)});
                 for (int level = 0; level < kCountLevels; ++level) {
                     auto add = [&](int64_t score, int64_t n) {
@@ -484,8 +506,8 @@ int64_t PostgresStore::PendingCount() {
 std::vector<BoardEntry> PostgresStore::Top(Period period, int64_t week, int count) {
     Lease c(*this);
     Rows r = c->Run(
-        "SELECT b.account, b.neg_score, a.name FROM board b JOIN accounts a ON a.id = b.account "
-        "WHERE b.period = $1 ORDER BY b.neg_score, b.achieved_at, b.account LIMIT $2",
+        "SELECT account, neg_score, name FROM board WHERE period = $1 "
+        "ORDER BY neg_score, achieved_at, account LIMIT $2",
         {P(PeriodKey(period, week)), P(int64_t(count))});
     std::vector<BoardEntry> out;
     for (int i = 0; i < r.count(); ++i) out.push_back({int64_t(i) + 1, r.Int(i, 0), r.Text(i, 2), -r.Int(i, 1)});
