@@ -248,13 +248,16 @@ void HttpApi::Install(httplib::Server& http) {
                {{"period", *period == Period::AllTime ? "all" : "week"}, {"week", week}, {"entries", entries}});
     });
 
-    http.Get("/api/v1/board/me", [this](const httplib::Request& req, httplib::Response& res) {
+    http.Get("/api/v1/board/me", [this, signedIn](const httplib::Request& req, httplib::Response& res) {
         note.route = "board-me";
         auto secret = BearerSecret(req.get_header_value("Authorization"));
         if (!secret) return Refuse(res, 401, "sign in first: send \"Authorization: Bearer <secret>\"");
         auto period = PeriodOf(req);
-        if (!period) return Refuse(res, 400, "\"period\" must be all or week");
         auto around = CountParam(req, "around", 5, 0, kAroundMost);
+        // An unknown secret is told before a bad query, as on every endpoint
+        // that needs an account (looked up apart only on this error path).
+        if ((!period || !around) && !signedIn(req, res)) return;
+        if (!period) return Refuse(res, 400, "\"period\" must be all or week");
         if (!around)
             return Refuse(res, 400, "\"around\" must be a whole number from 0 to " + std::to_string(kAroundMost));
         int64_t week = WeekOf(Now());
