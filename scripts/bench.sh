@@ -249,9 +249,10 @@ except FileNotFoundError:
 if server:
     reads = {(r.get("engine", "sqlite"), r["read"], r["scores"]): r for r in server["reads"]}
     for (engine, read, n), r in sorted(reads.items(), key=lambda kv: (kv[0][2], kv[0][1], kv[0][0])):
-        what = "the top 10" if read == "top" else "own rank and 5 around"
+        what = "the top 10" if read == "top" else "own rank and 5 around, a random player each"
         row(f"server reads on {engine}, {what}, {n:,} scores, 4 cores, wrk 32 connections",
-            f"{r['rps']:,.0f} req/s, p99 {r['p99Ms']:.2f} ms", ">= 20,000 req/s, p99 <= 5 ms",
+            f"{r['rps']:,.0f} req/s, p99 {r['p99Ms']:.2f} ms (load {r.get('load', float('nan')):.1f})",
+            ">= 20,000 req/s, p99 <= 5 ms",
             r["rps"] >= 20000 and r["p99Ms"] <= 5 and r["non2xx"] == 0)
     for engine in ("sqlite", "postgres"):
         if (engine, "me", 10000) in reads and (engine, "me", 1000000) in reads:
@@ -259,7 +260,8 @@ if server:
             growth = small["rps"] / large["rps"]
             row(f"server on {engine}: own-rank read time, 1,000,000 / 10,000 scores", f"{growth:.2f}x",
                 "<= 1.5x (log 1M / log 10k: no faster than logarithmic)", growth <= 1.5)
-    v = server["verification"]
+v = server.get("verification") if server else None
+if v:
     row(f"server: verification of {v['roundSeconds']:.0f} s autopilot rounds, one worker on one core",
         f"{v['roundsPerMinutePerCore']:.0f} rounds/min", ">= 400 rounds/min per core", v["roundsPerMinutePerCore"] >= 400)
     row("server: report to ranked, idle queue (median of 15)", f"{v['reportToRankedP50Ms']:.0f} ms", "<= 1000 ms",

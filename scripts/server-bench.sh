@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # The leaderboard server's figures, as JSON on stdout (and --out FILE):
-# board reads with wrk against 127.0.0.1 at 10,000 and 1,000,000 scores, on
+# board reads with wrk against 127.0.0.1 at 10,000 and 1,000,000 scores (the
+# top 10, and own rank read as a random player of the board each time), on
 # SQLite and on PostgreSQL side by side
-# (requests a second and p99 latency, the server on four cores and wrk on
-# others), verification throughput of two-minute autopilot rounds on one
+# (requests a second and p99 latency, the server on cores 0-3, wrk on 4-7
+# and PostgreSQL on 8-11, each figure with the machine's load average when it
+# was taken), verification throughput of two-minute autopilot rounds on one
 # core, and the time from report to ranked with an idle queue.
 # Uses the release build; scripts/bench.sh runs it and prints the figures
-# beside their goals.
+# beside their goals. SLOWMO_SERVER_BENCH_ENGINES="postgres" measures one
+# engine's reads only; SLOWMO_SERVER_BENCH_VERIFY=0 leaves verification out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out_file=""
@@ -53,11 +56,11 @@ pgport=$(/usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0
 mkdir -p "$work/pg"
 [ "$(id -u)" -eq 0 ] && chown postgres "$work" "$work/pg"
 "${pg[@]}" "$pgbin/initdb" -D "$work/pg/data" -A trust -U slowmo >/dev/null
-"${pg[@]}" "$pgbin/pg_ctl" -D "$work/pg/data" -w -l "$work/pg/log" \
-  -o "-p $pgport -k $work/pg -c listen_addresses='' -c synchronous_commit=on" start >/dev/null
+"${pg[@]}" taskset -c 8-11 "$pgbin/pg_ctl" -D "$work/pg/data" -w -l "$work/pg/log" \
+  -o "-p $pgport -k $work/pg -c listen_addresses='' -c synchronous_commit=on -c shared_buffers=1GB" start >/dev/null
 trap 'stop_server; "${pg[@]}" "$pgbin/pg_ctl" -D "$work/pg/data" -m immediate stop >/dev/null 2>&1; rm -rf "$work"' EXIT
 
-for engine in sqlite postgres; do
+for engine in ${SLOWMO_SERVER_BENCH_ENGINES:-sqlite postgres}; do
 for n in 10000 1000000; do
   dir="$work/board-$engine-$n"
   store=()
@@ -72,36 +75,42 @@ for n in 10000 1000000; do
     /usr/bin/python3 scripts/server-board-fill.py "$dir/board.db" "$n"
   else
     psql -q -h "$work/pg" -p "$pgport" -U slowmo -d "board$n" -v n="$n" -f scripts/server-board-fill.sql >/dev/null
+    # A board in use has its pages in the database's memory (1M scores are
+    # about 860 MB, within shared_buffers); a freshly filled one is read in first.
+    psql -q -h "$work/pg" -p "$pgport" -U slowmo -d "board$n" -c "CREATE EXTENSION pg_prewarm" \
+      -c "SELECT sum(pg_prewarm(c.oid)) FROM pg_class c WHERE c.relkind IN ('r', 'i') AND c.relnamespace = 'public'::regnamespace" >/dev/null
   fi
   start_server "$dir" 0-3 --workers 1 --http-threads 64 "${store[@]}"
-  middle=$(printf '%032x' $((n / 2)))
   for read in top me; do
     if [ "$read" = top ]; then
       url="http://127.0.0.1:$port/api/v1/board?top=10"
       header=()
     else
+      # Each request another player's place, spread over the whole board.
       url="http://127.0.0.1:$port/api/v1/board/me?around=5"
-      header=(-H "Authorization: Bearer $middle")
+      header=(-s scripts/server-bench-players.lua)
     fi
     echo "wrk: $read of $n scores on $engine..." >&2
-    taskset -c 4-7 wrk -t4 -c32 -d"${duration}s" --latency "${header[@]}" "$url" >"$work/wrk-$read-$n.txt"
-    echo "  $(grep -E 'Requests/sec' "$work/wrk-$read-$n.txt")" >&2
-    /usr/bin/python3 - "$work/wrk-$read-$n.txt" "$read" "$n" "$engine" >>"$results" <<'PY'
+    load=$(cut -d' ' -f1 /proc/loadavg)
+    taskset -c 4-7 wrk -t4 -c32 -d"${duration}s" --latency "${header[@]}" "$url" -- "$n" >"$work/wrk-$read-$n.txt"
+    echo "  $(grep -E 'Requests/sec' "$work/wrk-$read-$n.txt"), p99 $(grep -E ' 99%' "$work/wrk-$read-$n.txt"), load $load" >&2
+    /usr/bin/python3 - "$work/wrk-$read-$n.txt" "$read" "$n" "$engine" "$load" >>"$results" <<'PY'
 import json, re, sys
-text, read, n, engine = open(sys.argv[1]).read(), sys.argv[2], int(sys.argv[3]), sys.argv[4]
+text, read, n, engine, load = open(sys.argv[1]).read(), sys.argv[2], int(sys.argv[3]), sys.argv[4], float(sys.argv[5])
 def ms(value, unit):
     return float(value) * {"us": 1e-3, "ms": 1.0, "s": 1e3}[unit]
 rps = float(re.search(r"Requests/sec:\s+([\d.]+)", text).group(1))
 p99 = re.search(r"99%\s+([\d.]+)(us|ms|s)", text)
 errors = re.search(r"Non-2xx or 3xx responses: (\d+)", text)
 print(json.dumps({"kind": "read", "engine": engine, "read": read, "scores": n, "rps": rps, "p99Ms": ms(*p99.groups()),
-                  "non2xx": int(errors.group(1)) if errors else 0}))
+                  "non2xx": int(errors.group(1)) if errors else 0, "load": load}))
 PY
   done
   stop_server
 done
 done
 
+if [ "${SLOWMO_SERVER_BENCH_VERIFY:-1}" != 0 ]; then
 echo "Recording a two-minute autopilot round..." >&2
 "$game" --headless --seed 1 --data-dir "$work/round" >"$work/round.txt"
 recording=$(ls "$work/round/replays/"*.jsonl | head -1)
@@ -147,12 +156,13 @@ print(json.dumps({"kind": "verify", "roundSeconds": game_seconds, "rounds": batc
                   "reportToRankedMaxMs": latencies[-1]}))
 PY
 stop_server
+fi
 
 /usr/bin/python3 - "$results" >"$work/server-bench.json" <<'PY'
 import json, sys
 rows = [json.loads(l) for l in open(sys.argv[1]) if l.strip()]
 print(json.dumps({"reads": [r for r in rows if r["kind"] == "read"],
-                  "verification": next(r for r in rows if r["kind"] == "verify")}, indent=2))
+                  "verification": next((r for r in rows if r["kind"] == "verify"), None)}, indent=2))
 PY
 [ -n "$out_file" ] && cp "$work/server-bench.json" "$out_file"
 cat "$work/server-bench.json"

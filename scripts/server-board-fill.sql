@@ -9,12 +9,14 @@ INSERT INTO accounts(id, secret_hash, name, created_at)
   FROM generate_series(1, :n) i;
 INSERT INTO reports(id, account, score, recording, status, reported_at, verified_at)
   SELECT i, i, (i::bigint * 7919) % (:n * 3 / 4 + 1), '', 'verified', 0, 0 FROM generate_series(1, :n) i;
-INSERT INTO board(period, account, neg_score, achieved_at, report)
-  SELECT p, i, -((i::bigint * 7919) % (:n * 3 / 4 + 1)), extract(epoch FROM now())::bigint - i % 1000, i
+INSERT INTO board(period, account, neg_score, achieved_at, report, name)
+  SELECT p, i, -((i::bigint * 7919) % (:n * 3 / 4 + 1)), extract(epoch FROM now())::bigint - i % 1000, i, 'Player' || i
   FROM generate_series(1, :n) i,
        (VALUES (-1::bigint), (((extract(epoch FROM now())::bigint / 86400) + 3) / 7)) AS periods(p);
 INSERT INTO board_counts SELECT period, l, (-neg_score) >> (8 * l), count(*)
   FROM board, generate_series(0, 3) l GROUP BY period, l, 3;
 SELECT setval('accounts_id_seq', :n), setval('reports_id_seq', :n);
 COMMIT;
-ANALYZE;
+-- As a board in use is: its statistics made and its pages marked visible
+-- for index-only reads.
+VACUUM ANALYZE;

@@ -250,21 +250,28 @@ void HttpApi::Install(httplib::Server& http) {
 
     http.Get("/api/v1/board/me", [this, signedIn](const httplib::Request& req, httplib::Response& res) {
         note.route = "board-me";
-        auto account = signedIn(req, res);
-        if (!account) return;
+        auto secret = BearerSecret(req.get_header_value("Authorization"));
+        if (!secret) return Refuse(res, 401, "sign in first: send \"Authorization: Bearer <secret>\"");
         auto period = PeriodOf(req);
-        if (!period) return Refuse(res, 400, "\"period\" must be all or week");
         auto around = CountParam(req, "around", 5, 0, kAroundMost);
+        // An unknown secret is told before a bad query, as on every endpoint
+        // that needs an account (looked up apart only on this error path).
+        if ((!period || !around) && !signedIn(req, res)) return;
+        if (!period) return Refuse(res, 400, "\"period\" must be all or week");
         if (!around)
             return Refuse(res, 400, "\"around\" must be a whole number from 0 to " + std::to_string(kAroundMost));
         int64_t week = WeekOf(Now());
+        // The most read of all: the account, its place and its reports in one call to the store.
+        OwnBoard own = store_.OwnBoardOf(HashSecret(*secret), *period, week, *around, kRecentReports);
+        if (!own.account) return Refuse(res, 401, "no account has this secret; sign in to make one");
+        note.account = own.account->id;
         json entries = json::array(), mine = nullptr;
-        for (const BoardEntry& e : store_.Around(*period, week, account->id, *around)) {
-            entries.push_back(EntryJson(e, account->id));
-            if (e.account == account->id) mine = EntryJson(e, account->id);
+        for (const BoardEntry& e : own.entries) {
+            entries.push_back(EntryJson(e, own.account->id));
+            if (e.account == own.account->id) mine = EntryJson(e, own.account->id);
         }
         json reports = json::array();
-        for (const ReportState& r : store_.RecentReports(account->id, kRecentReports)) reports.push_back(ReportJson(r));
+        for (const ReportState& r : own.reports) reports.push_back(ReportJson(r));
         Answer(res, 200,
                {{"period", *period == Period::AllTime ? "all" : "week"},
                 {"week", week},

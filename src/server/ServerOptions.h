@@ -9,12 +9,13 @@ namespace server {
 struct ServerOptions {
     int port = 8780;
     std::string address = "127.0.0.1";
-    std::string database;    // a PostgreSQL connection string; empty: SQLite in dataDir
-    std::string dataDir;     // the SQLite store and the verifier's scratch folders
-    std::string gameBinary;  // the game that replays recordings; empty: beside this program
-    std::string siteDir;     // the browser game's built site, served beside the API; empty: none
-    int workers = 0;         // verification workers; 0: one per core
-    int httpThreads = 8;     // requests served at once
+    std::string database;          // a PostgreSQL connection string; empty: SQLite in dataDir
+    std::string dataDir;           // the SQLite store and the verifier's scratch folders
+    std::string gameBinary;        // the game that replays recordings; empty: beside this program
+    std::string siteDir;           // the browser game's built site, served beside the API; empty: none
+    int workers = 0;               // verification workers; 0: one per core
+    int httpThreads = 64;          // requests served at once (a kept-alive connection holds one)
+    int databaseConnections = 16;  // the most PostgreSQL connections of this instance
     int64_t maxBodyBytes = 8 << 20;
     int64_t maxRecordingBytes = 6 << 20;
     int addressPerMinute = 600;  // requests from one address

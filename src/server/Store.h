@@ -42,6 +42,14 @@ struct ReportState {
     std::string reason;  // why it was refused
 };
 
+// What one player reads of the board: the account behind a secret, its
+// place with its neighbours, and its newest reports.
+struct OwnBoard {
+    std::optional<Account> account;  // nothing when no account has the secret
+    std::vector<BoardEntry> entries;
+    std::vector<ReportState> reports;
+};
+
 // A report taken by one verifier.
 struct VerificationJob {
     int64_t report = 0;
@@ -78,6 +86,16 @@ public:
     // The account's entry and up to `radius` entries on each side; empty
     // when the account has no verified score in the period.
     virtual std::vector<BoardEntry> Around(Period period, int64_t week, int64_t account, int radius) = 0;
+    // FindAccount, Around and RecentReports at once; an engine across a
+    // network answers it in one round trip.
+    virtual OwnBoard OwnBoardOf(const SecretHash& hash, Period period, int64_t week, int radius, int recent) {
+        OwnBoard out;
+        out.account = FindAccount(hash);
+        if (!out.account) return out;
+        out.entries = Around(period, week, out.account->id, radius);
+        out.reports = RecentReports(out.account->id, recent);
+        return out;
+    }
 };
 
 }  // namespace server

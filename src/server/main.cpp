@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<server::Store> store;
     try {
         if (!options.database.empty())
-            store = std::make_unique<server::PostgresStore>(options.database);
+            store = std::make_unique<server::PostgresStore>(options.database, options.databaseConnections);
         else
             store = std::make_unique<server::SqliteStore>((fs::path(options.dataDir) / "board.db").string());
     } catch (const server::StoreError& e) {

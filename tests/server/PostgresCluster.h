@@ -45,8 +45,9 @@ public:
             error_ = "initdb failed: " + init.output;
             return;
         }
-        auto start = testsupport::RunCommand(pgctl_ + "-w -l '" + dir_ + "/log' -o \"-p " + std::to_string(port_) +
-                                             " -k " + dir_ + " -c listen_addresses=''\" start");
+        startCommand_ = pgctl_ + "-w -l '" + dir_ + "/log' -o \"-p " + std::to_string(port_) + " -k " + dir_ +
+                        " -c listen_addresses=''\" start";
+        auto start = testsupport::RunCommand(startCommand_);
         if (start.exitCode != 0) {
             error_ = "pg_ctl start failed: " + start.output;
             return;
@@ -63,16 +64,27 @@ public:
     bool running() const { return running_; }
     const std::string& error() const { return error_; }
 
-    // A fresh database of its own, and its connection string.
+    // A fresh database of its own, and its connection string; a test run
+    // again in the same program (--gtest_repeat) gets another one.
     std::string NewDatabase(const std::string& name) {
+        std::string unique = name + "_" + std::to_string(++databases_);
         testsupport::RunCommand(as_ + "/usr/lib/postgresql/15/bin/createdb -h " + dir_ + " -p " +
-                                std::to_string(port_) + " -U slowmo " + name);
-        return "host=" + dir_ + " port=" + std::to_string(port_) + " user=slowmo dbname=" + name;
+                                std::to_string(port_) + " -U slowmo " + unique);
+        return "host=" + dir_ + " port=" + std::to_string(port_) + " user=slowmo dbname=" + unique;
     }
 
     // Stops and starts the server under whoever is connected.
     bool Restart() {
         return testsupport::RunCommand(pgctl_ + "-w -m fast -l '" + dir_ + "/log' restart").exitCode == 0;
+    }
+    // Stops the server (its sessions are ended) and starts it again, apart,
+    // so that a test can keep it down for a while.
+    bool Stop() { return testsupport::RunCommand(pgctl_ + "-w -m fast stop").exitCode == 0; }
+    bool Start() { return testsupport::RunCommand(startCommand_).exitCode == 0; }
+
+    // One query's rows through psql, unaligned: a column per '|', a row a line.
+    std::string Query(const std::string& connection, const std::string& sql) {
+        return testsupport::RunCommand("psql -X -At -d '" + connection + "' -c \"" + sql + "\"").output;
     }
 
 private:
@@ -88,8 +100,9 @@ private:
         return ntohs(a.sin_port);
     }
 
-    std::string dir_, as_, pgctl_, error_;
+    std::string dir_, as_, pgctl_, startCommand_, error_;
     int port_ = 0;
+    int databases_ = 0;
     bool running_ = false;
 };
 

@@ -63,6 +63,9 @@ TEST_F(ServerApi, SignInMakesAnAccountOnceAndKnowsItAgain) {
     EXPECT_FALSE(again.body["created"].get<bool>());
     EXPECT_EQ(server_->Call("GET", "/api/v1/board/me", {}, Secret(101)).status, 401) << "an unknown secret";
     EXPECT_EQ(server_->Call("GET", "/api/v1/board/me").status, 401) << "no secret";
+    EXPECT_EQ(server_->Call("GET", "/api/v1/board/me?period=year", {}, Secret(101)).status, 401)
+        << "an unknown secret is told before a bad query";
+    EXPECT_EQ(server_->Call("GET", "/api/v1/board/me?around=99", {}, secret).status, 400);
     // The secret never reaches the log.
     EXPECT_EQ(server_->Log().find(secret), std::string::npos);
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <random>
 #include <set>
@@ -95,6 +96,49 @@ TEST_P(BothStores, AroundGivesTheRanksOnEachSide) {
               (std::vector<std::pair<int64_t, int64_t>>{{1, 1000}, {2, 900}, {3, 800}}))
         << "the top has no one above";
     EXPECT_TRUE(b.store.Around(Period::AllTime, 0, b.Account(99), 2).empty()) << "no verified score";
+}
+
+// A player's own read: the account of the secret, the same place as Around
+// gives, and the newest reports first; nothing for a secret no account has.
+TEST_P(BothStores, OwnBoardIsTheAccountItsPlaceAndItsNewestReports) {
+    Board b(GetParam());
+    std::vector<int64_t> accounts;
+    for (int i = 0; i < 6; ++i) {
+        accounts.push_back(b.Account(i));
+        b.Verified(accounts.back(), 600 - 100 * i, 100 + i);
+    }
+    // A name given before the first verified score is on the board with it.
+    int64_t late = b.Account(9);
+    b.store.SetName(late, "Bo");
+    b.Verified(late, 50, 300);
+    EXPECT_EQ(b.store.Top(Period::AllTime, 0, 10).back().name, "Bo");
+    EXPECT_EQ(b.store.Around(Period::AllTime, 0, accounts[5], 1).back().name, "Bo");
+
+    int64_t me = accounts[3];
+    b.store.SetName(me, "Ada");
+    int64_t refused = b.store.AddReport(me, 999, "forged", 200);
+    b.store.FinishJob(*b.store.TakeJob(200), false, "never reached", 201);
+    int64_t pending = b.store.AddReport(me, 50, "later", 202);
+
+    OwnBoard own = b.store.OwnBoardOf(HashSecret("secret3"), Period::AllTime, 0, 2, 2);
+    ASSERT_TRUE(own.account);
+    EXPECT_EQ(own.account->id, me);
+    EXPECT_EQ(own.account->name, "Ada");
+    EXPECT_EQ(RanksAndScores(own.entries), RanksAndScores(b.store.Around(Period::AllTime, 0, me, 2)));
+    EXPECT_EQ(RanksAndScores(own.entries),
+              (std::vector<std::pair<int64_t, int64_t>>{{2, 500}, {3, 400}, {4, 300}, {5, 200}, {6, 100}}));
+    EXPECT_EQ(own.entries.at(2).name, "Ada");
+    ASSERT_EQ(own.reports.size(), 2u) << "the newest two of three";
+    EXPECT_EQ(own.reports[0].id, pending);
+    EXPECT_EQ(own.reports[0].status, "pending");
+    EXPECT_EQ(own.reports[1].id, refused);
+    EXPECT_EQ(own.reports[1].reason, "never reached");
+
+    OwnBoard week = b.store.OwnBoardOf(HashSecret("secret3"), Period::Week, WeekOf(0) + 1, 2, 2);
+    ASSERT_TRUE(week.account) << "an account with no score this week is still signed in";
+    EXPECT_TRUE(week.entries.empty());
+    EXPECT_EQ(week.reports.size(), 2u);
+    EXPECT_FALSE(b.store.OwnBoardOf(HashSecret("nobody"), Period::AllTime, 0, 2, 2).account);
 }
 
 // Ranks come from bucket counts at four widths: scores spread over the whole
@@ -206,8 +250,8 @@ TEST(PostgresStore, TwoInstancesShareTheSchemaAndTheQueue) {
     ASSERT_TRUE(servertest::Cluster().running()) << servertest::Cluster().error();
     std::string database = servertest::Cluster().NewDatabase("shared");
     PostgresStore first(database), second(database);
-    EXPECT_EQ(first.SchemaVersion(), 1);
-    EXPECT_EQ(second.SchemaVersion(), 1);
+    EXPECT_EQ(first.SchemaVersion(), 2);
+    EXPECT_EQ(second.SchemaVersion(), 2);
     bool created = false;
     int64_t a = first.SignIn(HashSecret("one"), 0, created).id;
     EXPECT_EQ(second.FindAccount(HashSecret("one"))->id, a);
@@ -228,6 +272,33 @@ TEST(PostgresStore, TwoInstancesShareTheSchemaAndTheQueue) {
     EXPECT_EQ(taken, reports);
     EXPECT_EQ(second.Top(Period::AllTime, 0, 10).size(), 1u) << "one row per account";
     EXPECT_EQ(second.Top(Period::AllTime, 0, 10).at(0).score, 19) << "the best wins";
+}
+
+// More callers than connections: each waits its turn for one of the two,
+// and no call needs a second connection while it holds one (signing in
+// again finds the account on the same connection).
+TEST(PostgresStore, ManyCallersShareAFewConnections) {
+    ASSERT_TRUE(servertest::Cluster().running()) << servertest::Cluster().error();
+    PostgresStore store(servertest::Cluster().NewDatabase("pooled"), 2);
+    std::atomic<int> failures{0};
+    std::vector<std::thread> callers;
+    for (int t = 0; t < 8; ++t)
+        callers.emplace_back([&, t] {
+            for (int i = 0; i < 20; ++i) {
+                try {
+                    bool created = false;
+                    int64_t a = store.SignIn(HashSecret("pool" + std::to_string(t)), 0, created).id;
+                    if (created != (i == 0) ||
+                        store.OwnBoardOf(HashSecret("pool" + std::to_string(t)), Period::AllTime, 0, 1, 1)
+                                .account->id != a)
+                        ++failures;
+                } catch (const StoreError&) {
+                    ++failures;
+                }
+            }
+        });
+    for (auto& c : callers) c.join();
+    EXPECT_EQ(failures, 0);
 }
 
 // The database restarted under the store: calls meanwhile fail with a

@@ -3,8 +3,10 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <optional>
+#include <unordered_map>
 
 #include "server/Week.h"
 
@@ -48,6 +50,89 @@ const char* const kMigrations[] = {
          bucket BIGINT NOT NULL,
          n BIGINT NOT NULL,
          PRIMARY KEY(period, level, bucket));)",
+    // The reads as functions on the database's side: a player's own place
+    // costs one round trip instead of six. Their plans are made once per
+    // connection and never compiled (a plan made for each call's values, or
+    // compiled for its guessed cost, costs more than the call). At each
+    // width the rank counts the buckets above this score's that share its
+    // parent, then the ties reached first; the counts are in their key's
+    // index, so a rank never visits the table.
+    R"(ALTER TABLE board_counts DROP CONSTRAINT board_counts_pkey,
+         ADD PRIMARY KEY(period, level, bucket) INCLUDE(n);
+       -- Each board row carries its player's name, in the rank's index too,
+       -- so that the top and the neighbours are read from the index alone.
+       ALTER TABLE board ADD COLUMN name TEXT NOT NULL DEFAULT '';
+       UPDATE board b SET name = a.name FROM accounts a WHERE a.id = b.account AND a.name <> '';
+       DROP INDEX board_rank;
+       CREATE INDEX board_rank ON board(period, neg_score, achieved_at, account) INCLUDE(name);
+       CREATE FUNCTION board_around(p_period BIGINT, p_account BIGINT, p_radius INT)
+         RETURNS TABLE(a_rank BIGINT, a_account BIGINT, a_name TEXT, a_score BIGINT)
+         LANGUAGE plpgsql STABLE SET plan_cache_mode = force_generic_plan SET jit = off AS $fn$
+       DECLARE
+         v_neg BIGINT;
+         v_at BIGINT;
+         v_name TEXT;
+         v_score BIGINT;
+         v_rank BIGINT;
+       BEGIN
+         SELECT b.neg_score, b.achieved_at, b.name INTO v_neg, v_at, v_name FROM board b
+           WHERE b.period = p_period AND b.account = p_account;
+         IF NOT FOUND THEN
+           RETURN;
+         END IF;
+         v_score := -v_neg;
+         v_rank := 1
+           + coalesce((SELECT sum(c.n) FROM board_counts c WHERE c.period = p_period AND c.level = 0
+                       AND c.bucket > v_score AND c.bucket < (((v_score >> 8) + 1) << 8)), 0)
+           + coalesce((SELECT sum(c.n) FROM board_counts c WHERE c.period = p_period AND c.level = 1
+                       AND c.bucket > (v_score >> 8) AND c.bucket < (((v_score >> 16) + 1) << 8)), 0)
+           + coalesce((SELECT sum(c.n) FROM board_counts c WHERE c.period = p_period AND c.level = 2
+                       AND c.bucket > (v_score >> 16) AND c.bucket < (((v_score >> 24) + 1) << 8)), 0)
+           + coalesce((SELECT sum(c.n) FROM board_counts c WHERE c.period = p_period AND c.level = 3
+                       AND c.bucket > (v_score >> 24)), 0)
+           + (SELECT count(*) FROM board b WHERE b.period = p_period AND b.neg_score = v_neg
+              AND (b.achieved_at, b.account) < (v_at, p_account));
+         -- The players above (places -1, -2, ...), this one (0) and below.
+         RETURN QUERY
+           SELECT v_rank + n.place, n.account, n.name, -n.neg_score
+           FROM (
+             SELECT u.account, u.neg_score, u.name,
+                    -row_number() OVER (ORDER BY u.neg_score DESC, u.achieved_at DESC, u.account DESC) AS place
+             FROM (SELECT b.account, b.neg_score, b.achieved_at, b.name FROM board b
+                   WHERE b.period = p_period AND (b.neg_score, b.achieved_at, b.account) < (v_neg, v_at, p_account)
+                   ORDER BY b.neg_score DESC, b.achieved_at DESC, b.account DESC LIMIT p_radius) u
+             UNION ALL SELECT p_account, v_neg, v_name, 0::BIGINT
+             UNION ALL
+             SELECT d.account, d.neg_score, d.name,
+                    row_number() OVER (ORDER BY d.neg_score, d.achieved_at, d.account)
+             FROM (SELECT b.account, b.neg_score, b.achieved_at, b.name FROM board b
+                   WHERE b.period = p_period AND (b.neg_score, b.achieved_at, b.account) > (v_neg, v_at, p_account)
+                   ORDER BY b.neg_score, b.achieved_at, b.account LIMIT p_radius) d) n;
+       END
+       $fn$;
+       -- The account of a secret's hash (the hash itself, which the caller
+       -- compares in constant time), its place and its newest reports.
+       CREATE FUNCTION own_board(p_hash BYTEA, p_period BIGINT, p_radius INT, p_recent INT)
+         RETURNS TABLE(o_kind TEXT, o_id BIGINT, o_rank BIGINT, o_name TEXT, o_score BIGINT, o_status TEXT,
+                       o_reason TEXT, o_hash BYTEA)
+         LANGUAGE plpgsql STABLE SET plan_cache_mode = force_generic_plan SET jit = off AS $fn$
+       DECLARE
+         v_account BIGINT;
+       BEGIN
+         SELECT a.id, a.name, a.secret_hash INTO o_id, o_name, o_hash FROM accounts a WHERE a.secret_hash = p_hash;
+         IF NOT FOUND THEN
+           RETURN;
+         END IF;
+         v_account := o_id;
+         o_kind := 'account';
+         RETURN NEXT;
+         RETURN QUERY SELECT 'entry'::TEXT, r.a_account, r.a_rank, r.a_name, r.a_score, NULL::TEXT, NULL::TEXT,
+             NULL::BYTEA
+           FROM board_around(p_period, v_account, p_radius) r;
+         RETURN QUERY SELECT 'report'::TEXT, x.id, NULL::BIGINT, NULL::TEXT, x.score, x.status, x.reason, NULL::BYTEA
+           FROM reports x WHERE x.account = v_account ORDER BY x.id DESC LIMIT p_recent;
+       END
+       $fn$;)",
 };
 constexpr int kSchemaVersion = int(std::size(kMigrations));
 constexpr int kCountLevels = 4;
@@ -101,11 +186,21 @@ private:
     PGresult* r_;
 };
 
+// Whether the stored hash in (row, column) is `hash`, compared in constant
+// time: the index found the row, but no timing may tell how near a guess was.
+bool HoldsHash(const Rows& r, int row, int column, const SecretHash& hash) {
+    std::string stored = r.Bytes(row, column);
+    SecretHash storedHash{};
+    if (stored.size() != storedHash.size()) return false;
+    std::copy(stored.begin(), stored.end(), storedHash.begin());
+    return SameHash(storedHash, hash);
+}
+
 }  // namespace
 
 class PostgresStore::Connection {
 public:
-    explicit Connection(const std::string& info) : conn_(PQconnectdb(info.c_str())) {
+    explicit Connection(const std::string& info) : conn_(Connect(info)) {
         // The server's notices ("already exists, skipping") are not for the log.
         PQsetNoticeProcessor(
             conn_, [](void*, const char*) {}, nullptr);
@@ -116,19 +211,32 @@ public:
 
     // Resets a connection the server dropped; throws when it stays down.
     void EnsureUp() {
-        if (PQstatus(conn_) != CONNECTION_OK) PQreset(conn_);
+        if (PQstatus(conn_) != CONNECTION_OK) {
+            // A new session knows none of the old one's prepared statements.
+            prepared_.clear();
+            PQreset(conn_);
+        }
         if (PQstatus(conn_) != CONNECTION_OK)
             throw StoreError(std::string("the database cannot be reached: ") + FirstLine(PQerrorMessage(conn_)));
     }
 
-    // Several statements without parameters (the schema's steps).
-    void RunScript(const char* sql) {
+    // Statements without parameters, never prepared: the schema's steps and
+    // a transaction's ends (a prepare inside a failed transaction fails too).
+    void Execute(const char* sql) {
         EnsureUp();
         Check(Rows(PQexec(conn_, sql)));
     }
 
-    Rows Run(const char* sql, const std::vector<Param>& params = {}) {
+    // One statement with bound parameters, prepared on this connection the
+    // first time it is run, so that later runs skip parsing and planning.
+    Rows Run(const std::string& sql, const std::vector<Param>& params = {}) {
         EnsureUp();
+        auto prepared = prepared_.find(sql);
+        if (prepared == prepared_.end()) {
+            std::string name = "s" + std::to_string(prepared_.size());
+            Check(Rows(PQprepare(conn_, name.c_str(), sql.c_str(), int(params.size()), nullptr)));
+            prepared = prepared_.emplace(sql, std::move(name)).first;
+        }
         std::vector<const char*> values;
         std::vector<int> lengths, formats;
         for (const Param& p : params) {
@@ -136,8 +244,8 @@ public:
             lengths.push_back(int(p.value.size()));
             formats.push_back(p.binary ? 1 : 0);
         }
-        return Check(Rows(
-            PQexecParams(conn_, sql, int(params.size()), nullptr, values.data(), lengths.data(), formats.data(), 0)));
+        return Check(Rows(PQexecPrepared(conn_, prepared->second.c_str(), int(params.size()), values.data(),
+                                         lengths.data(), formats.data(), 0)));
     }
 
 private:
@@ -154,38 +262,64 @@ private:
         return rows;
     }
 
+    // A database that does not answer is given up after a few seconds
+    // rather than the system's TCP timeout (a connect_timeout in `info` wins).
+    static PGconn* Connect(const std::string& info) {
+        const char* keys[] = {"connect_timeout", "dbname", nullptr};
+        const char* values[] = {"5", info.c_str(), nullptr};
+        return PQconnectdbParams(keys, values, 1);
+    }
+
     static std::string FirstLine(const char* text) {
         std::string s = text ? text : "";
         return s.substr(0, s.find('\n'));
     }
     PGconn* conn_;
+    std::unordered_map<std::string, std::string> prepared_;  // SQL to its statement's name
 };
 
-// A pooled connection for one call; a connection that failed is dropped.
+// A pooled connection for one call, given back at its end. A call never
+// takes a second one while it holds one, so a full pool cannot deadlock.
 class PostgresStore::Lease {
 public:
     explicit Lease(PostgresStore& store) : store_(store) {
-        std::lock_guard lock(store.mutex_);
+        std::unique_lock lock(store.mutex_);
+        bool free = store.returned_.wait_for(lock, std::chrono::seconds(kLeaseWaitSeconds),
+                                             [&] { return !store.idle_.empty() || store.open_ < store.most_; });
+        if (!free)
+            throw StoreError("all " + std::to_string(store.most_) + " database connections stayed busy for " +
+                             std::to_string(kLeaseWaitSeconds) + " s");
         if (!store.idle_.empty()) {
             connection_ = std::move(store.idle_.back());
             store.idle_.pop_back();
+            return;
         }
-        if (!connection_) connection_ = std::make_unique<Connection>(store.connection_);
+        ++store.open_;
+        lock.unlock();
+        // Made outside the lock: a slow database must not hold up the calls
+        // that have a connection already.
+        connection_ = std::make_unique<Connection>(store.connection_);
     }
     ~Lease() {
-        std::lock_guard lock(store_.mutex_);
-        store_.idle_.push_back(std::move(connection_));
+        {
+            std::lock_guard lock(store_.mutex_);
+            store_.idle_.push_back(std::move(connection_));
+        }
+        store_.returned_.notify_one();
     }
     Lease(const Lease&) = delete;
     Lease& operator=(const Lease&) = delete;
     Connection* operator->() { return connection_.get(); }
+    Connection& operator*() { return *connection_; }
 
 private:
+    static constexpr int kLeaseWaitSeconds = 5;
     PostgresStore& store_;
     std::unique_ptr<Connection> connection_;
 };
 
-PostgresStore::PostgresStore(std::string connection) : connection_(std::move(connection)) {
+PostgresStore::PostgresStore(std::string connection, int connections)
+    : connection_(std::move(connection)), most_(std::max(1, connections)) {
     Migrate();
 }
 
@@ -193,18 +327,18 @@ PostgresStore::~PostgresStore() = default;
 
 void PostgresStore::Migrate() {
     Lease c(*this);
-    c->Run("BEGIN");
+    c->Execute("BEGIN");
     try {
-        c->Run((std::string("SELECT pg_advisory_xact_lock(") + kMigrationLock + ")").c_str());
+        c->Run(std::string("SELECT pg_advisory_xact_lock(") + kMigrationLock + ")");
         c->Run("CREATE TABLE IF NOT EXISTS schema_migrations(version INT PRIMARY KEY, applied_at BIGINT NOT NULL)");
         Rows v = c->Run("SELECT coalesce(max(version), 0) FROM schema_migrations");
         for (int version = int(v.Int(0, 0)); version < kSchemaVersion; ++version) {
-            c->RunScript(kMigrations[version]);
+            c->Execute(kMigrations[version]);
             c->Run("INSERT INTO schema_migrations VALUES($1, extract(epoch FROM now())::bigint)", {P(version + 1)});
         }
-        c->Run("COMMIT");
+        c->Execute("COMMIT");
     } catch (...) {
-        c->Run("ROLLBACK");
+        c->Execute("ROLLBACK");
         throw;
     }
 }
@@ -224,6 +358,12 @@ bool PostgresStore::Reachable() {
     }
 }
 
+namespace {
+
+std::optional<Account> AccountOf(PostgresStore::Connection& c, const SecretHash& hash);
+
+}  // namespace
+
 Account PostgresStore::SignIn(const SecretHash& hash, int64_t now, bool& created) {
     Lease c(*this);
     Rows made = c->Run(
@@ -232,27 +372,44 @@ Account PostgresStore::SignIn(const SecretHash& hash, int64_t now, bool& created
         {Bytes(hash.data(), hash.size()), P(now)});
     created = made.count() == 1;
     if (created) return Account{made.Int(0, 0), made.Text(0, 1)};
-    auto found = FindAccount(hash);
+    auto found = AccountOf(*c, hash);
     if (!found) throw StoreError("an account just made cannot be read back");
     return *found;
 }
 
 std::optional<Account> PostgresStore::FindAccount(const SecretHash& hash) {
     Lease c(*this);
-    Rows r = c->Run("SELECT id, name, secret_hash FROM accounts WHERE secret_hash = $1",
-                    {Bytes(hash.data(), hash.size())});
+    return AccountOf(*c, hash);
+}
+
+namespace {
+
+std::optional<Account> AccountOf(PostgresStore::Connection& c, const SecretHash& hash) {
+    Rows r = c.Run("SELECT id, name, secret_hash FROM accounts WHERE secret_hash = $1",
+                   {Bytes(hash.data(), hash.size())});
     if (r.count() == 0) return std::nullopt;
-    std::string stored = r.Bytes(0, 2);
-    SecretHash storedHash{};
-    if (stored.size() != storedHash.size()) return std::nullopt;
-    std::copy(stored.begin(), stored.end(), storedHash.begin());
-    if (!SameHash(storedHash, hash)) return std::nullopt;
+    if (!HoldsHash(r, 0, 2, hash)) return std::nullopt;
     return Account{r.Int(0, 0), r.Text(0, 1)};
 }
 
+}  // namespace
+
 void PostgresStore::SetName(int64_t account, const std::string& name) {
     Lease c(*this);
-    c->Run("UPDATE accounts SET name = $1 WHERE id = $2", {P(name), P(account)});
+    c->Execute("BEGIN");
+    try {
+        // Under the account's lock, as a verdict's board rows are: a row
+        // made meanwhile cannot keep the old name.
+        c->Run("SELECT pg_advisory_xact_lock(1, $1::int)", {P(account % 2147483647)});
+        c->Run("UPDATE accounts SET name = $1 WHERE id = $2", {P(name), P(account)});
+        c->Run("UPDATE board SET name = $1 WHERE account = $2", {P(name), P(account)});
+        c->Execute("COMMIT");
+    } catch (...) {
+        try {
+            c->Execute("ROLLBACK");
+        } catch (const StoreError&) {}
+        throw;
+    }
 }
 
 int64_t PostgresStore::AddReport(int64_t account, int64_t score, const std::string& recording, int64_t now) {
@@ -296,7 +453,7 @@ std::optional<VerificationJob> PostgresStore::TakeJob(int64_t now) {
 
 void PostgresStore::FinishJob(const VerificationJob& job, bool verified, const std::string& reason, int64_t now) {
     Lease c(*this);
-    c->Run("BEGIN");
+    c->Execute("BEGIN");
     try {
         c->Run("UPDATE reports SET status = $1, reason = $2, verified_at = $3 WHERE id = $4",
                {P(verified ? "verified" : "refused"), P(reason), P(now), P(job.report)});
@@ -310,9 +467,10 @@ void PostgresStore::FinishJob(const VerificationJob& job, bool verified, const s
                 if (before.count() == 1) old = before.Int(0, 0);
                 if (old && *old >= job.score) continue;
                 c->Run(
-                    "INSERT INTO board(period, account, neg_score, achieved_at, report) VALUES($1, $2, $3, $4, $5) "
+                    "INSERT INTO board(period, account, neg_score, achieved_at, report, name) "
+                    "VALUES($1, $2, $3, $4, $5, (SELECT name FROM accounts WHERE id = $2)) "
                     "ON CONFLICT(period, account) DO UPDATE SET neg_score = excluded.neg_score, "
-                    "achieved_at = excluded.achieved_at, report = excluded.report",
+                    "achieved_at = excluded.achieved_at, report = excluded.report, name = excluded.name",
                     {P(period), P(job.account), P(-job.score), P(job.reportedAt), P(job.report)});
                 for (int level = 0; level < kCountLevels; ++level) {
                     auto add = [&](int64_t score, int64_t n) {
@@ -326,10 +484,10 @@ void PostgresStore::FinishJob(const VerificationJob& job, bool verified, const s
                 }
             }
         }
-        c->Run("COMMIT");
+        c->Execute("COMMIT");
     } catch (...) {
         try {
-            c->Run("ROLLBACK");
+            c->Execute("ROLLBACK");
         } catch (const StoreError&) {}
         throw;
     }
@@ -348,8 +506,8 @@ int64_t PostgresStore::PendingCount() {
 std::vector<BoardEntry> PostgresStore::Top(Period period, int64_t week, int count) {
     Lease c(*this);
     Rows r = c->Run(
-        "SELECT b.account, b.neg_score, a.name FROM board b JOIN accounts a ON a.id = b.account "
-        "WHERE b.period = $1 ORDER BY b.neg_score, b.achieved_at, b.account LIMIT $2",
+        "SELECT account, neg_score, name FROM board WHERE period = $1 "
+        "ORDER BY neg_score, achieved_at, account LIMIT $2",
         {P(PeriodKey(period, week)), P(int64_t(count))});
     std::vector<BoardEntry> out;
     for (int i = 0; i < r.count(); ++i) out.push_back({int64_t(i) + 1, r.Int(i, 0), r.Text(i, 2), -r.Int(i, 1)});
@@ -358,48 +516,31 @@ std::vector<BoardEntry> PostgresStore::Top(Period period, int64_t week, int coun
 
 std::vector<BoardEntry> PostgresStore::Around(Period period, int64_t week, int64_t account, int radius) {
     Lease c(*this);
-    int64_t key = PeriodKey(period, week);
-    Rows mine = c->Run(
-        "SELECT b.account, b.neg_score, a.name, b.achieved_at FROM board b JOIN accounts a ON a.id = b.account "
-        "WHERE b.period = $1 AND b.account = $2",
-        {P(key), P(account)});
-    if (mine.count() == 0) return {};
-    int64_t negScore = mine.Int(0, 1), at = mine.Int(0, 3), score = -negScore;
-    // The rank in one round trip: at each width the buckets above this
-    // score's that share its parent, and the ties reached first.
-    std::vector<Param> rankParams = {P(key), P(negScore), P(at), P(account)};
-    for (int level = 0; level < kCountLevels; ++level) {
-        int64_t bucket = score >> (8 * level), parentEnd = ((bucket >> 8) + 1) << 8;
-        rankParams.push_back(P(bucket));
-        rankParams.push_back(P(level + 1 < kCountLevels ? parentEnd : INT64_MAX));
-    }
-    int64_t rank = c->Run(
-                        "SELECT 1 + (SELECT coalesce(sum(n), 0) FROM board_counts WHERE period = $1 AND ("
-                        "(level = 0 AND bucket > $5 AND bucket < $6) OR (level = 1 AND bucket > $7 AND bucket < $8) "
-                        "OR (level = 2 AND bucket > $9 AND bucket < $10) "
-                        "OR (level = 3 AND bucket > $11 AND bucket < $12)))::bigint "
-                        "+ (SELECT count(*) FROM board WHERE period = $1 AND neg_score = $2 "
-                        "AND (achieved_at, account) < ($3, $4))",
-                        rankParams)
-                       .Int(0, 0);
-    std::vector<Param> place = {P(key), P(negScore), P(at), P(account)};
-    place.push_back(P(int64_t(radius)));
-    Rows above = c->Run(
-        "SELECT b.account, b.neg_score, a.name FROM board b JOIN accounts a ON a.id = b.account "
-        "WHERE b.period = $1 AND (b.neg_score, b.achieved_at, b.account) < ($2, $3, $4) "
-        "ORDER BY b.neg_score DESC, b.achieved_at DESC, b.account DESC LIMIT $5",
-        place);
+    Rows r = c->Run("SELECT * FROM board_around($1, $2, $3) ORDER BY 1",
+                    {P(PeriodKey(period, week)), P(account), P(int64_t(radius))});
     std::vector<BoardEntry> out;
-    for (int i = above.count() - 1; i >= 0; --i)
-        out.push_back({rank - int64_t(i) - 1, above.Int(i, 0), above.Text(i, 2), -above.Int(i, 1)});
-    out.push_back({rank, account, mine.Text(0, 2), score});
-    Rows below = c->Run(
-        "SELECT b.account, b.neg_score, a.name FROM board b JOIN accounts a ON a.id = b.account "
-        "WHERE b.period = $1 AND (b.neg_score, b.achieved_at, b.account) > ($2, $3, $4) "
-        "ORDER BY b.neg_score, b.achieved_at, b.account LIMIT $5",
-        place);
-    for (int i = 0; i < below.count(); ++i)
-        out.push_back({rank + int64_t(i) + 1, below.Int(i, 0), below.Text(i, 2), -below.Int(i, 1)});
+    for (int i = 0; i < r.count(); ++i) out.push_back({r.Int(i, 0), r.Int(i, 1), r.Text(i, 2), r.Int(i, 3)});
+    return out;
+}
+
+OwnBoard PostgresStore::OwnBoardOf(const SecretHash& hash, Period period, int64_t week, int radius, int recent) {
+    Lease c(*this);
+    Rows r = c->Run("SELECT * FROM own_board($1, $2, $3, $4)",
+                    {Bytes(hash.data(), hash.size()), P(PeriodKey(period, week)), P(int64_t(radius)),
+                     P(int64_t(recent))});
+    OwnBoard out;
+    if (r.count() == 0 || r.Text(0, 0) != "account") return out;
+    if (!HoldsHash(r, 0, 7, hash)) return out;
+    int64_t account = r.Int(0, 1);
+    out.account = Account{account, r.Text(0, 3)};
+    for (int i = 1; i < r.count(); ++i) {
+        if (r.Text(i, 0) == "entry")
+            out.entries.push_back({r.Int(i, 2), r.Int(i, 1), r.Text(i, 3), r.Int(i, 4)});
+        else
+            out.reports.push_back({r.Int(i, 1), account, r.Int(i, 4), r.Text(i, 5), r.Text(i, 6)});
+    }
+    std::sort(out.entries.begin(), out.entries.end(),
+              [](const BoardEntry& x, const BoardEntry& y) { return x.rank < y.rank; });
     return out;
 }
 

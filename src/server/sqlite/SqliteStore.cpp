@@ -124,7 +124,10 @@ std::unique_ptr<SqliteConnection> SqliteStore::OpenConnection() {
     auto connection = std::make_unique<SqliteConnection>(db);
     sqlite3_busy_timeout(db, 5000);
     // Full sync: an acknowledged report survives a power cut, not only a crash.
-    SqliteExec(db, "PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON");
+    // Reads come straight from the system's cache of the file (mapped, up to
+    // 1 GiB) rather than each connection's own copies of its pages: a board
+    // of a million players is read all over. Writes still go through the log.
+    SqliteExec(db, "PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON; PRAGMA mmap_size=1073741824");
     return connection;
 }
 

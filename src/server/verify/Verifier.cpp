@@ -1,5 +1,7 @@
 #include "server/verify/Verifier.h"
 
+#include <sys/statvfs.h>
+
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -46,6 +48,13 @@ std::vector<std::string> ChildEnvironment(const std::string& home) {
 
 int64_t Now() {
     return int64_t(std::time(nullptr));
+}
+
+// Room left for an unprivileged writer on the filesystem of `path`.
+int64_t FreeBytes(const fs::path& path) {
+    struct statvfs v {};
+    if (statvfs(path.c_str(), &v) != 0) return 0;
+    return int64_t(v.f_bavail) * int64_t(v.f_frsize);
 }
 
 }  // namespace
@@ -108,13 +117,41 @@ void Verifier::Stop() {
     workers_.clear();
 }
 
+void Verifier::Pause() {
+    std::unique_lock lock(mutex_);
+    wake_.wait_for(lock, std::chrono::seconds(1), [&] { return stopping_.load(); });
+}
+
+void Verifier::PutBack(int64_t report, std::vector<int64_t>& unreturned) {
+    try {
+        store_.ReturnJob(report);
+    } catch (const StoreError& e) {
+        log_("verifier: report " + std::to_string(report) + " cannot go back to the queue yet: " + e.what());
+        unreturned.push_back(report);
+    }
+}
+
 void Verifier::Work(int index) {
+    // Jobs this worker took and could neither finish nor give back (the
+    // store was down): given back as soon as it is up, not left taken.
+    std::vector<int64_t> unreturned;
     while (!stopping_) {
+        if (!unreturned.empty()) {
+            std::vector<int64_t> again;
+            for (int64_t report : unreturned) PutBack(report, again);
+            unreturned = std::move(again);
+            if (!unreturned.empty()) {
+                Pause();
+                continue;
+            }
+        }
         std::optional<VerificationJob> job;
         try {
             job = store_.TakeJob(Now());
         } catch (const StoreError& e) {
             log_("verifier " + std::to_string(index) + ": the store cannot give a job: " + e.what());
+            Pause();
+            continue;
         }
         if (!job) {
             // Idle until a report comes, and look again now and then: a job
@@ -127,14 +164,17 @@ void Verifier::Work(int index) {
         auto start = std::chrono::steady_clock::now();
         Verdict verdict = Verify(*job);
         double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        if (verdict.putBack) {
+            log_("verifier: report " + std::to_string(job->report) + " put back in the queue: " + verdict.reason);
+            PutBack(job->report, unreturned);
+            Pause();
+            continue;
+        }
         try {
             store_.FinishJob(*job, verdict.verified, verdict.reason, Now());
         } catch (const StoreError& e) {
-            // Left taken: the next start (or ReturnJob below) queues it again.
             log_("verifier: report " + std::to_string(job->report) + " could not be stored: " + e.what());
-            try {
-                store_.ReturnJob(job->report);
-            } catch (const StoreError&) {}
+            PutBack(job->report, unreturned);
             continue;
         }
         metrics_.CountVerification(verdict.verified, ms);
@@ -160,27 +200,39 @@ Verdict Verifier::Verify(const VerificationJob& job) const {
     if (std::string why = StartStoreRefusal(store); !why.empty()) return refuse(why);
 
     fs::path dir = fs::path(settings_.scratchDir) / ("report-" + std::to_string(job.report));
+    auto putBack = [&](std::string why) {
+        verdict.putBack = true;
+        verdict.reason = std::move(why);
+        return verdict;
+    };
     std::error_code ec;
     fs::remove_all(dir, ec);
     fs::create_directories(dir / "data", ec);
     {
         std::ofstream out(dir / "recording.jsonl", std::ios::binary);
         out.write(job.recording.data(), std::streamsize(job.recording.size()));
+        out.close();
         if (!out) {
             fs::remove_all(dir, ec);
-            return refuse("the verifier could not write the recording to its scratch folder");
+            return putBack("the recording cannot be written to the scratch folder (is its disk full?)");
         }
     }
     ChildOutcome run = RunChild({settings_.gameBinary, "--headless", "--replay", "recording.jsonl", "--frames",
                                  std::to_string(settings_.frameLimit), "--data-dir", "data"},
                                 ChildEnvironment(dir.string()), dir.string(), (dir / "output.txt").string(),
                                 settings_.limits);
+    // A replay that had less room than it may write could have failed for
+    // want of room alone: that proves nothing about the run.
+    bool cramped = FreeBytes(dir) < settings_.limits.fileBytes;
     fs::remove_all(dir, ec);
-    if (std::string why = DescribeFailure(run, settings_.limits); !why.empty()) {
+    std::string failure = DescribeFailure(run, settings_.limits);
+    verdict.bestRound = failure.empty() ? BestRoundScore(run.output) : -1;
+    if ((!failure.empty() || verdict.bestRound < job.score) && cramped)
+        return putBack("the scratch folder's disk is (nearly) full");
+    if (!failure.empty()) {
         std::string complaint = ReplayComplaint(run.output);
-        return refuse(complaint.empty() ? why : why + ": " + complaint);
+        return refuse(complaint.empty() ? failure : failure + ": " + complaint);
     }
-    verdict.bestRound = BestRoundScore(run.output);
     if (verdict.bestRound < job.score)
         return refuse("no round of the replay reaches the score " + std::to_string(job.score) +
                       (verdict.bestRound < 0 ? " (the replay plays no round)"

@@ -28,7 +28,10 @@ struct VerifierSettings {
 
 struct Verdict {
     bool verified = false;
-    std::string reason;  // why it was refused
+    // No verdict: the scratch folder had no room, so the replay proved
+    // nothing either way; the job goes back to the queue.
+    bool putBack = false;
+    std::string reason;  // why it was refused, or put back
     int64_t bestRound = -1;
 };
 
@@ -56,6 +59,11 @@ public:
 
 private:
     void Work(int index);
+    // Returns a job to the queue; one the store cannot take back now is
+    // kept in `unreturned` and tried again before the next job.
+    void PutBack(int64_t report, std::vector<int64_t>& unreturned);
+    // Waits up to a second, or less when stopping.
+    void Pause();
 
     Store& store_;
     VerifierSettings settings_;
