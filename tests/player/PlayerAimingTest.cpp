@@ -82,7 +82,9 @@ TEST(PlayerAiming, TheGunFacingAndLaserShowWhereTheNextShotGoes) {
             for (int i = 0; i < 60 && s.bullets.size() == before; ++i) s.Frame();
             auto* bullet = s.bullets.size() > before ? s.bullets.back().object.get() : nullptr;
             EXPECT_NE(bullet, nullptr);
-            if (bullet) EXPECT_LT(Apart(DegreesOf(bullet->Get<engine::RigidBody>()->pendingForce()), c.degrees), 2);
+            if (bullet) {
+                EXPECT_LT(Apart(DegreesOf(bullet->Get<engine::RigidBody>()->pendingForce()), c.degrees), 2);
+            }
             EXPECT_NEAR(s.controller->gunAngle, c.degrees, 1e-3f);
         }
     }
