@@ -268,8 +268,7 @@ TEST_F(ServerApi, ARecordingSentAgainIsTheSameReportReplayedOnce) {
     EXPECT_EQ(replays(copyId), 1u);
     std::set<int64_t> listed;
     Answer me = server_->Call("GET", "/api/v1/board/me", {}, secret);
-    for (const json& r : me.body["reports"])
-        listed.insert(r["report"].get<int64_t>());
+    for (const json& r : me.body["reports"]) listed.insert(r["report"].get<int64_t>());
     EXPECT_EQ(listed, (std::set<int64_t>{id, refusedId, copyId})) << "one report each: " << me.body.dump();
 }
 

@@ -125,7 +125,8 @@ TEST(ServerOutage, PostgresRestartedUnderLoad) {
                 int64_t score = nextScore--;
                 for (int call = 0; call < 3; ++call) {
                     auto start = std::chrono::steady_clock::now();
-                    Answer a = call == 0   ? server.Report(secret, score, CopyOfRun(round.recording, int(round.score - score)))
+                    Answer a = call == 0
+                                   ? server.Report(secret, score, CopyOfRun(round.recording, int(round.score - score)))
                                : call == 1 ? server.Call("GET", "/api/v1/board/me?around=2", {}, secret)
                                            : server.Call("GET", "/api/v1/board?top=5");
                     double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)

@@ -354,9 +354,10 @@ TEST_P(BothStores, TheMigrationHashesTheReportsKeptBeforeAndKeepsEveryOne) {
     } else {
         ASSERT_TRUE(servertest::Cluster().running()) << servertest::Cluster().error();
         std::string database = servertest::Cluster().NewDatabase("old");
-        std::string made = servertest::Cluster().Query(
-            database, kOldSchema[1] + OldRows("BYTEA") +
-                          "SELECT setval('accounts_id_seq', 2); SELECT setval('reports_id_seq', 5);");
+        std::string made = servertest::Cluster()
+                               .Query(database,
+                                      kOldSchema[1] + OldRows("BYTEA") +
+                                          "SELECT setval('accounts_id_seq', 2); SELECT setval('reports_id_seq', 5);");
         auto postgres = std::make_unique<PostgresStore>(database);
         version = postgres->SchemaVersion();
         store = std::move(postgres);
@@ -364,7 +365,7 @@ TEST_P(BothStores, TheMigrationHashesTheReportsKeptBeforeAndKeepsEveryOne) {
     }
     EXPECT_EQ(version, 3);
     const std::tuple<int64_t, int64_t, int64_t, const char*> kept[] = {
-        {1, 1, 100, "verified"}, {2, 1, 40, "refused"}, {3, 1, 100, "verified"},
+        {1, 1, 100, "verified"}, {2, 1, 40, "refused"},  {3, 1, 100, "verified"},
         {4, 2, 100, "pending"},  {5, 1, 100, "pending"},
     };
     for (const auto& [id, account, score, status] : kept) {

@@ -433,8 +433,7 @@ AddedReport PostgresStore::AddReport(int64_t account, int64_t score, const std::
             "INSERT INTO reports(account, score, recording, recording_sha256, status, reported_at) "
             "VALUES($1, $2, $3, $4, 'pending', $5) ON CONFLICT(account, recording_sha256) DO NOTHING "
             "RETURNING id, account, score, status, reason",
-            {P(account), P(score), Bytes(recording.data(), recording.size()), Bytes(hash.data(), hash.size()),
-             P(now)});
+            {P(account), P(score), Bytes(recording.data(), recording.size()), Bytes(hash.data(), hash.size()), P(now)});
         AddedReport out;
         out.added = made.count() == 1;
         Rows found = out.added ? std::move(made)

@@ -96,8 +96,8 @@ private:
 // sha256(blob) for the migrations, which hash the recordings kept before.
 void Sha256Function(sqlite3_context* context, int, sqlite3_value** args) {
     const void* bytes = sqlite3_value_blob(args[0]);
-    RecordingHash hash =
-        HashRecording(std::string_view(static_cast<const char*>(bytes), size_t(sqlite3_value_bytes(args[0]))));
+    RecordingHash hash = HashRecording(
+        std::string_view(static_cast<const char*>(bytes), size_t(sqlite3_value_bytes(args[0]))));
     sqlite3_result_blob(context, hash.data(), int(hash.size()), SQLITE_TRANSIENT);
 }
 
