@@ -133,11 +133,15 @@ def call(path, body=None, method=None):
 call("/sign-in", {"secret": secret})
 def status(report):
     return call(f"/reports/{report}")["status"]
+# The same run sent again would be the same report, answered without a
+# replay: each report is a copy in other bytes (blank lines at its end).
+def copy(n):
+    return recording + "\n" * n
 # From report to ranked, one at a time on an idle queue.
 latencies = []
-for _ in range(15):
+for n in range(15):
     start = time.monotonic()
-    report = call("/scores", {"score": score, "recording": recording})["report"]
+    report = call("/scores", {"score": score, "recording": copy(n)})["report"]
     while status(report) in ("pending", "verifying"):
         time.sleep(0.002)
     latencies.append((time.monotonic() - start) * 1000)
@@ -146,7 +150,7 @@ latencies.sort()
 # Throughput: a batch queued at once, one worker on one core.
 batch = 60
 start = time.monotonic()
-reports = [call("/scores", {"score": score, "recording": recording})["report"] for _ in range(batch)]
+reports = [call("/scores", {"score": score, "recording": copy(100 + n)})["report"] for n in range(batch)]
 while status(reports[-1]) in ("pending", "verifying") or call("/metrics")["queue"]["pending"] > 0:
     time.sleep(0.01)
 seconds = time.monotonic() - start

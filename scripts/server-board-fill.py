@@ -21,9 +21,9 @@ with db:
     # Scores spread with ties: about 1 in 4 shares its score with another.
     score = lambda i: (i * 7919) % (count * 3 // 4 + 1)
     db.executemany(
-        "INSERT INTO reports(id, account, score, recording, status, reported_at, verified_at) "
-        "VALUES(?, ?, ?, x'', 'verified', ?, ?)",
-        ((i, i, score(i), now, now) for i in range(1, count + 1)))
+        "INSERT INTO reports(id, account, score, recording, recording_sha256, status, reported_at, verified_at) "
+        "VALUES(?, ?, ?, x'', ?, 'verified', ?, ?)",
+        ((i, i, score(i), hashlib.sha256(b"").digest(), now, now) for i in range(1, count + 1)))
     for period in (-1, week):
         db.executemany(
             "INSERT INTO board(period, account, neg_score, achieved_at, report) VALUES(?, ?, ?, ?, ?)",

@@ -7,8 +7,8 @@ BEGIN;
 INSERT INTO accounts(id, secret_hash, name, created_at)
   SELECT i, sha256(convert_to(lpad(to_hex(i), 32, '0'), 'UTF8')), 'Player' || i, extract(epoch FROM now())::bigint
   FROM generate_series(1, :n) i;
-INSERT INTO reports(id, account, score, recording, status, reported_at, verified_at)
-  SELECT i, i, (i::bigint * 7919) % (:n * 3 / 4 + 1), '', 'verified', 0, 0 FROM generate_series(1, :n) i;
+INSERT INTO reports(id, account, score, recording, recording_sha256, status, reported_at, verified_at)
+  SELECT i, i, (i::bigint * 7919) % (:n * 3 / 4 + 1), '', sha256(''), 'verified', 0, 0 FROM generate_series(1, :n) i;
 INSERT INTO board(period, account, neg_score, achieved_at, report, name)
   SELECT p, i, -((i::bigint * 7919) % (:n * 3 / 4 + 1)), extract(epoch FROM now())::bigint - i % 1000, i, 'Player' || i
   FROM generate_series(1, :n) i,

@@ -219,10 +219,15 @@ void HttpApi::Install(httplib::Server& http) {
             return Refuse(res, 429, "too many reports from this account; try again in " + std::to_string(wait) + " s");
         }
         // Committed before the answer: a report the client saw accepted is kept.
-        int64_t id = store_.AddReport(account->id, parsed.value->score, parsed.value->recording, Now());
-        verifier_.Notify();
-        res.set_header("Location", "/api/v1/reports/" + std::to_string(id));
-        Answer(res, 202, {{"report", id}, {"score", parsed.value->score}, {"status", "pending"}});
+        // A recording this account sent before (every start of the game sends
+        // the best run again, and a 503 may have hidden a commit) is answered
+        // as that report stands, and is not replayed again.
+        AddedReport kept = store_.AddReport(account->id, parsed.value->score, parsed.value->recording, Now());
+        if (kept.added) verifier_.Notify();
+        res.set_header("Location", "/api/v1/reports/" + std::to_string(kept.report.id));
+        json body = ReportJson(kept.report);
+        if (!kept.added) body["repeated"] = true;
+        Answer(res, 202, body);
     });
 
     http.Get(R"(/api/v1/reports/(\d{1,18}))", [this, signedIn](const httplib::Request& req, httplib::Response& res) {

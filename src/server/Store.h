@@ -50,6 +50,13 @@ struct OwnBoard {
     std::vector<ReportState> reports;
 };
 
+// What AddReport found: the account's report of that recording, as it
+// stands, and whether this call made it.
+struct AddedReport {
+    ReportState report;
+    bool added = false;  // false: the account had reported the same recording before
+};
+
 // A report taken by one verifier.
 struct VerificationJob {
     int64_t report = 0;
@@ -69,7 +76,10 @@ public:
     virtual std::optional<Account> FindAccount(const SecretHash& hash) = 0;
     virtual void SetName(int64_t account, const std::string& name) = 0;
 
-    virtual int64_t AddReport(int64_t account, int64_t score, const std::string& recording, int64_t now) = 0;
+    // A new pending report, unless the account has reported the same
+    // recording (its bytes' SHA-256) before: then that report, unchanged, and
+    // nothing is queued. Both in one transaction, so that two at once make one.
+    virtual AddedReport AddReport(int64_t account, int64_t score, const std::string& recording, int64_t now) = 0;
     virtual std::optional<ReportState> Report(int64_t report) = 0;
     virtual std::vector<ReportState> RecentReports(int64_t account, int count) = 0;
 

@@ -41,6 +41,12 @@ std::vector<Stage> Follow(targets::HighScoreReport& report, double seconds = 20)
     return stages;
 }
 
+size_t Count(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
 std::shared_ptr<targets::CurlTransport> Transport(const std::string& address) {
     return std::make_shared<targets::CurlTransport>(GameServerClient(address, GameServerClient::NewSecret()));
 }
@@ -190,4 +196,56 @@ TEST(GameServerClient, TheGameReportsItsBestRunAtStartUp) {
     }
     EXPECT_EQ(status, "verified");
     EXPECT_EQ(client.MyRank().body["you"]["score"], best);
+
+    // The next start sends the same run again: the same report, not replayed again.
+    auto third = run("SLOWMO_GAME_SERVER=http://127.0.0.1:" + std::to_string(server.port()), "--frames 30");
+    ASSERT_EQ(third.exitCode, 0) << third.output;
+    GameServerAnswer after = client.MyRank();
+    ASSERT_TRUE(after.ok()) << after.error;
+    EXPECT_EQ(after.body["reports"].size(), 1u) << after.body.dump();
+    EXPECT_EQ(Count(server.Log(), "verify report="), 1u);
+}
+
+// A run reported again, as every start does, is answered with the report the
+// server has; one judged already is followed no further: no asking after it,
+// no second replay, the same rank or the same reason at once.
+TEST(GameServerClient, ARunSentAgainIsAnsweredWithItsJudgedReport) {
+    const servertest::RealRound& round = servertest::TheRealRound();
+    ASSERT_GT(round.score, 0);
+    testsupport::TempFolder folder("slowmo-client-again");
+    servertest::ServerProcess server(folder / "data", {"--workers", "1"});
+    std::string address = "http://127.0.0.1:" + std::to_string(server.port());
+    std::string secret = GameServerClient::NewSecret();
+    auto transport = [&] { return std::make_shared<targets::CurlTransport>(GameServerClient(address, secret)); };
+    struct Case {
+        const char* what;
+        int64_t score;
+        std::string recording;
+        std::vector<Stage> first, again;
+    };
+    const Case cases[] = {
+        {"a verified run",
+         round.score,
+         round.recording,
+         {Stage::Sending, Stage::Pending, Stage::Ranked},
+         {Stage::Sending, Stage::Pending, Stage::Ranked}},
+        {"a refused run",
+         round.score + 1000,
+         round.recording + "\n",
+         {Stage::Sending, Stage::Pending, Stage::Refused},
+         {Stage::Sending, Stage::Refused}},
+    };
+    for (const Case& c : cases) {
+        targets::HighScoreReport first(transport(), c.score, c.recording);
+        EXPECT_EQ(Follow(first), c.first) << c.what;
+        std::string asks = "path=/api/v1/reports/" + std::to_string(first.id()) + " ";
+        size_t asked = Count(server.Log(), asks);
+        targets::HighScoreReport again(transport(), c.score, c.recording);
+        EXPECT_EQ(Follow(again), c.again) << c.what;
+        EXPECT_EQ(again.id(), first.id()) << c.what;
+        EXPECT_EQ(again.state().rank, first.state().rank) << c.what;
+        EXPECT_EQ(again.reason(), first.reason()) << c.what;
+        EXPECT_EQ(Count(server.Log(), asks), asked) << c.what << ": asked after a judged report";
+        EXPECT_EQ(Count(server.Log(), "verify report=" + std::to_string(first.id()) + " "), 1u) << c.what;
+    }
 }

@@ -46,7 +46,7 @@ void FillBoard(const std::string& file) {
         store.FinishJob(*job, true, "", at);
     }
     // Taken by a verifier that has not answered yet.
-    store.AddReport(9, 2500, "{}", now);
+    store.AddReport(9, 2500, "{\"later\": 1}", now);
     ASSERT_TRUE(store.TakeJob(now));
 }
 

@@ -17,6 +17,13 @@ struct RealRound {
     int64_t score = -1;
 };
 
+// The same run in other bytes: `n` blank lines at its end, which every reader
+// of a recording skips. A report is known by its recording's bytes, so each
+// copy is a report of its own, replayed and verified as the round is.
+inline std::string CopyOfRun(const std::string& recording, int n) {
+    return recording + std::string(size_t(n), '\n');
+}
+
 inline const RealRound& TheRealRound() {
     static const RealRound round = [] {
         RealRound r;

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
+#include <thread>
+#include <vector>
 
 #include "server/RealRound.h"
 #include "server/ServerProcess.h"
@@ -201,6 +204,72 @@ TEST_F(ServerApi, ForgedReportsAreRefusedAndLeaveTheBoardAsItWas) {
     }
     EXPECT_EQ(server_->Call("GET", "/api/v1/board?top=100").body["entries"], before);
     EXPECT_TRUE(server_->Call("GET", "/api/v1/board/me", {}, secret).body["you"].is_null());
+}
+
+// Every start of the game sends its best run again, and a report whose 202
+// was lost (a 503 as the database went away) is sent again later: the same
+// recording from the same account is the report it was, as it now stands,
+// replayed once. A refused one stays refused; copies sent at once make one.
+TEST_F(ServerApi, ARecordingSentAgainIsTheSameReportReplayedOnce) {
+    const RealRound& round = TheRealRound();
+    ASSERT_GT(round.score, 0);
+    std::string secret = Secret(150);
+    server_->SignIn(secret);
+    auto replays = [&](int64_t id) {
+        std::string log = server_->Log(), line = "verify report=" + std::to_string(id) + " ";
+        size_t n = 0;
+        for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
+        return n;
+    };
+
+    Answer first = server_->Report(secret, round.score, round.recording);
+    ASSERT_EQ(first.status, 202) << first.body.dump();
+    EXPECT_FALSE(first.body.contains("repeated"));
+    int64_t id = first.body["report"];
+    ASSERT_EQ(server_->AwaitVerdict(secret, id)["status"], "verified");
+    Answer again = server_->Report(secret, round.score, round.recording);
+    ASSERT_EQ(again.status, 202) << again.body.dump();
+    EXPECT_EQ(again.body["report"], id);
+    EXPECT_EQ(again.body["status"], "verified");
+    EXPECT_EQ(again.body.value("repeated", false), true);
+
+    std::string forged = CopyOfRun(round.recording, 1);
+    Answer refused = server_->Report(secret, round.score + 1, forged);
+    ASSERT_EQ(refused.status, 202) << refused.body.dump();
+    int64_t refusedId = refused.body["report"];
+    json verdict = server_->AwaitVerdict(secret, refusedId);
+    ASSERT_EQ(verdict["status"], "refused");
+    Answer refusedAgain = server_->Report(secret, round.score + 1, forged);
+    EXPECT_EQ(refusedAgain.body["report"], refusedId);
+    EXPECT_EQ(refusedAgain.body["status"], "refused");
+    EXPECT_EQ(refusedAgain.body["reason"], verdict["reason"]);
+
+    std::string copy = CopyOfRun(round.recording, 2);
+    std::vector<Answer> atOnce(4);
+    std::vector<std::thread> senders;
+    for (Answer& a : atOnce) senders.emplace_back([&, &a = a] { a = server_->Report(secret, round.score, copy); });
+    for (auto& t : senders) t.join();
+    std::set<int64_t> copyIds;
+    for (const Answer& a : atOnce) {
+        EXPECT_EQ(a.status, 202) << a.body.dump();
+        if (a.body.is_object() && a.body.contains("report")) copyIds.insert(a.body["report"].get<int64_t>());
+    }
+    ASSERT_EQ(copyIds.size(), 1u) << "copies sent at once made more than one report";
+    int64_t copyId = *copyIds.begin();
+    EXPECT_NE(copyId, id) << "another recording is another report";
+    EXPECT_EQ(server_->AwaitVerdict(secret, copyId)["status"], "verified");
+
+    // Once the queue is empty every replay has been logged.
+    for (int i = 0; i < 500 && server_->Call("GET", "/api/v1/metrics").body["queue"]["pending"] != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 100 && replays(copyId) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(replays(id), 1u);
+    EXPECT_EQ(replays(refusedId), 1u);
+    EXPECT_EQ(replays(copyId), 1u);
+    std::set<int64_t> listed;
+    Answer me = server_->Call("GET", "/api/v1/board/me", {}, secret);
+    for (const json& r : me.body["reports"]) listed.insert(r["report"].get<int64_t>());
+    EXPECT_EQ(listed, (std::set<int64_t>{id, refusedId, copyId})) << "one report each: " << me.body.dump();
 }
 
 TEST_F(ServerApi, MalformedRequestsAreRefusedWithAReason) {

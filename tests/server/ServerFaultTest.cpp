@@ -56,12 +56,13 @@ TEST(ServerCrash, EveryAcknowledgedReportSurvivesAKill) {
         ServerProcess server(data, {"--rate-reports", "100000", "--rate-address", "100000", "--workers", "1"});
         server.SignIn(secret);
         std::atomic<bool> done{false};
+        std::atomic<int> copies{0};  // each report a recording of its own, so each is a row of its own
         std::vector<std::vector<int64_t>> byThread(4);
         std::vector<std::thread> senders;
         for (auto& ids : byThread)
             senders.emplace_back([&, &ids = ids] {
                 while (!done) {
-                    Answer a = server.Report(secret, round.score, round.recording);
+                    Answer a = server.Report(secret, round.score, CopyOfRun(round.recording, copies++));
                     if (a.status == 202) ids.push_back(a.body["report"].get<int64_t>());
                 }
             });

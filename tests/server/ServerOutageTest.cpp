@@ -70,7 +70,7 @@ TEST(ServerOutage, AFullDiskRefusesReportsWith503AndLosesNothing) {
         // out within a few reports of a recording's size.
         Answer refused;
         for (int i = 1; i < 200 && refused.status == 0; ++i) {
-            Answer a = server.Report(secret, round.score - i, round.recording);
+            Answer a = server.Report(secret, round.score - i, CopyOfRun(round.recording, i));
             if (a.status == 202)
                 acknowledged.emplace_back(a.body["report"].get<int64_t>(), round.score - i);
             else
@@ -82,7 +82,7 @@ TEST(ServerOutage, AFullDiskRefusesReportsWith503AndLosesNothing) {
         EXPECT_EQ(server.Call("GET", "/api/v1/board/me", {}, secret).status, 200) << "reads go on";
 
         std::filesystem::remove(data + "/filler");
-        Answer after = server.Report(secret, round.score - 500, round.recording);
+        Answer after = server.Report(secret, round.score - 500, CopyOfRun(round.recording, 500));
         ASSERT_EQ(after.status, 202) << "room again: " << after.body.dump();
         acknowledged.emplace_back(after.body["report"].get<int64_t>(), round.score - 500);
         EXPECT_TRUE(QueueDrains(server)) << "no report left stuck by the full disk";
@@ -125,7 +125,8 @@ TEST(ServerOutage, PostgresRestartedUnderLoad) {
                 int64_t score = nextScore--;
                 for (int call = 0; call < 3; ++call) {
                     auto start = std::chrono::steady_clock::now();
-                    Answer a = call == 0   ? server.Report(secret, score, round.recording)
+                    Answer a = call == 0
+                                   ? server.Report(secret, score, CopyOfRun(round.recording, int(round.score - score)))
                                : call == 1 ? server.Call("GET", "/api/v1/board/me?around=2", {}, secret)
                                            : server.Call("GET", "/api/v1/board?top=5");
                     double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
@@ -162,7 +163,8 @@ TEST(ServerOutage, PostgresRestartedUnderLoad) {
     EXPECT_LT(slowestMs, 6000) << "an answer took too long while the database was down";
 
     // Reports made after the outage go through, and every one is judged.
-    Answer later = server.Report(Secret(40), nextScore--, round.recording);
+    int64_t laterScore = nextScore--;
+    Answer later = server.Report(Secret(40), laterScore, CopyOfRun(round.recording, int(round.score - laterScore)));
     ASSERT_EQ(later.status, 202) << later.body.dump();
     acknowledged[later.body["report"].get<int64_t>()] = {later.body["score"].get<int64_t>(), 0};
     ASSERT_TRUE(QueueDrains(server));

@@ -24,7 +24,7 @@ TEST(ServerOnPostgres, TwoInstancesShareTheVerification) {
     // More than the API's one worker replays before the other instance's
     // next look at the queue (once a second when idle).
     for (int i = 0; i < 40; ++i) {
-        Answer a = api.Report(secret, round.score - i, round.recording);
+        Answer a = api.Report(secret, round.score - i, CopyOfRun(round.recording, i));
         ASSERT_EQ(a.status, 202) << a.body.dump();
         reports.push_back(a.body["report"].get<int64_t>());
     }

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "server/Week.h"
+#include "server/api/RecordingHash.h"
 
 namespace server {
 
@@ -133,6 +134,14 @@ const char* const kMigrations[] = {
            FROM reports x WHERE x.account = v_account ORDER BY x.id DESC LIMIT p_recent;
        END
        $fn$;)",
+    // A report is known by its account and its recording's SHA-256, as in
+    // the SQLite store: the reports kept from before stay, the oldest of an
+    // account's copies of one recording holds its hash, the later ones none.
+    R"(ALTER TABLE reports ADD COLUMN recording_sha256 BYTEA;
+       UPDATE reports SET recording_sha256 = sha256(recording);
+       UPDATE reports SET recording_sha256 = NULL
+         WHERE id NOT IN (SELECT min(id) FROM reports GROUP BY account, recording_sha256);
+       CREATE UNIQUE INDEX reports_recording ON reports(account, recording_sha256);)",
 };
 constexpr int kSchemaVersion = int(std::size(kMigrations));
 constexpr int kCountLevels = 4;
@@ -412,13 +421,36 @@ void PostgresStore::SetName(int64_t account, const std::string& name) {
     }
 }
 
-int64_t PostgresStore::AddReport(int64_t account, int64_t score, const std::string& recording, int64_t now) {
+AddedReport PostgresStore::AddReport(int64_t account, int64_t score, const std::string& recording, int64_t now) {
+    RecordingHash hash = HashRecording(recording);
     Lease c(*this);
-    Rows r = c->Run(
-        "INSERT INTO reports(account, score, recording, status, reported_at) VALUES($1, $2, $3, 'pending', $4) "
-        "RETURNING id",
-        {P(account), P(score), Bytes(recording.data(), recording.size()), P(now)});
-    return r.Int(0, 0);
+    c->Execute("BEGIN");
+    try {
+        // A copy sent at the same time waits on the first's row and then
+        // does nothing; the read after it, a statement of its own, sees that
+        // row once it committed.
+        Rows made = c->Run(
+            "INSERT INTO reports(account, score, recording, recording_sha256, status, reported_at) "
+            "VALUES($1, $2, $3, $4, 'pending', $5) ON CONFLICT(account, recording_sha256) DO NOTHING "
+            "RETURNING id, account, score, status, reason",
+            {P(account), P(score), Bytes(recording.data(), recording.size()), Bytes(hash.data(), hash.size()), P(now)});
+        AddedReport out;
+        out.added = made.count() == 1;
+        Rows found = out.added ? std::move(made)
+                               : c->Run(
+                                     "SELECT id, account, score, status, reason FROM reports "
+                                     "WHERE account = $1 AND recording_sha256 = $2",
+                                     {P(account), Bytes(hash.data(), hash.size())});
+        if (found.count() != 1) throw StoreError("a report just kept cannot be read back");
+        out.report = ReportState{found.Int(0, 0), found.Int(0, 1), found.Int(0, 2), found.Text(0, 3), found.Text(0, 4)};
+        c->Execute("COMMIT");
+        return out;
+    } catch (...) {
+        try {
+            c->Execute("ROLLBACK");
+        } catch (const StoreError&) {}
+        throw;
+    }
 }
 
 std::optional<ReportState> PostgresStore::Report(int64_t report) {

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "server/Week.h"
+#include "server/api/RecordingHash.h"
 #include "server/sqlite/SqliteStatement.h"
 
 namespace server {
@@ -55,6 +56,16 @@ const char* const kMigrations[] = {
        INSERT INTO board_counts SELECT period, 1, (-neg_score) >> 8, count(*) FROM board GROUP BY period, 3;
        INSERT INTO board_counts SELECT period, 2, (-neg_score) >> 16, count(*) FROM board GROUP BY period, 3;
        INSERT INTO board_counts SELECT period, 3, (-neg_score) >> 24, count(*) FROM board GROUP BY period, 3;)",
+    // A report is known by its account and its recording's SHA-256: the same
+    // recording sent again is that report. Reports kept from before stay,
+    // every one; where an account sent one recording more than once, the
+    // oldest of them holds the hash and the later ones none (the index takes
+    // any number of those), so that a new copy is answered as the oldest.
+    R"(ALTER TABLE reports ADD COLUMN recording_sha256 BLOB;
+       UPDATE reports SET recording_sha256 = sha256(recording);
+       UPDATE reports SET recording_sha256 = NULL
+         WHERE id NOT IN (SELECT min(id) FROM reports GROUP BY account, recording_sha256);
+       CREATE UNIQUE INDEX reports_recording ON reports(account, recording_sha256);)",
 };
 constexpr int kCountLevels = 4;
 constexpr int kSchemaVersion = int(std::size(kMigrations));
@@ -82,6 +93,14 @@ private:
     bool committed_ = false;
 };
 
+// sha256(blob) for the migrations, which hash the recordings kept before.
+void Sha256Function(sqlite3_context* context, int, sqlite3_value** args) {
+    const void* bytes = sqlite3_value_blob(args[0]);
+    RecordingHash hash = HashRecording(
+        std::string_view(static_cast<const char*>(bytes), size_t(sqlite3_value_bytes(args[0]))));
+    sqlite3_result_blob(context, hash.data(), int(hash.size()), SQLITE_TRANSIENT);
+}
+
 BoardEntry Entry(const SqliteStatement& s, int64_t rank) {
     return BoardEntry{rank, s.Int(0), s.Text(2), -s.Int(1)};
 }
@@ -105,6 +124,9 @@ private:
 SqliteStore::SqliteStore(const std::string& path) : path_(path) {
     writer_ = OpenConnection();
     SqliteExec(*writer_, "PRAGMA journal_mode=WAL");
+    if (sqlite3_create_function_v2(*writer_, "sha256", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, Sha256Function,
+                                   nullptr, nullptr, nullptr) != SQLITE_OK)
+        ThrowSqlite(*writer_, "the hash function cannot be added");
     Migrate();
     // A verifier that stopped mid-job left it taken: the queue gets it back.
     SqliteExec(*writer_, "UPDATE reports SET status='pending' WHERE status='verifying'");
@@ -207,13 +229,29 @@ void SqliteStore::SetName(int64_t account, const std::string& name) {
     s.Bind(1, name).Bind(2, account).Run();
 }
 
-int64_t SqliteStore::AddReport(int64_t account, int64_t score, const std::string& recording, int64_t now) {
+AddedReport SqliteStore::AddReport(int64_t account, int64_t score, const std::string& recording, int64_t now) {
+    RecordingHash hash = HashRecording(recording);
     std::lock_guard lock(writeMutex_);
-    SqliteStatement s(*writer_,
-                      "INSERT INTO reports(account, score, recording, status, reported_at) "
-                      "VALUES(?, ?, ?, 'pending', ?)");
-    s.Bind(1, account).Bind(2, score).BindBlob(3, recording.data(), recording.size()).Bind(4, now).Run();
-    return sqlite3_last_insert_rowid(*writer_);
+    Transaction t(*writer_);
+    SqliteStatement insert(*writer_,
+                           "INSERT INTO reports(account, score, recording, recording_sha256, status, reported_at) "
+                           "VALUES(?, ?, ?, ?, 'pending', ?) ON CONFLICT(account, recording_sha256) DO NOTHING");
+    insert.Bind(1, account)
+        .Bind(2, score)
+        .BindBlob(3, recording.data(), recording.size())
+        .BindBlob(4, hash.data(), hash.size())
+        .Bind(5, now)
+        .Run();
+    AddedReport out;
+    out.added = sqlite3_changes(*writer_) > 0;
+    SqliteStatement find(*writer_,
+                         "SELECT id, account, score, status, reason FROM reports "
+                         "WHERE account = ? AND recording_sha256 = ?");
+    find.Bind(1, account).BindBlob(2, hash.data(), hash.size());
+    if (!find.Step()) throw StoreError("a report just kept cannot be read back");
+    out.report = ReportState{find.Int(0), find.Int(1), find.Int(2), find.Text(3), find.Text(4)};
+    t.Commit();
+    return out;
 }
 
 std::optional<ReportState> SqliteStore::Report(int64_t report) {

@@ -29,7 +29,7 @@ public:
     Account SignIn(const SecretHash& hash, int64_t now, bool& created) override;
     std::optional<Account> FindAccount(const SecretHash& hash) override;
     void SetName(int64_t account, const std::string& name) override;
-    int64_t AddReport(int64_t account, int64_t score, const std::string& recording, int64_t now) override;
+    AddedReport AddReport(int64_t account, int64_t score, const std::string& recording, int64_t now) override;
     std::optional<ReportState> Report(int64_t report) override;
     std::vector<ReportState> RecentReports(int64_t account, int count) override;
     std::optional<VerificationJob> TakeJob(int64_t now) override;

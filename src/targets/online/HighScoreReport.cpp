@@ -28,6 +28,18 @@ void HighScoreReport::Fail(Stage stage, std::string why) {
     recording_.clear();
 }
 
+bool HighScoreReport::FollowVerdict(const nlohmann::json& body) {
+    std::string status = Text(body, "status");
+    if (status == "refused") {
+        Fail(Stage::Refused, Text(body, "reason"));
+        return true;
+    }
+    if (status != "verified") return false;
+    step_ = Step::Rank;
+    call_ = transport_->Send(GameServerRequest::MyRank(false));
+    return true;
+}
+
 void HighScoreReport::Poll() {
     if (step_ == Step::Done) return;
     if (!call_) {
@@ -56,19 +68,16 @@ void HighScoreReport::Poll() {
             stage_ = Stage::Pending;
             step_ = Step::State;
             nextAsk_ = Clock::now() + kAskEvery;
+            // A run sent before (every start sends the best one again) is
+            // answered with its report as it stands: one judged already needs
+            // no asking after.
+            FollowVerdict(body);
             return;
-        case Step::State: {
-            std::string status = Text(body, "status");
-            if (status == "refused") return Fail(Stage::Refused, Text(body, "reason"));
-            if (status == "verified") {
-                step_ = Step::Rank;
-                call_ = transport_->Send(GameServerRequest::MyRank(false));
-                return;
-            }
+        case Step::State:
+            if (FollowVerdict(body)) return;
             if (++asked_ >= kMostAsks) return Fail(Stage::Pending, "the server has not verified it yet");
             nextAsk_ = Clock::now() + kAskEvery;
             return;
-        }
         case Step::Rank: {
             const nlohmann::json* you = body.is_object() && body.contains("you") ? &body["you"] : nullptr;
             if (!you || !you->is_object() || !you->contains("rank") || !(*you)["rank"].is_number_integer())

@@ -35,6 +35,8 @@ private:
     enum class Step { SignIn, Report, State, Rank, Done };
     using Clock = std::chrono::steady_clock;
     void Fail(Stage stage, std::string why);
+    // Moves on when the report's state in `body` is a verdict; false while it waits.
+    bool FollowVerdict(const nlohmann::json& body);
 
     std::shared_ptr<GameServerTransport> transport_;
     int64_t score_;
