@@ -14,8 +14,8 @@ GameServerRequest GameServerRequest::SignIn(const std::string& secret) {
 
 GameServerRequest GameServerRequest::ReportScore(int64_t score, const std::string& recording) {
     return {"POST", "/api/v1/scores",
-            nlohmann::json{{"score", score}, {"recording", recording}}.dump(
-                -1, ' ', false, nlohmann::json::error_handler_t::replace)};
+            nlohmann::json{{"score", score}, {"recording", recording}}.dump(-1, ' ', false,
+                                                                            nlohmann::json::error_handler_t::replace)};
 }
 
 GameServerRequest GameServerRequest::ReportState(int64_t report) {
@@ -27,7 +27,8 @@ GameServerRequest GameServerRequest::MyRank(bool thisWeek) {
 }
 
 GameServerRequest GameServerRequest::Board(bool thisWeek, int top) {
-    return {"GET", std::string("/api/v1/board?period=") + (thisWeek ? "week" : "all") + "&top=" + std::to_string(top),
+    return {"GET",
+            std::string("/api/v1/board?period=") + (thisWeek ? "week" : "all") + "&top=" + std::to_string(top),
             {}};
 }
 
