@@ -101,7 +101,8 @@ public:
         SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
         SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
         web::Watch(&engine);
-        auto window = targets::SdlTargetWindow::Open(title, assets, engine, router);
+        // WebGL draws the page's canvas: the window is made for it once.
+        auto window = targets::SdlTargetWindow::Open(title, assets, engine, router, 0, 0, SDL_WINDOW_OPENGL);
         if (!window) return nullptr;
         // The page's text box takes the typing while a field has the focus.
         router.SetTextFocusListener([](bool focused) {
@@ -130,6 +131,10 @@ public:
         auto* frames = new Frames{std::move(frame), std::move(ended)};
         // 0 frames per second: the browser's animation frame, its own pace.
         emscripten_set_main_loop_arg(OneFrame, frames, 0, 0);
+        // The first one at once, not at the next animation frame: a slow
+        // phone would keep the loading bar up that much longer. A run that
+        // ends in it cancels the loop just set.
+        OneFrame(frames);
         return false;
     }
 

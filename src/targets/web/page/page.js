@@ -248,6 +248,18 @@ var Module = (function () {
       }), { headers: response.headers });
     });
   };
+  // The game's WebGL context, made while the program downloads: made later,
+  // it and the extensions the program's GL layer turns on (every one but the
+  // debug and lose-context ones) cost a slow phone ~50 ms after the download.
+  // The attributes are those SDL asks for, so its request gets this context.
+  var warmGraphics = function () {
+    try {
+      var gl = canvas.getContext('webgl', { alpha: false, depth: true, stencil: false, antialias: false });
+      (gl && gl.getSupportedExtensions() || []).forEach(function (ext) {
+        if (!ext.includes('lose_context') && !ext.includes('debug')) gl.getExtension(ext);
+      });
+    } catch (e) {}
+  };
   var dataFile = null;
   var compiled = fetchCounted('slowmo-arena.wasm').then(function (response) {
     // Streaming needs the server's application/wasm; else compiled whole.
@@ -256,6 +268,8 @@ var Module = (function () {
     return response.arrayBuffer().then(function (bytes) { return WebAssembly.compile(bytes); });
   });
   compiled.catch(failed);
+  // After the requests are out: they do not wait on it.
+  setTimeout(warmGraphics, 0);
   Promise.all([
     fetchCounted('slowmo-arena.js').then(function (r) { return r.text(); }),
     fetchCounted('slowmo-arena.data').then(function (r) { return r.arrayBuffer(); }),
