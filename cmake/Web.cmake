@@ -83,12 +83,25 @@ macro(slowmo_web_page)
   foreach(lib ${slowmo_web_size_libraries})
     target_compile_options(${lib} PRIVATE -Os)
   endforeach()
+  # The same for the files of the other libraries that a frame of play does
+  # not run: the store's opening and checks, the sounds made at the start,
+  # the menu and the services' screens, reading a recording, the state dump
+  # and the frame profile at a run's end.
+  set(slowmo_web_size_sources
+    engine/storage/AsideName.cpp engine/storage/KeyValueFile.cpp engine/storage/StoreInspection.cpp
+    engine/audio/ClipLibrary.cpp engine/audio/ClipSynth.cpp
+    game/menu/MainMenuController.cpp game/services/LeaderboardController.cpp
+    tools/Replay.cpp tools/StateDump.cpp tools/FrameProfileFile.cpp tools/RoundReport.cpp tools/ReplayFolder.cpp)
+  list(TRANSFORM slowmo_web_size_sources PREPEND ${CMAKE_SOURCE_DIR}/src/)
+  set_source_files_properties(${slowmo_web_size_sources} PROPERTIES COMPILE_OPTIONS -Os)
   set(site ${CMAKE_BINARY_DIR}/site)
   set(page ${CMAKE_SOURCE_DIR}/src/targets/web/page)
   set_target_properties(slowmo-arena PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${site})
   target_link_options(slowmo-arena PRIVATE
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sTOTAL_STACK=1048576
     -lidbfs.js
+    # Only a browser runs it: no code for node or a shell.
+    -sENVIRONMENT=web
     # SDL's sound calls these JavaScript helpers, which Emscripten 3.1.6 leaves out.
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${page}/library-funcs.json
     "-sEXPORTED_FUNCTIONS=['_main','_slowmo_state_dump','_slowmo_frame_stats','_slowmo_frame_stats_reset','_slowmo_screen','_slowmo_commit_store','_slowmo_set_text','_free']"
