@@ -89,7 +89,10 @@ SdlTargetWindow::SdlTargetWindow(std::unique_ptr<SdlWindow> window, const std::s
 
 void SdlTargetWindow::Present() {
     window_->Present();
-    if (audio_) audio_->SynthesizeNextClip();
+    // A sound made after each frame but the first, which takes the loading
+    // screen's place and so waits on nothing.
+    if (audio_ && shownOnce_) audio_->SynthesizeNextClip();
+    shownOnce_ = true;
 }
 
 engine::UiScreen SdlTargetWindow::Screen() const {

@@ -53,6 +53,7 @@ private:
     engine::PixelFont font_;
     std::unique_ptr<SdlRenderer> renderer_;
     SdlAudio* audio_ = nullptr;  // owned by the engine
+    bool shownOnce_ = false;
     SdlInput input_;
     SDL_Event last_{};
 };

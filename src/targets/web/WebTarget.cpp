@@ -46,8 +46,8 @@ struct Frames {
     bool drawn = false;
 };
 
-void OneFrame(void* arg) {
-    auto* frames = static_cast<Frames*>(arg);
+// One frame; false once the run has ended, and `frames` is gone with it.
+bool Step(Frames* frames, bool looping) {
     double t0 = emscripten_get_now();
     bool more = frames->frame();
     web::FrameMeasured(emscripten_get_now() - t0);
@@ -56,10 +56,15 @@ void OneFrame(void* arg) {
         frames->drawn = true;
         web::PageReady();
     }
-    if (more) return;
-    emscripten_cancel_main_loop();
+    if (more) return true;
+    if (looping) emscripten_cancel_main_loop();
     frames->ended();
     delete frames;
+    return false;
+}
+
+void OneFrame(void* arg) {
+    Step(static_cast<Frames*>(arg), true);
 }
 
 class WebTarget : public Target {
@@ -129,12 +134,10 @@ public:
 
     bool RunFrames(std::function<bool()> frame, std::function<void()> ended) override {
         auto* frames = new Frames{std::move(frame), std::move(ended)};
-        // 0 frames per second: the browser's animation frame, its own pace.
-        emscripten_set_main_loop_arg(OneFrame, frames, 0, 0);
         // The first one at once, not at the next animation frame: a slow
-        // phone would keep the loading bar up that much longer. A run that
-        // ends in it cancels the loop just set.
-        OneFrame(frames);
+        // phone would keep the loading bar up that much longer. Then 0
+        // frames per second: the browser's animation frame, its own pace.
+        if (Step(frames, false)) emscripten_set_main_loop_arg(OneFrame, frames, 0, 0);
         return false;
     }
 
