@@ -261,11 +261,29 @@ var Module = (function () {
     } catch (e) {}
   };
   var dataFile = null;
-  var compiled = fetchCounted('slowmo-arena.wasm').then(function (response) {
-    // Streaming needs the server's application/wasm; else compiled whole.
+  // The WebAssembly compiles from the answer's own body, which the browser
+  // hands to the compiler without this script in between (on a slow phone
+  // the script's turn can come late); a copy of it is counted for the bar.
+  // Streaming needs the server's application/wasm; else compiled whole.
+  var compiled = fetch('slowmo-arena.wasm', { credentials: 'same-origin' }).then(function (response) {
+    if (!response.ok) throw new Error('slowmo-arena.wasm: HTTP ' + response.status);
     var type = response.headers.get('Content-Type') || '';
-    if (WebAssembly.compileStreaming && /^application\/wasm\b/.test(type)) return WebAssembly.compileStreaming(response);
-    return response.arrayBuffer().then(function (bytes) { return WebAssembly.compile(bytes); });
+    if (!WebAssembly.compileStreaming || !/^application\/wasm\b/.test(type) || !response.body) {
+      return response.arrayBuffer().then(function (bytes) {
+        counted('slowmo-arena.wasm', bytes.byteLength);
+        return WebAssembly.compile(bytes);
+      });
+    }
+    var reader = response.clone().body.getReader();
+    var count = function () {
+      return reader.read().then(function (part) {
+        if (part.done) return;
+        counted('slowmo-arena.wasm', part.value.byteLength);
+        return count();
+      });
+    };
+    count().catch(function () {});
+    return WebAssembly.compileStreaming(response);
   });
   compiled.catch(failed);
   // After the requests are out: they do not wait on it.
