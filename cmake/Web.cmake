@@ -85,11 +85,14 @@ macro(slowmo_web_page)
   endforeach()
   # The same for the files of the other libraries that a frame of play does
   # not run: the store's opening and checks, the sounds made at the start,
-  # the menu and the services' screens, reading a recording, the state dump
-  # and the frame profile at a run's end.
+  # whole-file reads and copies, the JSON depth check, the pictures and the
+  # font read in, the components' registration, the menu and the services'
+  # screens, reading a recording, the state dump and the frame profile at a
+  # run's end.
   set(slowmo_web_size_sources
     engine/storage/AsideName.cpp engine/storage/KeyValueFile.cpp engine/storage/StoreInspection.cpp
-    engine/audio/ClipLibrary.cpp engine/audio/ClipSynth.cpp
+    engine/audio/ClipLibrary.cpp engine/audio/ClipSynth.cpp engine/core/FileCopy.cpp engine/core/FileText.cpp
+    engine/core/JsonDepth.cpp engine/render/PictureLibrary.cpp engine/render/PixelFont.cpp game/GameComponents.cpp
     game/menu/MainMenuController.cpp game/services/LeaderboardController.cpp
     tools/Replay.cpp tools/StateDump.cpp tools/FrameProfileFile.cpp tools/RoundReport.cpp tools/ReplayFolder.cpp)
   list(TRANSFORM slowmo_web_size_sources PREPEND ${CMAKE_SOURCE_DIR}/src/)
@@ -105,7 +108,7 @@ macro(slowmo_web_page)
     # SDL's sound calls these JavaScript helpers, which Emscripten 3.1.6 leaves out.
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${page}/library-funcs.json
     "-sEXPORTED_FUNCTIONS=['_main','_slowmo_state_dump','_slowmo_frame_stats','_slowmo_frame_stats_reset','_slowmo_screen','_slowmo_commit_store','_slowmo_set_text','_free']"
-    "-sEXPORTED_RUNTIME_METHODS=['FS','ccall','cwrap','UTF8ToString']"
+    "-sEXPORTED_RUNTIME_METHODS=['FS','ccall','UTF8ToString']"
     "SHELL:--pre-js ${page}/pre.js"
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
     "SHELL:--exclude-file ${CMAKE_SOURCE_DIR}/assets/desktop")
