@@ -17,7 +17,7 @@ endif()
 set(SLOWMO_WEB_DEPS ${slowmo_web_cache_default} CACHE PATH "The libraries scripts/web-deps.sh built")
 set(SLOWMO_PICTURE_ICON "" CACHE FILEPATH "A host build of asset-tools/picture-icon.cpp, for the page's icons")
 
-foreach(dep sdl2-2.26.5-lean2 box2d-2.4.1 sqlite-3.40.1-small2)
+foreach(dep sdl2-2.26.5-lean3 box2d-2.4.1 sqlite-3.40.1-small2)
   if(NOT EXISTS ${SLOWMO_WEB_DEPS}/${dep}/.built)
     message(FATAL_ERROR "${SLOWMO_WEB_DEPS}/${dep} is missing: run scripts/web-deps.sh first")
   endif()
@@ -30,7 +30,7 @@ function(slowmo_web_import name lib include)
 endfunction()
 slowmo_web_import(box2d::box2d box2d-2.4.1/lib/libbox2d.a box2d-2.4.1/include)
 slowmo_web_import(SQLite::SQLite3 sqlite-3.40.1-small2/lib/libsqlite3.a sqlite-3.40.1-small2/include)
-slowmo_web_import(slowmo_web_sdl2 sdl2-2.26.5-lean2/lib/libSDL2.a sdl2-2.26.5-lean2/include/SDL2)
+slowmo_web_import(slowmo_web_sdl2 sdl2-2.26.5-lean3/lib/libSDL2.a sdl2-2.26.5-lean3/include/SDL2)
 
 # nlohmann-json is headers only: Debian's own, copied so that the rest of
 # the host's /usr/include stays out of the build.

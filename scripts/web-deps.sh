@@ -93,13 +93,14 @@ build_sdl() {
   # palette blits) nor the fast pixel format conversions: the game's
   # pictures are made in a format the renderer takes as it is, and any other
   # conversion still works through SDL's one generic blit. Together half of
-  # SDL's share of the download.
-  local out="$cache/sdl2-$sdl_version-lean2"
+  # SDL's share of the download. Built for size: a frame spends a few
+  # hundredths of a millisecond in SDL.
+  local out="$cache/sdl2-$sdl_version-lean3"
   stamp "$out" && return 0
   echo "web-deps: SDL2 $sdl_version (the configure step takes a few minutes)" >&2
   local work="$cache/work/sdl2"
   fetch libsdl2 "$sdl_version" "$work"
-  emcmake cmake -S "$work/src" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  emcmake cmake -S "$work/src" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
     "-DCMAKE_C_FLAGS=-DSDL_VIDEO_RENDER_SW=0 -DSDL_HAVE_YUV=0 -DSDL_HAVE_RLE=0 -DSDL_HAVE_BLIT_0=0 -DSDL_HAVE_BLIT_1=0 -DSDL_HAVE_BLIT_A=0 -DSDL_HAVE_BLIT_N=0 -DSDL_HAVE_BLIT_N_RGB565=0 -DSDL_HAVE_BLIT_AUTO=0" \
     -DCMAKE_INSTALL_PREFIX="$out" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
     -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF >"$work/configure.log" 2>&1 || { tail -40 "$work/configure.log"; exit 1; }
