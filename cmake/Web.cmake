@@ -85,14 +85,15 @@ macro(slowmo_web_page)
   endforeach()
   # The same for the files of the other libraries that a frame of play does
   # not run: the store's opening and checks, the sounds made at the start,
-  # whole-file reads and copies, the JSON depth check, the pictures and the
-  # font read in, the components' registration, the menu and the services'
-  # screens, reading a recording, the state dump and the frame profile at a
-  # run's end.
+  # whole-file reads and copies, the components' registration, the menu and
+  # the services' screens, reading a recording, the state dump and the frame
+  # profile at a run's end. Not the byte and pixel loops of the JSON depth
+  # check, the pictures and the font: for size their iterator calls are not
+  # inlined, and the start took 60 ms longer on a phone's CPU (4x slower).
   set(slowmo_web_size_sources
     engine/storage/AsideName.cpp engine/storage/KeyValueFile.cpp engine/storage/StoreInspection.cpp
     engine/audio/ClipLibrary.cpp engine/audio/ClipSynth.cpp engine/core/FileCopy.cpp engine/core/FileText.cpp
-    engine/core/JsonDepth.cpp engine/render/PictureLibrary.cpp engine/render/PixelFont.cpp game/GameComponents.cpp
+    game/GameComponents.cpp
     game/menu/MainMenuController.cpp game/services/LeaderboardController.cpp
     tools/Replay.cpp tools/StateDump.cpp tools/FrameProfileFile.cpp tools/RoundReport.cpp tools/ReplayFolder.cpp)
   list(TRANSFORM slowmo_web_size_sources PREPEND ${CMAKE_SOURCE_DIR}/src/)
