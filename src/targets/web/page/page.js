@@ -67,6 +67,7 @@ var Module = (function () {
       turn.classList.add('shown');
       canvas.focus();
       registerOfflineCache();
+      linkInstallFiles();
     },
     slowmoReadOnly: function () {
       show('Slowmo Arena is open in another tab, which keeps the progress: what you play here is not saved.');
@@ -176,6 +177,17 @@ var Module = (function () {
     if (!hidden && m.resumeMainLoop) m.resumeMainLoop();
   });
 
+  // The manifest and the icons once the game runs: the browser fetches
+  // them at once otherwise, beside the first download on a slow line.
+  var linkInstallFiles = function () {
+    [['manifest', 'manifest.webmanifest'], ['icon', 'icons/icon-192.png'],
+     ['apple-touch-icon', 'icons/icon-192.png']].forEach(function (l) {
+      var link = document.createElement('link');
+      link.rel = l[0];
+      link.href = l[1];
+      document.head.appendChild(link);
+    });
+  };
   // Registered once the game runs: its install fetches every file again,
   // which would share a slow line with the first download (by then the
   // browser has them and the server answers "not modified").
