@@ -17,7 +17,7 @@ endif()
 set(SLOWMO_WEB_DEPS ${slowmo_web_cache_default} CACHE PATH "The libraries scripts/web-deps.sh built")
 set(SLOWMO_PICTURE_ICON "" CACHE FILEPATH "A host build of asset-tools/picture-icon.cpp, for the page's icons")
 
-foreach(dep sdl2-2.26.5-lean box2d-2.4.1 sqlite-3.40.1-small)
+foreach(dep sdl2-2.26.5-lean3 box2d-2.4.1 sqlite-3.40.1-small2)
   if(NOT EXISTS ${SLOWMO_WEB_DEPS}/${dep}/.built)
     message(FATAL_ERROR "${SLOWMO_WEB_DEPS}/${dep} is missing: run scripts/web-deps.sh first")
   endif()
@@ -29,8 +29,8 @@ function(slowmo_web_import name lib include)
     INTERFACE_INCLUDE_DIRECTORIES ${SLOWMO_WEB_DEPS}/${include})
 endfunction()
 slowmo_web_import(box2d::box2d box2d-2.4.1/lib/libbox2d.a box2d-2.4.1/include)
-slowmo_web_import(SQLite::SQLite3 sqlite-3.40.1-small/lib/libsqlite3.a sqlite-3.40.1-small/include)
-slowmo_web_import(slowmo_web_sdl2 sdl2-2.26.5-lean/lib/libSDL2.a sdl2-2.26.5-lean/include/SDL2)
+slowmo_web_import(SQLite::SQLite3 sqlite-3.40.1-small2/lib/libsqlite3.a sqlite-3.40.1-small2/include)
+slowmo_web_import(slowmo_web_sdl2 sdl2-2.26.5-lean3/lib/libSDL2.a sdl2-2.26.5-lean3/include/SDL2)
 
 # nlohmann-json is headers only: Debian's own, copied so that the rest of
 # the host's /usr/include stays out of the build.
@@ -90,16 +90,33 @@ macro(slowmo_web_page)
   foreach(lib ${slowmo_web_size_libraries})
     target_compile_options(${lib} PRIVATE -Os)
   endforeach()
+  # The same for the files of the other libraries that a frame of play does
+  # not run: the store's opening and checks, the sounds made at the start,
+  # whole-file reads and copies, the components' registration, the menu and
+  # the services' screens, reading a recording, the state dump and the frame
+  # profile at a run's end. Not the byte and pixel loops of the JSON depth
+  # check, the pictures and the font: for size their iterator calls are not
+  # inlined, and the start took 60 ms longer on a phone's CPU (4x slower).
+  set(slowmo_web_size_sources
+    engine/storage/AsideName.cpp engine/storage/KeyValueFile.cpp engine/storage/StoreInspection.cpp
+    engine/audio/ClipLibrary.cpp engine/audio/ClipSynth.cpp engine/core/FileCopy.cpp engine/core/FileText.cpp
+    game/GameComponents.cpp
+    game/menu/MainMenuController.cpp game/services/LeaderboardController.cpp
+    tools/Replay.cpp tools/StateDump.cpp tools/FrameProfileFile.cpp tools/RoundReport.cpp tools/ReplayFolder.cpp)
+  list(TRANSFORM slowmo_web_size_sources PREPEND ${CMAKE_SOURCE_DIR}/src/)
+  set_source_files_properties(${slowmo_web_size_sources} PROPERTIES COMPILE_OPTIONS -Os)
   set(site ${CMAKE_BINARY_DIR}/site)
   set(page ${CMAKE_SOURCE_DIR}/src/targets/web/page)
   set_target_properties(slowmo-arena PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${site})
   target_link_options(slowmo-arena PRIVATE
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sTOTAL_STACK=1048576
     -lidbfs.js
+    # Only a browser runs it: no code for node or a shell.
+    -sENVIRONMENT=web
     # SDL's sound calls these JavaScript helpers, which Emscripten 3.1.6 leaves out.
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${page}/library-funcs.json
     "-sEXPORTED_FUNCTIONS=['_main','_slowmo_state_dump','_slowmo_frame_stats','_slowmo_frame_stats_reset','_slowmo_screen','_slowmo_commit_store','_slowmo_set_text','_free']"
-    "-sEXPORTED_RUNTIME_METHODS=['FS','ccall','cwrap','UTF8ToString']"
+    "-sEXPORTED_RUNTIME_METHODS=['FS','ccall','UTF8ToString']"
     "SHELL:--pre-js ${page}/pre.js"
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
     "SHELL:--exclude-file ${CMAKE_SOURCE_DIR}/assets/desktop")

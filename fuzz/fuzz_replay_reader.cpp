@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "engine/core/Engine.h"
@@ -57,9 +57,10 @@ bool GamePlays(const tools::Replay::Header& header) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Game& g = TheGame();
-    std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
     std::string error;
-    std::optional<tools::Replay> replay = tools::Replay::Read(in, "fuzz.replay", error);
+    std::optional<tools::Replay> replay = tools::Replay::Read(std::string_view(reinterpret_cast<const char*>(data),
+                                                                               size),
+                                                              "fuzz.replay", error);
     if (!replay || !GamePlays(replay->header)) return 0;
     replay->FrameCount();
 

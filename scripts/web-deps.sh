@@ -90,14 +90,18 @@ stamp() { [ -f "$1/.built" ]; }
 build_sdl() {
   # Without what the browser's WebGL renderer never reaches (the software
   # renderer and its line and rectangle blending, YUV, run-length and
-  # palette blits): a sixth of SDL's share of the download.
-  local out="$cache/sdl2-$sdl_version-lean"
+  # palette blits) nor the fast pixel format conversions: the game's
+  # pictures are made in a format the renderer takes as it is, and any other
+  # conversion still works through SDL's one generic blit. Together half of
+  # SDL's share of the download. Built for size: a frame spends a few
+  # hundredths of a millisecond in SDL.
+  local out="$cache/sdl2-$sdl_version-lean3"
   stamp "$out" && return 0
   echo "web-deps: SDL2 $sdl_version (the configure step takes a few minutes)" >&2
   local work="$cache/work/sdl2"
   fetch libsdl2 "$sdl_version" "$work"
-  emcmake cmake -S "$work/src" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    "-DCMAKE_C_FLAGS=-DSDL_VIDEO_RENDER_SW=0 -DSDL_HAVE_YUV=0 -DSDL_HAVE_RLE=0 -DSDL_HAVE_BLIT_0=0 -DSDL_HAVE_BLIT_1=0" \
+  emcmake cmake -S "$work/src" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
+    "-DCMAKE_C_FLAGS=-DSDL_VIDEO_RENDER_SW=0 -DSDL_HAVE_YUV=0 -DSDL_HAVE_RLE=0 -DSDL_HAVE_BLIT_0=0 -DSDL_HAVE_BLIT_1=0 -DSDL_HAVE_BLIT_A=0 -DSDL_HAVE_BLIT_N=0 -DSDL_HAVE_BLIT_N_RGB565=0 -DSDL_HAVE_BLIT_AUTO=0" \
     -DCMAKE_INSTALL_PREFIX="$out" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
     -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF >"$work/configure.log" 2>&1 || { tail -40 "$work/configure.log"; exit 1; }
   cmake --build "$work/build" -j "$jobs" >"$work/build.log" 2>&1 || { tail -40 "$work/build.log"; exit 1; }
@@ -123,21 +127,33 @@ build_box2d() {
 
 build_sqlite() {
   # Built for size, without the parts the store never uses: SQLite is a
-  # third of the program's download otherwise.
-  local out="$cache/sqlite-$sqlite_version-small"
+  # third of the program's download otherwise. What changes the SQL grammar
+  # is left out of the generated parser too (OPTS reaches lemon and the
+  # keyword table). Kept: WAL, pragmas (integrity_check), upsert, CHECK and
+  # IN lists, which the store uses; ATTACH and VACUUM, which the rest of
+  # SQLite does not build without.
+  local out="$cache/sqlite-$sqlite_version-small2"
+  local omit="-DSQLITE_OMIT_WINDOWFUNC -DSQLITE_OMIT_TRIGGER -DSQLITE_OMIT_VIEW -DSQLITE_OMIT_VIRTUALTABLE
+    -DSQLITE_OMIT_ALTERTABLE -DSQLITE_OMIT_ANALYZE -DSQLITE_OMIT_AUTOVACUUM -DSQLITE_OMIT_CTE
+    -DSQLITE_OMIT_EXPLAIN -DSQLITE_OMIT_FOREIGN_KEY -DSQLITE_OMIT_REINDEX
+    -DSQLITE_OMIT_DATETIME_FUNCS -DSQLITE_OMIT_LOCALTIME -DSQLITE_OMIT_INCRBLOB -DSQLITE_OMIT_GENERATED_COLUMNS
+    -DSQLITE_OMIT_COMPOUND_SELECT -DSQLITE_OMIT_AUTOMATIC_INDEX -DSQLITE_OMIT_COMPILEOPTION_DIAGS
+    -DSQLITE_OMIT_XFER_OPT -DSQLITE_OMIT_BETWEEN_OPTIMIZATION -DSQLITE_OMIT_LIKE_OPTIMIZATION
+    -DSQLITE_OMIT_OR_OPTIMIZATION -DSQLITE_OMIT_CASE_SENSITIVE_LIKE_PRAGMA"
+  omit=$(echo $omit)
   stamp "$out" && return 0
   echo "web-deps: SQLite $sqlite_version" >&2
   local work="$cache/work/sqlite"
   fetch sqlite3 "$sqlite_version" "$work"
   # Debian's source has no amalgamation: make it with the host compiler.
-  (cd "$work/src" && ./configure --disable-tcl >"$work/configure.log" 2>&1 && make -j "$jobs" sqlite3.c >"$work/build.log" 2>&1) \
+  (cd "$work/src" && ./configure --disable-tcl >"$work/configure.log" 2>&1 && make -j "$jobs" sqlite3.c OPTS="$omit" >"$work/build.log" 2>&1) \
     || { tail -40 "$work/configure.log" "$work/build.log" 2>/dev/null; exit 1; }
   mkdir -p "$out/include" "$out/lib"
   emcc -Os -c "$work/src/sqlite3.c" -o "$work/sqlite3.o" -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION \
     -DSQLITE_DEFAULT_MEMSTATUS=0 -DSQLITE_DQS=0 -DSQLITE_OMIT_DEPRECATED -DSQLITE_OMIT_SHARED_CACHE \
     -DSQLITE_OMIT_PROGRESS_CALLBACK -DSQLITE_OMIT_AUTHORIZATION -DSQLITE_OMIT_COMPLETE -DSQLITE_OMIT_DECLTYPE \
     -DSQLITE_OMIT_GET_TABLE -DSQLITE_OMIT_TCL_VARIABLE -DSQLITE_OMIT_TRACE -DSQLITE_OMIT_UTF16 -DSQLITE_OMIT_JSON \
-    -DSQLITE_OMIT_INTROSPECTION_PRAGMAS -DSQLITE_UNTESTABLE -DSQLITE_LIKE_DOESNT_MATCH_BLOBS
+    -DSQLITE_OMIT_INTROSPECTION_PRAGMAS -DSQLITE_UNTESTABLE -DSQLITE_LIKE_DOESNT_MATCH_BLOBS $omit
   emar rcs "$out/lib/libsqlite3.a" "$work/sqlite3.o"
   cp "$work/src/sqlite3.h" "$work/src/sqlite3ext.h" "$out/include/"
   touch "$out/.built"

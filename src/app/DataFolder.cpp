@@ -6,7 +6,32 @@
 #include <string>
 #include <system_error>
 
+#include "engine/core/FileCopy.h"
+
 namespace app {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Folders and regular files, links followed; a FIFO or a device holds no
+// progress, and reading one may never end.
+void CopyProgress(const fs::path& from, const fs::path& to, std::error_code& ec) {
+    auto type = fs::status(from, ec).type();
+    if (type == fs::file_type::regular) {
+        engine::CopyFileBytes(from.string(), to.string(), ec);
+    } else if (type == fs::file_type::directory) {
+        if (!fs::create_directory(to, ec) && ec) return;
+        for (const fs::directory_entry& entry : fs::directory_iterator(from, ec)) {
+            CopyProgress(entry.path(), to / entry.path().filename(), ec);
+            if (ec) return;
+        }
+    } else {
+        ec.clear();
+    }
+}
+
+}  // namespace
 
 DataFolder ChooseDataFolder(const std::string& requested) {
     if (requested.empty()) return targets::Target::Instance().UserDataFolder();
@@ -23,7 +48,6 @@ DataFolder ChooseDataFolder(const std::string& requested) {
 }
 
 DataFolder CopyOfDataFolder(const std::string& from) {
-    namespace fs = std::filesystem;
     DataFolder out;
     std::error_code ec;
     std::string pattern = (fs::temp_directory_path(ec) / "slowmo-arena-copy-XXXXXX").string();
@@ -33,13 +57,7 @@ DataFolder CopyOfDataFolder(const std::string& from) {
     }
     for (const fs::directory_entry& entry : fs::directory_iterator(from, ec)) {
         if (entry.path().filename() == "replays") continue;
-        // A FIFO or a device holds no progress, and reading one may never end.
-        auto type = fs::status(entry.path(), ec).type();
-        if (type != fs::file_type::regular && type != fs::file_type::directory) {
-            ec.clear();
-            continue;
-        }
-        fs::copy(entry.path(), fs::path(pattern) / entry.path().filename(), fs::copy_options::recursive, ec);
+        CopyProgress(entry.path(), fs::path(pattern) / entry.path().filename(), ec);
         if (ec) break;
     }
     if (ec) {

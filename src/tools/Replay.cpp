@@ -1,10 +1,8 @@
 #include "tools/Replay.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
-#include <sstream>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -153,13 +151,16 @@ uint64_t Replay::FrameCount() const {
     return lines.empty() ? 0 : lines.back().firstFrame + lines.back().count - 1;
 }
 
-std::optional<Replay> Replay::Read(std::istream& in, const std::string& name, std::string& error) {
+std::optional<Replay> Replay::Read(std::string_view file, const std::string& name, std::string& error) {
     Replay replay;
     replay.name = name;
     bool headerRead = false;
     uint64_t nextFrame = 1;
-    std::string text;
-    for (int number = 1; std::getline(in, text); ++number) {
+    int number = 0;
+    for (size_t start = 0, end = 0; start < file.size(); start = end + 1) {
+        end = std::min(file.find('\n', start), file.size());
+        std::string text(file.substr(start, end - start));
+        ++number;
         if (Blank(text)) continue;
         auto fail = [&](const std::string& why) {
             error = name + " line " + std::to_string(number) + ": " + why;
@@ -192,10 +193,6 @@ std::optional<Replay> Replay::Read(std::istream& in, const std::string& name, st
         nextFrame = line.firstFrame + line.count;
         replay.lines.push_back(std::move(line));
     }
-    if (in.bad()) {
-        error = name + ": reading stopped: " + std::strerror(errno);
-        return std::nullopt;
-    }
     if (!headerRead) {
         error = name + ": the header line is missing (the file is empty)";
         return std::nullopt;
@@ -210,8 +207,7 @@ std::optional<Replay> Replay::Load(const std::string& path, std::string& error) 
         error = path + ": cannot be read: " + why;
         return std::nullopt;
     }
-    std::istringstream in(std::move(*text));
-    return Read(in, path, error);
+    return Read(*text, path, error);
 }
 
 }  // namespace tools

@@ -4,10 +4,10 @@
 // the frames, each with its real frame time, both sticks and the buttons
 // pressed. Recordings and hand-written scripts share the format.
 #include <cstdint>
-#include <istream>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -62,7 +62,7 @@ public:
     // Reads the whole file before anything plays, so that a fault anywhere
     // stops the run before it starts. On a fault: nothing, and `error` says
     // "<name> line <n>: <why>".
-    static std::optional<Replay> Read(std::istream& in, const std::string& name, std::string& error);
+    static std::optional<Replay> Read(std::string_view file, const std::string& name, std::string& error);
     static std::optional<Replay> Load(const std::string& path, std::string& error);
 };
 

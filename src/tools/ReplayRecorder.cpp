@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/FileCopy.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Button.h"
@@ -260,8 +261,7 @@ bool ReplayRecorder::KeepIfBest(int32_t above) {
     // Copied beside and renamed over, so that a crash leaves the old best or the new, never half of one.
     std::error_code ec;
     std::string temporary = bestRunPath_ + ".new";
-    std::filesystem::copy_file(path_, temporary, std::filesystem::copy_options::overwrite_existing, ec);
-    if (!ec) std::filesystem::rename(temporary, bestRunPath_, ec);
+    if (engine::CopyFileBytes(path_, temporary, ec, true)) std::filesystem::rename(temporary, bestRunPath_, ec);
     if (ec) {
         engine::Log::Write("The best run's recording cannot be kept at '" + bestRunPath_ + "': " + ec.message());
         return false;

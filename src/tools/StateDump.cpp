@@ -1,10 +1,8 @@
 #include "tools/StateDump.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <map>
 
+#include "engine/core/FileText.h"
 #include "engine/core/SceneObject.h"
 #include "game/player/PlayerController.h"
 #include "world/ProgressStore.h"
@@ -69,18 +67,10 @@ json StateDump::Store() {
 }
 
 bool StateDump::Write(const json& dump, const std::string& path, std::string& error) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        error = "The state dump '" + path + "' cannot be written: " + std::strerror(errno);
-        return false;
-    }
-    out << dump.dump(2, ' ', false, json::error_handler_t::replace) << '\n';
-    out.flush();
-    if (!out) {
-        error = "The state dump '" + path + "' could not be written whole";
-        return false;
-    }
-    return true;
+    std::string why = engine::WriteFileText(path, dump.dump(2, ' ', false, json::error_handler_t::replace) + '\n');
+    if (why.empty()) return true;
+    error = "The state dump '" + path + "' " + why;
+    return false;
 }
 
 }  // namespace tools

@@ -115,6 +115,11 @@ TEST(ClipSynth, BadParametersAreRefusedWithAReason) {
          "envelope: 'sustain' must be from 0 to 1"},
         {R"({"version": 1, "tempo": 120, "tracks": []})", "'tracks' must be a list"},
         {R"({"version": 1, "tempo": 120, "tracks": [{"waveform": "sine", "notes": "H4:1"}]})", "track 1: note 'H4:1'"},
+        // Notes part at any white space, a tab and a line end too.
+        {R"({"version": 1, "tempo": 120, "tracks": [{"waveform": "sine", "notes": " A4:1\t\nR:0.5\r\n H4:1 "}]})",
+         "track 1: note 'H4:1'"},
+        {R"({"version": 1, "tempo": 120, "tracks": [{"waveform": "sine", "notes": "A4:1\u000bB4:1e9"}]})",
+         "note 'B4:1e9': beats must be"},
         {R"({"version": 1, "tempo": 120, "tracks": [{"waveform": "sine", "notes": "A4"}]})", "expected NAME:BEATS"},
         {R"({"version": 1, "tempo": 120, "tracks": [{"waveform": "sine", "notes": "A4:0"}]})", "beats must be"},
         {R"({"version": 1, "tempo": 120, "tracks": [{"waveform": "sine", "notes": "  "}]})", "holds no note"},

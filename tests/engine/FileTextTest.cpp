@@ -33,4 +33,24 @@ TEST(FileText, ReadsEveryByteOrNothing) {
     fs::remove_all(dir);
 }
 
+// Written whole over what was there, read back byte for byte; a folder that
+// is not there says why and leaves nothing.
+TEST(FileText, WritesEveryByteOrSaysWhy) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("slowmo_file_write_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::string path = (dir / "out.json").string();
+    std::string big(70000, 'y');
+    big[12345] = '\0';
+    for (const std::string& text : {std::string("longer text first\n"), std::string("short"), big, std::string()}) {
+        EXPECT_EQ(engine::WriteFileText(path, text), "");
+        EXPECT_EQ(engine::ReadFileText(path), text);
+    }
+    std::string missing = (dir / "no-folder" / "out.json").string();
+    EXPECT_EQ(engine::WriteFileText(missing, "x"), "cannot be written: No such file or directory");
+    EXPECT_FALSE(fs::exists(missing));
+    EXPECT_EQ(engine::WriteFileText(dir.string(), "x").rfind("cannot be written: ", 0), 0u);
+    fs::remove_all(dir);
+}
+
 }  // namespace

@@ -12,7 +12,6 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -85,8 +84,7 @@ std::vector<std::string> LinesOf(const fs::path& file) {
 }
 
 std::optional<Replay> Parse(const std::string& text, std::string& error) {
-    std::istringstream in(text);
-    return Replay::Read(in, "run.jsonl", error);
+    return Replay::Read(text, "run.jsonl", error);
 }
 
 constexpr const char* kHeader = "{\"format\":1,\"seed\":1}\n";

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 #include <set>
-#include <sstream>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -27,9 +27,9 @@ struct BadParams {
 }
 
 std::string Format(double v) {
-    std::ostringstream s;
-    s << v;
-    return s.str();
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
 }
 
 void CheckKeys(const json& j, const std::set<std::string>& allowed, const std::string& where) {
@@ -162,9 +162,11 @@ double NoteFrequency(const std::string& name, const std::string& token) {
 
 std::vector<Note> ParseNotes(const std::string& text, const std::string& where) {
     std::vector<Note> notes;
-    std::istringstream in(text);
-    std::string token;
-    while (in >> token) {
+    const char* space = " \t\n\v\f\r";
+    for (size_t start = text.find_first_not_of(space), stop = 0; start != std::string::npos;
+         start = text.find_first_not_of(space, stop)) {
+        stop = std::min(text.find_first_of(space, start), text.size());
+        std::string token = text.substr(start, stop - start);
         size_t colon = token.find(':');
         if (colon == std::string::npos) Fail(where + "note '" + token + "': expected NAME:BEATS");
         std::string name = token.substr(0, colon), length = token.substr(colon + 1);

@@ -12,6 +12,7 @@
 #include <set>
 #include <system_error>
 
+#include "engine/core/FileCopy.h"
 #include "engine/core/Log.h"
 #include "engine/storage/AsideName.h"
 #include "engine/storage/StoreInspection.h"
@@ -215,7 +216,7 @@ bool ReadCopyWithItsLog(const std::string& path, KeyValueFile::Loaded& rows, std
     std::string folder = (fs::temp_directory_path(ec) / "slowmo-store-copy-XXXXXX").string();
     if (ec || !mkdtemp(folder.data())) return false;
     std::string copy = folder + "/progress.db";
-    bool read = fs::copy_file(path, copy, ec) && fs::copy_file(path + "-wal", copy + "-wal", ec);
+    bool read = CopyFileBytes(path, copy, ec) && CopyFileBytes(path + "-wal", copy + "-wal", ec);
     sqlite3* db = read ? OpenDatabase(copy, SQLITE_OPEN_READWRITE, error) : nullptr;
     read = db != nullptr;
     if (db) {
@@ -288,7 +289,7 @@ NotWritten LinkAtOrBeside(const std::string& path) {
 // main file, set aside at `aside`, at `path`; null when that is no store either.
 sqlite3* ReadBackMainFile(const std::string& aside, const std::string& path, KeyValueFile::Loaded& rows) {
     std::error_code ec;
-    if (!fs::copy_file(aside, path, ec) || ec) return nullptr;
+    if (!CopyFileBytes(aside, path, ec)) return nullptr;
     std::string error;
     sqlite3* db = OpenForWriting(path, error);
     if (db) {

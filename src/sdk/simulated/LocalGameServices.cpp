@@ -9,12 +9,13 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <optional>
+#include <string>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/FileText.h"
 #include "engine/core/Log.h"
 
 namespace sdk {
@@ -179,12 +180,9 @@ void LocalGameServices::Later(Completion done, bool success) {
 
 void LocalGameServices::Load() {
     if (path_.empty()) return;
-    std::ifstream in(path_, std::ios::binary);
-    if (!in) return;  // no scores yet
-    std::stringstream text;
-    text << in.rdbuf();
-    in.close();
-    if (auto parsed = Parse(text.str())) {
+    std::optional<std::string> text = engine::ReadFileText(path_);
+    if (!text) return;  // no scores yet
+    if (auto parsed = Parse(*text)) {
         scores_ = std::move(parsed->scores);
         dates_ = std::move(parsed->dates);
         return;

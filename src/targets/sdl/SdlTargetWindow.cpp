@@ -68,8 +68,8 @@ targets::Event TranslateEvent(const SDL_Event& e, const engine::UiScreen& screen
 
 std::unique_ptr<SdlTargetWindow> SdlTargetWindow::Open(const std::string& title, const std::string& assets,
                                                        engine::Engine& engine, engine::InputRouter& router, int width,
-                                                       int height) {
-    auto window = std::make_unique<SdlWindow>(title, width > 0 ? width : 1280, height > 0 ? height : 720);
+                                                       int height, Uint32 windowFlags) {
+    auto window = std::make_unique<SdlWindow>(title, width > 0 ? width : 1280, height > 0 ? height : 720, windowFlags);
     if (!window->ok()) return nullptr;
     std::unique_ptr<SdlTargetWindow> out(new SdlTargetWindow(std::move(window), assets, router));
     if (auto device = SdlAudio::Open(assets + "/sounds")) {
@@ -89,7 +89,10 @@ SdlTargetWindow::SdlTargetWindow(std::unique_ptr<SdlWindow> window, const std::s
 
 void SdlTargetWindow::Present() {
     window_->Present();
-    if (audio_) audio_->SynthesizeNextClip();
+    // A sound made after each frame but the first, which takes the loading
+    // screen's place and so waits on nothing.
+    if (audio_ && shownOnce_) audio_->SynthesizeNextClip();
+    shownOnce_ = true;
 }
 
 engine::UiScreen SdlTargetWindow::Screen() const {

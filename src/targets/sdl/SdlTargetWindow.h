@@ -22,10 +22,11 @@ targets::Event TranslateEvent(const SDL_Event& e, const engine::UiScreen& screen
 
 class SdlTargetWindow : public targets::Window {
 public:
-    // Null when no window opens (the log says why).
+    // Null when no window opens (the log says why). `windowFlags` are the
+    // target's own SDL window flags (SdlWindow).
     static std::unique_ptr<SdlTargetWindow> Open(const std::string& title, const std::string& assets,
                                                  engine::Engine& engine, engine::InputRouter& router, int width = 0,
-                                                 int height = 0);
+                                                 int height = 0, Uint32 windowFlags = 0);
 
     engine::UiScreen Screen() const override;
     std::pair<int, int> OutputSize() const override;
@@ -52,6 +53,7 @@ private:
     engine::PixelFont font_;
     std::unique_ptr<SdlRenderer> renderer_;
     SdlAudio* audio_ = nullptr;  // owned by the engine
+    bool shownOnce_ = false;
     SdlInput input_;
     SDL_Event last_{};
 };

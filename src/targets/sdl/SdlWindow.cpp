@@ -5,7 +5,7 @@
 
 namespace targets {
 
-SdlWindow::SdlWindow(const std::string& title, int width, int height) {
+SdlWindow::SdlWindow(const std::string& title, int width, int height, Uint32 flags) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         engine::Log::Write(std::string("Window: no video: ") + SDL_GetError());
         return;
@@ -19,7 +19,7 @@ SdlWindow::SdlWindow(const std::string& title, int width, int height) {
     WindowRect at = PlaceWindow(width, height, area);
     if (area.width <= 0) at.x = at.y = SDL_WINDOWPOS_CENTERED;
     window_ = SDL_CreateWindow(title.c_str(), at.x, at.y, at.width, at.height,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | flags);
     if (!window_) {
         engine::Log::Write(std::string("Window: cannot open: ") + SDL_GetError());
         return;

@@ -9,7 +9,10 @@ namespace targets {
 
 class SdlWindow {
 public:
-    SdlWindow(const std::string& title, int width = 1280, int height = 720);
+    // `flags` go with the resizable, high-DPI window's own: a target whose
+    // renderer is known to draw with GL gives SDL_WINDOW_OPENGL, so that SDL
+    // does not make the window a second time for the renderer.
+    SdlWindow(const std::string& title, int width = 1280, int height = 720, Uint32 flags = 0);
     ~SdlWindow();
     SdlWindow(const SdlWindow&) = delete;
     SdlWindow& operator=(const SdlWindow&) = delete;

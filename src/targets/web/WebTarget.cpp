@@ -50,8 +50,8 @@ struct Frames {
     bool drawn = false;
 };
 
-void OneFrame(void* arg) {
-    auto* frames = static_cast<Frames*>(arg);
+// One frame; false once the run has ended, and `frames` is gone with it.
+bool Step(Frames* frames, bool looping) {
     double t0 = emscripten_get_now();
     bool more = frames->frame();
     web::FrameMeasured(emscripten_get_now() - t0);
@@ -60,10 +60,15 @@ void OneFrame(void* arg) {
         frames->drawn = true;
         web::PageReady();
     }
-    if (more) return;
-    emscripten_cancel_main_loop();
+    if (more) return true;
+    if (looping) emscripten_cancel_main_loop();
     frames->ended();
     delete frames;
+    return false;
+}
+
+void OneFrame(void* arg) {
+    Step(static_cast<Frames*>(arg), true);
 }
 
 class WebTarget : public Target {
@@ -118,7 +123,8 @@ public:
         SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
         SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
         web::Watch(&engine);
-        auto window = targets::SdlTargetWindow::Open(title, assets, engine, router);
+        // WebGL draws the page's canvas: the window is made for it once.
+        auto window = targets::SdlTargetWindow::Open(title, assets, engine, router, 0, 0, SDL_WINDOW_OPENGL);
         if (!window) return nullptr;
         // The page's text box takes the typing while a field has the focus.
         router.SetTextFocusListener([](bool focused) {
@@ -145,8 +151,10 @@ public:
 
     bool RunFrames(std::function<bool()> frame, std::function<void()> ended) override {
         auto* frames = new Frames{std::move(frame), std::move(ended)};
-        // 0 frames per second: the browser's animation frame, its own pace.
-        emscripten_set_main_loop_arg(OneFrame, frames, 0, 0);
+        // The first one at once, not at the next animation frame: a slow
+        // phone would keep the loading bar up that much longer. Then 0
+        // frames per second: the browser's animation frame, its own pace.
+        if (Step(frames, false)) emscripten_set_main_loop_arg(OneFrame, frames, 0, 0);
         return false;
     }
 

@@ -67,6 +67,7 @@ var Module = (function () {
       turn.classList.add('shown');
       canvas.focus();
       registerOfflineCache();
+      linkInstallFiles();
     },
     slowmoReadOnly: function () {
       show('Slowmo Arena is open in another tab, which keeps the progress: what you play here is not saved.');
@@ -176,6 +177,17 @@ var Module = (function () {
     if (!hidden && m.resumeMainLoop) m.resumeMainLoop();
   });
 
+  // The manifest and the icons once the game runs: the browser fetches
+  // them at once otherwise, beside the first download on a slow line.
+  var linkInstallFiles = function () {
+    [['manifest', 'manifest.webmanifest'], ['icon', 'icons/icon-192.png'],
+     ['apple-touch-icon', 'icons/icon-192.png']].forEach(function (l) {
+      var link = document.createElement('link');
+      link.rel = l[0];
+      link.href = l[1];
+      document.head.appendChild(link);
+    });
+  };
   // Registered once the game runs: its install fetches every file again,
   // which would share a slow line with the first download (by then the
   // browser has them and the server answers "not modified").
@@ -248,14 +260,46 @@ var Module = (function () {
       }), { headers: response.headers });
     });
   };
+  // The game's WebGL context, made while the program downloads: made later,
+  // it and the extensions the program's GL layer turns on (every one but the
+  // debug and lose-context ones) cost a slow phone ~50 ms after the download.
+  // The attributes are those SDL asks for, so its request gets this context.
+  var warmGraphics = function () {
+    try {
+      var gl = canvas.getContext('webgl', { alpha: false, depth: true, stencil: false, antialias: false });
+      (gl && gl.getSupportedExtensions() || []).forEach(function (ext) {
+        if (!ext.includes('lose_context') && !ext.includes('debug')) gl.getExtension(ext);
+      });
+    } catch (e) {}
+  };
   var dataFile = null;
-  var compiled = fetchCounted('slowmo-arena.wasm').then(function (response) {
-    // Streaming needs the server's application/wasm; else compiled whole.
+  // The WebAssembly compiles from the answer's own body, which the browser
+  // hands to the compiler without this script in between (on a slow phone
+  // the script's turn can come late); a copy of it is counted for the bar.
+  // Streaming needs the server's application/wasm; else compiled whole.
+  var compiled = fetch('slowmo-arena.wasm', { credentials: 'same-origin' }).then(function (response) {
+    if (!response.ok) throw new Error('slowmo-arena.wasm: HTTP ' + response.status);
     var type = response.headers.get('Content-Type') || '';
-    if (WebAssembly.compileStreaming && /^application\/wasm\b/.test(type)) return WebAssembly.compileStreaming(response);
-    return response.arrayBuffer().then(function (bytes) { return WebAssembly.compile(bytes); });
+    if (!WebAssembly.compileStreaming || !/^application\/wasm\b/.test(type) || !response.body) {
+      return response.arrayBuffer().then(function (bytes) {
+        counted('slowmo-arena.wasm', bytes.byteLength);
+        return WebAssembly.compile(bytes);
+      });
+    }
+    var reader = response.clone().body.getReader();
+    var count = function () {
+      return reader.read().then(function (part) {
+        if (part.done) return;
+        counted('slowmo-arena.wasm', part.value.byteLength);
+        return count();
+      });
+    };
+    count().catch(function () {});
+    return WebAssembly.compileStreaming(response);
   });
   compiled.catch(failed);
+  // After the requests are out: they do not wait on it.
+  setTimeout(warmGraphics, 0);
   Promise.all([
     fetchCounted('slowmo-arena.js').then(function (r) { return r.text(); }),
     fetchCounted('slowmo-arena.data').then(function (r) { return r.arrayBuffer(); }),
