@@ -200,6 +200,18 @@ bool App::StartScenes() {
         return false;
     };
     if (!engine_->LoadSceneNow(0)) return failed(0);
+    // A recording of one round starts at its arena's load, from what the
+    // rounds before it left: the menu's start-up makes the objects that the
+    // session keeps across scenes, then the store and the engine are as the
+    // arena found them.
+    if (replay_ && replay_->header.round) {
+        engine_->RunFrame(kHeadlessFrameTime);
+        WriteReplayStore();
+        engine_->RestoreCarriedState(replay_->header.round->engine);
+        if (!engine_->LoadSceneNow(replay_->header.scene)) return failed(replay_->header.scene);
+        started_ = true;
+        return true;
+    }
     if (options_.scene && *options_.scene != 0) {
         int arena = *options_.scene;
         if (arena >= world::SceneLibrary::SceneCount()) {

@@ -135,6 +135,8 @@ bool Engine::LoadSceneNow(int index) {
     ClearScene();
     // A scene starts at normal speed, whatever the last one left behind.
     timeScale_ = 1;
+    ++sceneLoads_;
+    atLastLoad_ = {random_, gameTime_, physicsTime_, frameCount_, physicsSteps_, lastObjectId_, lastRemovalSeq_};
     if (!sceneBuilder_) {
         Log::Write("No scene builder: cannot load scene " + std::to_string(index) + ".");
         return false;
@@ -142,6 +144,16 @@ bool Engine::LoadSceneNow(int index) {
     if (!sceneBuilder_(*this, index)) return false;
     sceneIndex_ = index;
     return true;
+}
+
+void Engine::RestoreCarriedState(const CarriedState& state) {
+    random_ = state.random;
+    gameTime_ = state.gameTime;
+    physicsTime_ = state.physicsTime;
+    frameCount_ = state.frameCount;
+    physicsSteps_ = state.physicsSteps;
+    lastObjectId_ = state.lastObjectId;
+    lastRemovalSeq_ = state.lastRemovalSeq;
 }
 
 void Engine::ClearScene() {

@@ -86,6 +86,25 @@ public:
     // Loads at once (program start and tests); false when the builder failed.
     bool LoadSceneNow(int index);
     int ActiveSceneIndex() const { return sceneIndex_; }
+    // Scene loads so far, the same scene loaded again counted too.
+    uint64_t SceneLoads() const { return sceneLoads_; }
+
+    // What the engine carries from one scene into the next: a run picked up
+    // at a scene's load plays on as the whole run did when it starts from
+    // this (and the same progress store).
+    struct CarriedState {
+        Random random;
+        double gameTime = 0;
+        double physicsTime = 0;
+        uint64_t frameCount = 0;
+        uint64_t physicsSteps = 0;
+        uint64_t lastObjectId = 0;
+        uint64_t lastRemovalSeq = 0;
+    };
+    // As the last load found it, the old scene gone and the new one not yet built.
+    const CarriedState& StateAtLastLoad() const { return atLastLoad_; }
+    // Before a load into an empty engine.
+    void RestoreCarriedState(const CarriedState& state);
     bool SceneLoadPending() const { return pendingScene_ >= 0; }
 
     Camera* MainCamera() const;
@@ -208,6 +227,8 @@ private:
 
     int sceneIndex_ = -1;
     int pendingScene_ = -1;
+    uint64_t sceneLoads_ = 0;
+    CarriedState atLastLoad_;
     double gameTime_ = 0;
     double physicsTime_ = 0;
     double realFrameTime_ = 0;

@@ -1,5 +1,7 @@
 #include "engine/core/Random.h"
 
+#include <sstream>
+
 namespace engine {
 
 uint64_t Random::Below(uint64_t n) {
@@ -21,6 +23,22 @@ int Random::Range(int first, int second) {
 
 double Random::Unit() {
     return double(gen_() >> 11) * (1.0 / 9007199254740992.0);
+}
+
+std::string Random::State() const {
+    std::ostringstream out;
+    out << gen_;
+    return out.str();
+}
+
+bool Random::SetState(std::string_view text) {
+    std::istringstream in{std::string(text)};
+    std::mt19937_64 read;
+    in >> read;
+    // Nothing may follow the state's numbers.
+    if (in.fail() || !(in >> std::ws).eof()) return false;
+    gen_ = read;
+    return true;
 }
 
 }  // namespace engine

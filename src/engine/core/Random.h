@@ -3,6 +3,8 @@
 // seed and the same inputs repeats exactly.
 #include <cstdint>
 #include <random>
+#include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -18,6 +20,12 @@ public:
 
     // Uniform in [0, 1).
     double Unit();
+
+    // The generator's whole state as text, and back: a run picked up from
+    // the middle draws what the whole run would. SetState is false, and
+    // changes nothing, on a text that is not such a state.
+    std::string State() const;
+    bool SetState(std::string_view text);
 
 private:
     uint64_t Below(uint64_t n);  // uniform in [0, n), n > 0
