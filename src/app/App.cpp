@@ -207,8 +207,8 @@ bool App::StartScenes() {
     if (replay_ && replay_->header.round) {
         engine_->RunFrame(kHeadlessFrameTime);
         WriteReplayStore();
-        engine_->RestoreCarriedState(replay_->header.round->engine);
-        if (!engine_->LoadSceneNow(replay_->header.scene)) return failed(replay_->header.scene);
+        if (!engine_->LoadSceneFrom(replay_->header.scene, replay_->header.round->engine))
+            return failed(replay_->header.scene);
         started_ = true;
         return true;
     }

@@ -59,10 +59,40 @@ std::string ReadNumber(const json& j, const char* key, double& out) {
     return {};
 }
 
+// Past any pool a round of this game fills: a cap on what a header makes us allocate.
+constexpr uint64_t kMaxPhysicsNodes = 1u << 20;
+
+std::string ReadPhysics(const json& j, engine::PhysicsWorld::CarriedState& physics) {
+    const std::string why =
+        "\"round\" \"physics\" must be {\"nodes\": [[first id, how many], ...] with each node of the pool once, "
+        "\"lastStepRate\": a number from 0}";
+    if (!j.is_object() || j.size() != 2 || !j.contains("nodes") || !j.contains("lastStepRate")) return why;
+    const json& rate = j["lastStepRate"];
+    if (!rate.is_number() || !(rate.get<double>() >= 0) || rate.get<double>() > 1e9) return why;
+    physics.lastStepRate = rate.get<float>();
+    const json& runs = j["nodes"];
+    if (!runs.is_array()) return why;
+    for (const json& run : runs) {
+        if (!run.is_array() || run.size() != 2 || !run[0].is_number_unsigned() || !run[1].is_number_unsigned())
+            return why;
+        uint64_t first = run[0].get<uint64_t>(), count = run[1].get<uint64_t>();
+        if (count == 0 || first + count > kMaxPhysicsNodes || physics.freeNodes.size() + count > kMaxPhysicsNodes)
+            return why;
+        for (uint64_t k = 0; k < count; ++k) physics.freeNodes.push_back(int32_t(first + k));
+    }
+    std::vector<bool> seen(physics.freeNodes.size(), false);
+    for (int32_t node : physics.freeNodes) {
+        if (size_t(node) >= seen.size() || seen[size_t(node)]) return why;
+        seen[size_t(node)] = true;
+    }
+    if (physics.freeNodes.size() < 16) return why;
+    return {};
+}
+
 std::string ReadRound(const json& j, Replay::RoundStart& round) {
     if (!j.is_object()) return "\"round\" must be an object of the round's start";
     constexpr const char* kKeys[] = {"frame",        "random",       "gameTime",       "physicsTime", "frameCount",
-                                     "physicsSteps", "lastObjectId", "lastRemovalSeq", "l",           "r"};
+                                     "physicsSteps", "lastObjectId", "lastRemovalSeq", "l",           "r", "physics"};
     for (const char* key : kKeys)
         if (!j.contains(key)) return std::string("\"round\" has no \"") + key + "\"";
     auto& e = round.engine;
@@ -93,6 +123,8 @@ std::string ReadRound(const json& j, Replay::RoundStart& round) {
         } else if (key == "r") {
             why = ReadStick(value, "round r", stick);
             if (stick) round.right = *stick;
+        } else if (key == "physics") {
+            why = ReadPhysics(value, e.physics.emplace());
         } else {
             why = "unknown \"round\" key \"" + engine::ShortText(key) + "\"";
         }
@@ -233,6 +265,18 @@ std::string Replay::HeaderText(const Header& header) {
                          {"frameCount", e.frameCount},     {"physicsSteps", e.physicsSteps},
                          {"lastObjectId", e.lastObjectId}, {"lastRemovalSeq", e.lastRemovalSeq},
                          {"l", stick(round->left)},        {"r", stick(round->right)}};
+        if (e.physics) {
+            // The pool's order as runs of ids counting up: [first id, how many].
+            nlohmann::ordered_json runs = nlohmann::ordered_json::array();
+            const auto& nodes = e.physics->freeNodes;
+            for (size_t i = 0; i < nodes.size();) {
+                size_t n = 1;
+                while (i + n < nodes.size() && nodes[i + n] == nodes[i] + int32_t(n)) ++n;
+                runs.push_back({nodes[i], n});
+                i += n;
+            }
+            head["round"]["physics"] = {{"nodes", std::move(runs)}, {"lastStepRate", double(e.physics->lastStepRate)}};
+        }
     }
     return head.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }

@@ -162,6 +162,8 @@ void ReplayRecorder::NoteRoundStart(const engine::Engine& engine) {
     // The network's own state (loads under way, its draws) is not carried:
     // a run with adverts keeps its whole recording.
     if (!arenaLoaded || !header_.ads.is_null() || bestRunPath_.empty()) return;
+    // Bodies that outlived the old scene would be missing from the round's own start.
+    if (!engine.StateAtLastLoad().physics) return;
     Replay::Header round = header_;
     round.scene = engine.ActiveSceneIndex();
     round.store = world::ProgressStore::Snapshot();

@@ -131,12 +131,36 @@ void Engine::LoadScene(int index) {
 }
 
 bool Engine::LoadSceneNow(int index) {
+    return LoadSceneAfter(index, nullptr);
+}
+
+bool Engine::LoadSceneFrom(int index, const CarriedState& state) {
+    return LoadSceneAfter(index, &state);
+}
+
+bool Engine::LoadSceneAfter(int index, const CarriedState* from) {
     pendingScene_ = -1;
     ClearScene();
     // A scene starts at normal speed, whatever the last one left behind.
     timeScale_ = 1;
     ++sceneLoads_;
-    atLastLoad_ = {random_, gameTime_, physicsTime_, frameCount_, physicsSteps_, lastObjectId_, lastRemovalSeq_};
+    if (from) {
+        if (from->physics) {
+            if (std::string why = physics_->Restore(*from->physics); !why.empty()) {
+                Log::Write("Scene " + std::to_string(index) + " cannot start from the state given: " + why + ".");
+                return false;
+            }
+        }
+        random_ = from->random;
+        gameTime_ = from->gameTime;
+        physicsTime_ = from->physicsTime;
+        frameCount_ = from->frameCount;
+        physicsSteps_ = from->physicsSteps;
+        lastObjectId_ = from->lastObjectId;
+        lastRemovalSeq_ = from->lastRemovalSeq;
+    }
+    atLastLoad_ = {random_,        gameTime_,     physicsTime_,    frameCount_,
+                   physicsSteps_, lastObjectId_, lastRemovalSeq_, physics_->Carried()};
     if (!sceneBuilder_) {
         Log::Write("No scene builder: cannot load scene " + std::to_string(index) + ".");
         return false;
@@ -144,16 +168,6 @@ bool Engine::LoadSceneNow(int index) {
     if (!sceneBuilder_(*this, index)) return false;
     sceneIndex_ = index;
     return true;
-}
-
-void Engine::RestoreCarriedState(const CarriedState& state) {
-    random_ = state.random;
-    gameTime_ = state.gameTime;
-    physicsTime_ = state.physicsTime;
-    frameCount_ = state.frameCount;
-    physicsSteps_ = state.physicsSteps;
-    lastObjectId_ = state.lastObjectId;
-    lastRemovalSeq_ = state.lastRemovalSeq;
 }
 
 void Engine::ClearScene() {

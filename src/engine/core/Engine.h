@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -31,6 +32,7 @@
 #include "engine/core/Routine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Template.h"
+#include "engine/physics/PhysicsWorld.h"
 
 namespace engine {
 
@@ -38,7 +40,6 @@ class Behaviour;
 class Animator;
 class Camera;
 class TrailRenderer;
-class PhysicsWorld;
 struct BegunContact;
 class AudioOutput;
 class SoundSource;
@@ -100,11 +101,14 @@ public:
         uint64_t physicsSteps = 0;
         uint64_t lastObjectId = 0;
         uint64_t lastRemovalSeq = 0;
+        // Unknown when bodies outlived the old scene.
+        std::optional<PhysicsWorld::CarriedState> physics;
     };
     // As the last load found it, the old scene gone and the new one not yet built.
     const CarriedState& StateAtLastLoad() const { return atLastLoad_; }
-    // Before a load into an empty engine.
-    void RestoreCarriedState(const CarriedState& state);
+    // Loads at once, the engine then as `state` has it; false when the
+    // state cannot be taken (its message is logged) or the builder failed.
+    bool LoadSceneFrom(int index, const CarriedState& state);
     bool SceneLoadPending() const { return pendingScene_ >= 0; }
 
     Camera* MainCamera() const;
@@ -187,6 +191,7 @@ private:
     void SweepDestroyed();
     void CompactObjects();
     void ClearScene();
+    bool LoadSceneAfter(int index, const CarriedState* from);
 
     struct PendingRemoval {
         std::weak_ptr<SceneObject> object;
