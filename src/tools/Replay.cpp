@@ -92,7 +92,8 @@ std::string ReadPhysics(const json& j, engine::PhysicsWorld::CarriedState& physi
 std::string ReadRound(const json& j, Replay::RoundStart& round) {
     if (!j.is_object()) return "\"round\" must be an object of the round's start";
     constexpr const char* kKeys[] = {"frame",        "random",       "gameTime",       "physicsTime", "frameCount",
-                                     "physicsSteps", "lastObjectId", "lastRemovalSeq", "l",           "r", "physics"};
+                                     "physicsSteps", "lastObjectId", "lastRemovalSeq", "l",           "r",
+                                     "physics"};
     for (const char* key : kKeys)
         if (!j.contains(key)) return std::string("\"round\" has no \"") + key + "\"";
     auto& e = round.engine;

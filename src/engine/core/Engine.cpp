@@ -159,7 +159,7 @@ bool Engine::LoadSceneAfter(int index, const CarriedState* from) {
         lastObjectId_ = from->lastObjectId;
         lastRemovalSeq_ = from->lastRemovalSeq;
     }
-    atLastLoad_ = {random_,        gameTime_,     physicsTime_,    frameCount_,
+    atLastLoad_ = {random_,       gameTime_,     physicsTime_,    frameCount_,
                    physicsSteps_, lastObjectId_, lastRemovalSeq_, physics_->Carried()};
     if (!sceneBuilder_) {
         Log::Write("No scene builder: cannot load scene " + std::to_string(index) + ".");

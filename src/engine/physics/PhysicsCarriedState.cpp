@@ -65,8 +65,7 @@ b2DynamicTree& TreeOf(b2World& world) {
 std::optional<PhysicsWorld::CarriedState> PhysicsWorld::Carried() const {
     b2World& world = impl_->world;
     b2DynamicTree& tree = TreeOf(world);
-    if (world.GetBodyCount() != 0 || tree.*MemberOf(RootOfTree{}) != b2_nullNode ||
-        tree.*MemberOf(CountOfTree{}) != 0)
+    if (world.GetBodyCount() != 0 || tree.*MemberOf(RootOfTree{}) != b2_nullNode || tree.*MemberOf(CountOfTree{}) != 0)
         return std::nullopt;
     CarriedState state;
     state.lastStepRate = world.*MemberOf(LastRateOfWorld{});
@@ -83,8 +82,7 @@ std::optional<PhysicsWorld::CarriedState> PhysicsWorld::Carried() const {
 std::string PhysicsWorld::Restore(const CarriedState& state) {
     b2World& world = impl_->world;
     b2DynamicTree& tree = TreeOf(world);
-    if (world.GetBodyCount() != 0 || tree.*MemberOf(CountOfTree{}) != 0)
-        return "the physics world is not empty";
+    if (world.GetBodyCount() != 0 || tree.*MemberOf(CountOfTree{}) != 0) return "the physics world is not empty";
     // Every node of the pool once, and the pool no smaller than Box2D starts it.
     size_t capacity = state.freeNodes.size();
     std::vector<bool> seen(capacity, false);
