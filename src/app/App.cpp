@@ -207,6 +207,12 @@ bool App::StartScenes() {
     if (replay_ && replay_->header.round) {
         engine_->RunFrame(kHeadlessFrameTime);
         WriteReplayStore();
+        if (const nlohmann::json& ads = replay_->header.round->ads; !ads.is_null()) {
+            if (std::string why = sdk::CurrentAdNetwork()->RestoreCarriedState(ads); !why.empty()) {
+                std::fprintf(stderr, "The replay cannot be played: %s: %s.\n", options_.replay.c_str(), why.c_str());
+                return false;
+            }
+        }
         if (!engine_->LoadSceneFrom(replay_->header.scene, replay_->header.round->engine))
             return failed(replay_->header.scene);
         started_ = true;

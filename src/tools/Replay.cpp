@@ -126,6 +126,9 @@ std::string ReadRound(const json& j, Replay::RoundStart& round) {
             if (stick) round.right = *stick;
         } else if (key == "physics") {
             why = ReadPhysics(value, e.physics.emplace());
+        } else if (key == "ads") {
+            if (!value.is_object()) why = "\"round\" \"ads\" must be the advert network's state, an object";
+            round.ads = value;
         } else {
             why = "unknown \"round\" key \"" + engine::ShortText(key) + "\"";
         }
@@ -189,6 +192,8 @@ std::string ReadHeader(const json& j, Replay::Header& h) {
     }
     if (!seeded) return "the header has no \"seed\"";
     if (h.round && h.scene == 0) return "a recording with \"round\" starts in an arena: \"scene\" from 1";
+    if (h.round && h.ads.is_null() != h.round->ads.is_null())
+        return "\"round\" carries the advert network's state when, and only when, the header has \"ads\"";
     return {};
 }
 
@@ -278,6 +283,7 @@ std::string Replay::HeaderText(const Header& header) {
             }
             head["round"]["physics"] = {{"nodes", std::move(runs)}, {"lastStepRate", double(e.physics->lastStepRate)}};
         }
+        if (!round->ads.is_null()) head["round"]["ads"] = round->ads;
     }
     return head.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }

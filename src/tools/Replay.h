@@ -32,6 +32,9 @@ public:
         uint64_t frame = 0;  // the run's frames before the round's first
         engine::Engine::CarriedState engine;
         engine::Vec2 left{}, right{};  // the sticks as the frame before left them
+        // The advert network's carried state (AdNetwork::CarriedState) when
+        // the run has one; checked as it is put back.
+        nlohmann::json ads;
     };
 
     struct Header {

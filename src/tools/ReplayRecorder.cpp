@@ -19,6 +19,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Joystick.h"
+#include "sdk/AdNetwork.h"
 #include "tools/ReplayFolder.h"
 #include "world/WorldContract.h"
 
@@ -159,15 +160,16 @@ void ReplayRecorder::NoteRoundStart(const engine::Engine& engine) {
     uint64_t loads = engine.SceneLoads();
     bool arenaLoaded = loadsSeen_ && loads != *loadsSeen_ && engine.ActiveSceneIndex() != 0;
     loadsSeen_ = loads;
-    // The network's own state (loads under way, its draws) is not carried:
-    // a run with adverts keeps its whole recording.
-    if (!arenaLoaded || !header_.ads.is_null() || bestRunPath_.empty()) return;
+    if (!arenaLoaded || bestRunPath_.empty()) return;
     // Bodies that outlived the old scene would be missing from the round's own start.
     if (!engine.StateAtLastLoad().physics) return;
+    // So would an advert on screen: the round before stays the start.
+    nlohmann::json ads;
+    if (!header_.ads.is_null() && (ads = sdk::CurrentAdNetwork()->CarriedState()).is_null()) return;
     Replay::Header round = header_;
     round.scene = engine.ActiveSceneIndex();
     round.store = world::ProgressStore::Snapshot();
-    round.round = Replay::RoundStart{frames_, engine.StateAtLastLoad(), writtenLeft_, writtenRight_};
+    round.round = Replay::RoundStart{frames_, engine.StateAtLastLoad(), writtenLeft_, writtenRight_, std::move(ads)};
     roundStart_ = std::move(round);
     roundStartBytes_ = keptBytes_ + buffer_.size();
 }

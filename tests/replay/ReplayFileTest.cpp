@@ -661,6 +661,20 @@ TEST(ReplayFile, ARoundStartThatCannotBeIsRefused) {
         {[](auto& h) { h["round"]["speed"] = 2; }, "unknown \"round\" key \"speed\""},
         {[](auto& h) { h["round"] = 100; }, "\"round\" must be an object"},
         {[](auto& h) { h["scene"] = 0; }, "a recording with \"round\" starts in an arena"},
+        // A run with adverts carries their network's state, and only such a run.
+        {[](auto& h) {
+             h["round"]["ads"] = {{"clock", 0}};
+         },
+         "when, and only when, the header has \"ads\""},
+        {[](auto& h) {
+             h["ads"] = {{"loadDelay", 1.5},
+                         {"fillRate", 1},
+                         {"reward", {{"type", "coins"}, {"amount", 10}}},
+                         {"countdown", 5},
+                         {"seed", 1},
+                         {"units", {{"app", "a"}, {"interstitial", "i"}, {"coin", "c"}, {"revive", "r"}}}};
+         },
+         "when, and only when, the header has \"ads\""},
     };
     for (const Case& c : cases) {
         nlohmann::json head = nlohmann::json::parse(Replay::HeaderText(RoundHeader()));

@@ -62,8 +62,8 @@ struct Session {
     std::string best;             // best-run.jsonl
 };
 
-Session PlaySession(const testsupport::TempFolder& dir, uint64_t seed, uint64_t frames) {
-    auto run = testsupport::RunCommand(std::string(kGame) + "--autopilot --seed " + std::to_string(seed) +
+Session PlaySession(const testsupport::TempFolder& dir, uint64_t seed, uint64_t frames, const std::string& flags) {
+    auto run = testsupport::RunCommand(std::string(kGame) + flags + "--autopilot --seed " + std::to_string(seed) +
                                        " --frames " + std::to_string(frames) + " --data-dir '" + dir.path() + "/data'");
     Session s;
     s.scores = RoundScores(run.output);
@@ -88,29 +88,39 @@ std::pair<int64_t, std::string> Replayed(const testsupport::TempFolder& dir, con
 }  // namespace
 
 TEST(BestRoundProof, ALongSessionsBestRoundIsShortReplaysToItsScoreAndIsRanked) {
+    // A digit of a word past the generator's first (whose low bits never
+    // reach a draw).
+    auto editRandom = [](json& round) {
+        std::string state = round["random"];
+        size_t digit = state.find_first_of("0123456789", state.find(' ', 40));
+        state[digit] = state[digit] == '1' ? '2' : '1';
+        round["random"] = state;
+    };
     struct Case {
         uint64_t seed;
         uint64_t frames;
+        const char* flags;
         const char* edited;  // the carried state a forger changes
         std::function<void(json&)> edit;
     };
     const Case cases[] = {
         // Arena 2; the best is the 15th round, begun after 41,062 frames.
-        {14, 50000, "the random generator's state",
-         [](json& round) {
-             std::string state = round["random"];
-             size_t digit = state.find_first_of("0123456789", state.find(' ', 40));
-             state[digit] = state[digit] == '1' ? '2' : '1';
-             round["random"] = state;
-         }},
+        {14, 50000, "", "the random generator's state", editRandom},
         // Arena 1, where contacts meet in the order the physics pool hands out ids.
         // A new world's order in place of the session's, as a round started
         // in a fresh process would have it.
-        {9, 60000, "the physics pool's order",
+        {9, 60000, "", "the physics pool's order",
          [](json& round) {
              int64_t nodes = 0;
              for (const json& run : round["physics"]["nodes"]) nodes += run[1].get<int64_t>();
              round["physics"]["nodes"] = json::array({json::array({0, nodes})});
+         }},
+        // With adverts that fill half their loads: the network's loads
+        // under way and its draws are carried too.
+        {3, 50000, "--ad-fill-rate 0.5 ", "the random generator's state",
+         [&](json& round) {
+             ASSERT_TRUE(round.contains("ads"));
+             editRandom(round);
          }},
     };
     testsupport::TempFolder serverDir("slowmo-best-round-server");
@@ -118,7 +128,7 @@ TEST(BestRoundProof, ALongSessionsBestRoundIsShortReplaysToItsScoreAndIsRanked) 
     for (const Case& c : cases) {
         SCOPED_TRACE("seed " + std::to_string(c.seed));
         testsupport::TempFolder dir("slowmo-best-round");
-        Session s = PlaySession(dir, c.seed, c.frames);
+        Session s = PlaySession(dir, c.seed, c.frames, c.flags);
         ASSERT_GE(s.scores.size(), 4u);
         // The last round is cut off by the frame count before its results.
         int64_t best = *std::max_element(s.scores.begin(), s.scores.end() - 1);
