@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -744,4 +745,24 @@ TEST(ReplayFile, TheBestRunStartsAtTheStartOfItsRound) {
         EXPECT_EQ(replay->header.round->engine.frameCount, 3u);
     }
     world::ProgressStore::Reset();
+}
+
+// The engine's generator draws what the standard library's does from the
+// same seed, so that no run plays otherwise; its state text is its own.
+TEST(ReplayFile, TheGeneratorDrawsAsTheStandardOneAndItsStateReadsBack) {
+    for (uint64_t seed : {uint64_t(0), uint64_t(1), uint64_t(5489), ~uint64_t(0)}) {
+        engine::Random ours(seed);
+        std::mt19937_64 standard(seed);
+        for (int i = 0; i < 2000; ++i) ASSERT_EQ(ours.Next(), standard()) << "seed " << seed << ", draw " << i;
+    }
+    engine::Random a(7);
+    for (int i = 0; i < 500; ++i) a.Next();
+    engine::Random b;
+    ASSERT_TRUE(b.SetState(a.State()));
+    for (int i = 0; i < 1000; ++i) ASSERT_EQ(a.Next(), b.Next()) << "draw " << i;
+    std::string words = a.State().substr(0, a.State().rfind(' '));
+    for (const std::string& bad :
+         {std::string(""), words, words + " 313", words + " -1", words + " 12 4", "x " + words})
+        EXPECT_FALSE(b.SetState(bad)) << bad.substr(0, 40);
+    EXPECT_EQ(a.Next(), b.Next()) << "a state refused changes nothing";
 }

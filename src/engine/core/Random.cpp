@@ -4,12 +4,57 @@
 
 namespace engine {
 
+void Random::Seed(uint64_t seed) {
+    words_[0] = seed;
+    for (size_t i = 1; i < kWords; ++i)
+        words_[i] = 6364136223846793005ULL * (words_[i - 1] ^ (words_[i - 1] >> 62)) + i;
+    spent_ = kWords;
+}
+
+uint64_t Random::Next() {
+    constexpr size_t kMid = 156;
+    constexpr uint64_t kMatrix = 0xB5026F5AA96619E9ULL, kUpper = 0xFFFFFFFF80000000ULL, kLower = 0x7FFFFFFFULL;
+    if (spent_ >= kWords) {
+        for (size_t i = 0; i < kWords; ++i) {
+            uint64_t x = (words_[i] & kUpper) | (words_[(i + 1) % kWords] & kLower);
+            words_[i] = words_[(i + kMid) % kWords] ^ (x >> 1) ^ ((x & 1) ? kMatrix : 0);
+        }
+        spent_ = 0;
+    }
+    uint64_t x = words_[spent_++];
+    x ^= (x >> 29) & 0x5555555555555555ULL;
+    x ^= (x << 17) & 0x71D67FFFEDA60000ULL;
+    x ^= (x << 37) & 0xFFF7EEE000000000ULL;
+    x ^= x >> 43;
+    return x;
+}
+
+std::string Random::State() const {
+    std::string text;
+    for (uint64_t w : words_) text += std::to_string(w) + ' ';
+    return text + std::to_string(spent_);
+}
+
+bool Random::SetState(std::string_view text) {
+    std::istringstream in{std::string(text)};
+    std::array<uint64_t, kWords> words{};
+    for (uint64_t& w : words)
+        if (!(in >> w)) return false;
+    uint64_t spent = 0;
+    if (!(in >> spent) || spent > kWords || !(in >> std::ws).eof()) return false;
+    // A minus sign reads as a wrapped number: only digits and spaces are a state.
+    if (text.find_first_not_of("0123456789 ") != std::string_view::npos) return false;
+    words_ = words;
+    spent_ = size_t(spent);
+    return true;
+}
+
 uint64_t Random::Below(uint64_t n) {
     // Rejection keeps the draw unbiased and the same on every standard library.
     uint64_t limit = ~uint64_t(0) - (~uint64_t(0) % n);
     uint64_t x;
     do {
-        x = gen_();
+        x = Next();
     } while (x >= limit);
     return x % n;
 }
@@ -22,23 +67,7 @@ int Random::Range(int first, int second) {
 }
 
 double Random::Unit() {
-    return double(gen_() >> 11) * (1.0 / 9007199254740992.0);
-}
-
-std::string Random::State() const {
-    std::ostringstream out;
-    out << gen_;
-    return out.str();
-}
-
-bool Random::SetState(std::string_view text) {
-    std::istringstream in{std::string(text)};
-    std::mt19937_64 read;
-    in >> read;
-    // Nothing may follow the state's numbers.
-    if (in.fail() || !(in >> std::ws).eof()) return false;
-    gen_ = read;
-    return true;
+    return double(Next() >> 11) * (1.0 / 9007199254740992.0);
 }
 
 }  // namespace engine
