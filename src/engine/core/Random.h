@@ -33,6 +33,11 @@ public:
     // std::mt19937_64 from the same seed. Our own, because each standard
     // library writes that one's state in a form of its own.
     uint64_t Next();
+    // A uniform random bit generator, for the standard distributions.
+    using result_type = uint64_t;
+    static constexpr uint64_t min() { return 0; }
+    static constexpr uint64_t max() { return ~uint64_t(0); }
+    uint64_t operator()() { return Next(); }
 
 private:
     static constexpr size_t kWords = 312;

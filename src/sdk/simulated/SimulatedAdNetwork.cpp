@@ -64,7 +64,7 @@ struct SimulatedAdNetwork::Shared {
     std::condition_variable wake;     // the worker: new work, a new delay, stop
     std::condition_variable settled;  // WaitUntilSettled
     Config config;
-    std::mt19937_64 random;
+    engine::Random random;  // whose state text is the same from every library
     bool stopping = false;
     std::map<std::string, Slot> videos;
     std::map<uint64_t, Slot> interstitials;
@@ -381,14 +381,13 @@ nlohmann::json SimulatedAdNetwork::CarriedState() const {
         return nullptr;
     std::lock_guard lock(shared_->mutex);
     if (!shared_->raises.empty()) return nullptr;
-    std::ostringstream random;
-    random << shared_->random;
+
     nlohmann::json videos = nlohmann::json::object();
     for (const auto& [unit, slot] : shared_->videos) videos[unit] = SlotState(slot);
     // The live interstitials in the order they were made; their numbers differ in a replay.
     nlohmann::json interstitials = nlohmann::json::array();
     for (const auto& [id, slot] : shared_->interstitials) interstitials.push_back(SlotState(slot));
-    return {{"random", random.str()},
+    return {{"random", shared_->random.State()},
             {"clock", shared_->frameClock.time_since_epoch().count()},
             {"videos", std::move(videos)},
             {"interstitials", std::move(interstitials)},
@@ -406,10 +405,8 @@ std::string SimulatedAdNetwork::RestoreCarriedState(const nlohmann::json& state)
     if (!state["random"].is_string() || !state["clock"].is_number_integer() || !state["videos"].is_object() ||
         !state["interstitials"].is_array() || !state["lastInterstitial"].is_number_unsigned())
         return why;
-    std::istringstream text(state["random"].get<std::string>());
-    std::mt19937_64 random;
-    text >> random;
-    if (text.fail() || !(text >> std::ws).eof()) return why;
+    engine::Random random;
+    if (!random.SetState(state["random"].get<std::string>())) return why;
     std::map<std::string, Shared::Slot> videos;
     for (const auto& [unit, slot] : state["videos"].items())
         if (!ReadSlot(slot, videos[unit])) return why;
