@@ -200,6 +200,24 @@ bool App::StartScenes() {
         return false;
     };
     if (!engine_->LoadSceneNow(0)) return failed(0);
+    // A recording of one round starts at its arena's load, from what the
+    // rounds before it left: the menu's start-up makes the objects that the
+    // session keeps across scenes, then the store and the engine are as the
+    // arena found them.
+    if (replay_ && replay_->header.round) {
+        engine_->RunFrame(kHeadlessFrameTime);
+        WriteReplayStore();
+        if (const nlohmann::json& ads = replay_->header.round->ads; !ads.is_null()) {
+            if (std::string why = sdk::CurrentAdNetwork()->RestoreCarriedState(ads); !why.empty()) {
+                std::fprintf(stderr, "The replay cannot be played: %s: %s.\n", options_.replay.c_str(), why.c_str());
+                return false;
+            }
+        }
+        if (!engine_->LoadSceneFrom(replay_->header.scene, replay_->header.round->engine))
+            return failed(replay_->header.scene);
+        started_ = true;
+        return true;
+    }
     if (options_.scene && *options_.scene != 0) {
         int arena = *options_.scene;
         if (arena >= world::SceneLibrary::SceneCount()) {

@@ -54,6 +54,8 @@ private:
     // Replays and recordings (ReplayRun.cpp).
     bool LoadReplay();
     bool OpenReplayStore();
+    // The store as the replay's header has it, whatever was in it before.
+    void WriteReplayStore();
     // The engine's input: the replay when one plays, else `live`, recorded.
     // Call before StartScenes; the frames StartScenes runs are not input.
     void StartInput(std::function<void(engine::Engine&)> live);

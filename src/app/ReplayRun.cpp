@@ -57,6 +57,11 @@ bool App::LoadReplay() {
 // plays on the store it recorded, in memory, with the default settings.
 bool App::OpenReplayStore() {
     StartServices(std::string());
+    WriteReplayStore();
+    return true;
+}
+
+void App::WriteReplayStore() {
     world::ProgressStore::Reset();
     for (const auto& [key, value] : replay_->header.store) {
         if (auto* number = std::get_if<int32_t>(&value))
@@ -64,7 +69,6 @@ bool App::OpenReplayStore() {
         else
             world::ProgressStore::WriteText(key, std::get<std::string>(value));
     }
-    return true;
 }
 
 void App::UseRecordedAdNetwork() {

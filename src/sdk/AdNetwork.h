@@ -122,6 +122,13 @@ public:
     // network whose adverts no replay can repeat (a real one, or one on its
     // own thread's clock).
     virtual nlohmann::json ReplayRecipe(const AdSettings&) const { return nullptr; }
+    // A network on the frames between two rounds: what it carries into the
+    // next (loads under way, its draws), which a recording of that round
+    // alone starts from. Null while it cannot be carried (an advert on
+    // screen, events waiting) and for a network that is not on the frames.
+    virtual nlohmann::json CarriedState() const { return nullptr; }
+    // Onto a network with the same live adverts; why not, else empty.
+    virtual std::string RestoreCarriedState(const nlohmann::json&) { return "the advert network carries nothing"; }
 
 private:
     AdEventQueue events_;

@@ -50,6 +50,91 @@ std::string ReadStick(const json& j, const char* key, std::optional<engine::Vec2
     return {};
 }
 
+std::string ReadNumber(const json& j, const char* key, double& out) {
+    if (!j.is_number() || !std::isfinite(j.get<double>()) || j.get<double>() < 0)
+        return std::string("\"round\" \"") + key + "\" must be a number from 0";
+    out = j.get<double>();
+    return {};
+}
+
+// Past any pool a round of this game fills: a cap on what a header makes us allocate.
+constexpr uint64_t kMaxPhysicsNodes = 1u << 20;
+
+std::string ReadPhysics(const json& j, engine::PhysicsWorld::CarriedState& physics) {
+    const std::string why =
+        "\"round\" \"physics\" must be {\"nodes\": [[first id, how many], ...] with each node of the pool once, "
+        "\"lastStepRate\": a number from 0}";
+    if (!j.is_object() || j.size() != 2 || !j.contains("nodes") || !j.contains("lastStepRate")) return why;
+    const json& rate = j["lastStepRate"];
+    if (!rate.is_number() || !(rate.get<double>() >= 0) || rate.get<double>() > 1e9) return why;
+    physics.lastStepRate = rate.get<float>();
+    const json& runs = j["nodes"];
+    if (!runs.is_array()) return why;
+    for (const json& run : runs) {
+        if (!run.is_array() || run.size() != 2 || !run[0].is_number_unsigned() || !run[1].is_number_unsigned())
+            return why;
+        uint64_t first = run[0].get<uint64_t>(), count = run[1].get<uint64_t>();
+        if (count == 0 || first + count > kMaxPhysicsNodes || physics.freeNodes.size() + count > kMaxPhysicsNodes)
+            return why;
+        for (uint64_t k = 0; k < count; ++k) physics.freeNodes.push_back(int32_t(first + k));
+    }
+    std::vector<bool> seen(physics.freeNodes.size(), false);
+    for (int32_t node : physics.freeNodes) {
+        if (size_t(node) >= seen.size() || seen[size_t(node)]) return why;
+        seen[size_t(node)] = true;
+    }
+    if (physics.freeNodes.size() < 16) return why;
+    return {};
+}
+
+std::string ReadRound(const json& j, Replay::RoundStart& round) {
+    if (!j.is_object()) return "\"round\" must be an object of the round's start";
+    constexpr const char* kKeys[] = {"frame",        "random",       "gameTime",       "physicsTime", "frameCount",
+                                     "physicsSteps", "lastObjectId", "lastRemovalSeq", "l",           "r",
+                                     "physics"};
+    for (const char* key : kKeys)
+        if (!j.contains(key)) return std::string("\"round\" has no \"") + key + "\"";
+    auto& e = round.engine;
+    constexpr uint64_t kMax = std::numeric_limits<uint64_t>::max();
+    for (auto& [key, value] : j.items()) {
+        std::string why;
+        std::optional<engine::Vec2> stick;
+        if (key == "frame") {
+            why = ReadWhole(value, "round frame", 0, kMax, round.frame);
+        } else if (key == "random") {
+            if (!value.is_string() || !e.random.SetState(value.get<std::string>()))
+                why = "\"round\" \"random\" must be the random generator's state, a text";
+        } else if (key == "gameTime") {
+            why = ReadNumber(value, "gameTime", e.gameTime);
+        } else if (key == "physicsTime") {
+            why = ReadNumber(value, "physicsTime", e.physicsTime);
+        } else if (key == "frameCount") {
+            why = ReadWhole(value, "round frameCount", 0, kMax, e.frameCount);
+        } else if (key == "physicsSteps") {
+            why = ReadWhole(value, "round physicsSteps", 0, kMax, e.physicsSteps);
+        } else if (key == "lastObjectId") {
+            why = ReadWhole(value, "round lastObjectId", 0, kMax, e.lastObjectId);
+        } else if (key == "lastRemovalSeq") {
+            why = ReadWhole(value, "round lastRemovalSeq", 0, kMax, e.lastRemovalSeq);
+        } else if (key == "l") {
+            why = ReadStick(value, "round l", stick);
+            if (stick) round.left = *stick;
+        } else if (key == "r") {
+            why = ReadStick(value, "round r", stick);
+            if (stick) round.right = *stick;
+        } else if (key == "physics") {
+            why = ReadPhysics(value, e.physics.emplace());
+        } else if (key == "ads") {
+            if (!value.is_object()) why = "\"round\" \"ads\" must be the advert network's state, an object";
+            round.ads = value;
+        } else {
+            why = "unknown \"round\" key \"" + engine::ShortText(key) + "\"";
+        }
+        if (!why.empty()) return why;
+    }
+    return {};
+}
+
 std::string ReadHeader(const json& j, Replay::Header& h) {
     if (!j.is_object()) return "the first line must be the header object";
     auto format = j.find("format");
@@ -95,12 +180,18 @@ std::string ReadHeader(const json& j, Replay::Header& h) {
         } else if (key == "ads") {
             if (!sdk::SimulatedAdNetwork::ReadRecipe(value, why)) return why;
             h.ads = value;
+        } else if (key == "round") {
+            h.round.emplace();
+            why = ReadRound(value, *h.round);
         } else {
             return "unknown header key \"" + engine::ShortText(key) + "\"";
         }
         if (!why.empty()) return why;
     }
     if (!seeded) return "the header has no \"seed\"";
+    if (h.round && h.scene == 0) return "a recording with \"round\" starts in an arena: \"scene\" from 1";
+    if (h.round && h.ads.is_null() != h.round->ads.is_null())
+        return "\"round\" carries the advert network's state when, and only when, the header has \"ads\"";
     return {};
 }
 
@@ -148,14 +239,58 @@ std::string ReadFrame(const json& j, uint64_t expected, Replay::Line& line) {
 }  // namespace
 
 uint64_t Replay::FrameCount() const {
-    return lines.empty() ? 0 : lines.back().firstFrame + lines.back().count - 1;
+    uint64_t before = header.round ? header.round->frame : 0;
+    return lines.empty() ? 0 : lines.back().firstFrame + lines.back().count - 1 - before;
+}
+
+std::string Replay::HeaderText(const Header& header) {
+    nlohmann::ordered_json head;
+    head["format"] = kFormat;
+    head["version"] = header.version;
+    head["seed"] = header.seed;
+    head["scene"] = header.scene;
+    if (!header.tuning.empty()) head["tuning"] = header.tuning;
+    if (header.simulation) head["simulation"] = *header.simulation;
+    nlohmann::ordered_json store = nlohmann::ordered_json::object();
+    // The keys come sorted and unique, so each one is appended as it is:
+    // store[key] would first look for it among all those before it.
+    auto& entries = store.get_ref<nlohmann::ordered_json::object_t&>();
+    entries.reserve(header.store.size());
+    for (const auto& [key, value] : header.store)
+        std::visit([&, &key = key](const auto& v) { entries.Container::emplace_back(key, v); }, value);
+    head["store"] = std::move(store);
+    if (!header.ads.is_null()) head["ads"] = header.ads;
+    if (const auto& round = header.round) {
+        // Numbers are written so that they read back as exactly these values.
+        const auto& e = round->engine;
+        auto stick = [](engine::Vec2 v) { return nlohmann::ordered_json::array({double(v.x), double(v.y)}); };
+        head["round"] = {{"frame", round->frame},          {"random", e.random.State()},
+                         {"gameTime", e.gameTime},         {"physicsTime", e.physicsTime},
+                         {"frameCount", e.frameCount},     {"physicsSteps", e.physicsSteps},
+                         {"lastObjectId", e.lastObjectId}, {"lastRemovalSeq", e.lastRemovalSeq},
+                         {"l", stick(round->left)},        {"r", stick(round->right)}};
+        if (e.physics) {
+            // The pool's order as runs of ids counting up: [first id, how many].
+            nlohmann::ordered_json runs = nlohmann::ordered_json::array();
+            const auto& nodes = e.physics->freeNodes;
+            for (size_t i = 0; i < nodes.size();) {
+                size_t n = 1;
+                while (i + n < nodes.size() && nodes[i + n] == nodes[i] + int32_t(n)) ++n;
+                runs.push_back({nodes[i], n});
+                i += n;
+            }
+            head["round"]["physics"] = {{"nodes", std::move(runs)}, {"lastStepRate", double(e.physics->lastStepRate)}};
+        }
+        if (!round->ads.is_null()) head["round"]["ads"] = round->ads;
+    }
+    return head.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 std::optional<Replay> Replay::Read(std::string_view file, const std::string& name, std::string& error) {
     Replay replay;
     replay.name = name;
     bool headerRead = false;
-    uint64_t nextFrame = 1;
+    uint64_t nextFrame = 1;  // after the header: its round's first frame
     int number = 0;
     for (size_t start = 0, end = 0; start < file.size(); start = end + 1) {
         end = std::min(file.find('\n', start), file.size());
@@ -185,6 +320,7 @@ std::optional<Replay> Replay::Read(std::string_view file, const std::string& nam
         if (!headerRead) {
             if (std::string why = ReadHeader(j, replay.header); !why.empty()) return fail(why);
             headerRead = true;
+            if (replay.header.round) nextFrame = replay.header.round->frame + 1;
             continue;
         }
         Line line;

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Math.h"
 #include "world/ProgressStore.h"
 
@@ -25,6 +26,17 @@ public:
 
     using Store = std::map<std::string, world::ProgressStore::Value, std::less<>>;
 
+    // A recording that starts at a round's start, not at the run's: what
+    // the earlier rounds left behind, so that the round plays as it did.
+    struct RoundStart {
+        uint64_t frame = 0;  // the run's frames before the round's first
+        engine::Engine::CarriedState engine;
+        engine::Vec2 left{}, right{};  // the sticks as the frame before left them
+        // The advert network's carried state (AdNetwork::CarriedState) when
+        // the run has one; checked as it is put back.
+        nlohmann::json ads;
+    };
+
     struct Header {
         std::string version;  // of the game that wrote it; may be empty
         uint64_t seed = 0;
@@ -37,7 +49,13 @@ public:
         // simulation's version. Left out by older recordings and scripts.
         std::string tuning;
         std::optional<int> simulation;
+        // Set: `scene` is the round's arena, loaded at once with `store`
+        // and the carried state; the frames count on from `round->frame`.
+        std::optional<RoundStart> round;
     };
+
+    // The header line as the recorder writes it.
+    static std::string HeaderText(const Header& header);
 
     // One frame line, held for `count` frames (its "repeat").
     struct Line {

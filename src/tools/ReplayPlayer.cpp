@@ -19,7 +19,12 @@ void SetStick(engine::Engine& e, std::string_view tag, engine::Vec2 value) {
 
 }  // namespace
 
-ReplayPlayer::ReplayPlayer(const Replay& replay) : replay_(replay) {}
+ReplayPlayer::ReplayPlayer(const Replay& replay) : replay_(replay) {
+    if (const auto& round = replay.header.round) {
+        left_ = round->left;
+        right_ = round->right;
+    }
+}
 
 double ReplayPlayer::frameTime() const {
     return finished() ? Replay::kDefaultFrameTime : replay_.lines[line_].frameTime;

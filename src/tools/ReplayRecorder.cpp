@@ -19,6 +19,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Joystick.h"
+#include "sdk/AdNetwork.h"
 #include "tools/ReplayFolder.h"
 #include "world/WorldContract.h"
 
@@ -117,23 +118,7 @@ bool ReplayRecorder::Open() {
         path_.clear();
         return false;
     }
-    nlohmann::ordered_json head;
-    head["format"] = Replay::kFormat;
-    head["version"] = header_.version;
-    head["seed"] = header_.seed;
-    head["scene"] = header_.scene;
-    if (!header_.tuning.empty()) head["tuning"] = header_.tuning;
-    if (header_.simulation) head["simulation"] = *header_.simulation;
-    nlohmann::ordered_json store = nlohmann::ordered_json::object();
-    // The keys come sorted and unique, so each one is appended as it is:
-    // store[key] would first look for it among all those before it.
-    auto& entries = store.get_ref<nlohmann::ordered_json::object_t&>();
-    entries.reserve(header_.store.size());
-    for (const auto& [key, value] : header_.store)
-        std::visit([&, &key = key](const auto& v) { entries.Container::emplace_back(key, v); }, value);
-    head["store"] = std::move(store);
-    if (!header_.ads.is_null()) head["ads"] = header_.ads;
-    Write(JsonText(head) + '\n');
+    Write(Replay::HeaderText(header_) + '\n');
     // The new file counts among the kept ones.
     if (std::string why = ReplayFolder::KeepNewest(folder_, kKept); !why.empty()) engine::Log::Write(why);
     return true;
@@ -146,6 +131,9 @@ void ReplayRecorder::CaptureInput(engine::Engine& engine) {
     left_ = StickValue(engine, contract::tag::JoyStick1, writtenLeft_);
     right_ = StickValue(engine, contract::tag::JoyStick2, writtenRight_);
     loadedBetween_ = sceneAtEnd_ >= 0 && engine.ActiveSceneIndex() != sceneAtEnd_ ? engine.ActiveSceneIndex() : -1;
+    // A load between frames is played from its frame's line: the round
+    // begun before it still leads here.
+    loadsSeen_ = engine.SceneLoads();
     framePresses_ = std::move(pressed_);
     pressed_.clear();
     captured_ = true;
@@ -185,12 +173,32 @@ void ReplayRecorder::EndFrame(const engine::Engine& engine) {
     framePresses_.clear();
     line += "}\n";
     if (buffer_.size() >= kWriteBytes) Flush();
+    NoteRoundStart(engine);
     // The frame that raised the high score (a round's results) is the last
     // its proof needs: the file up to here is kept as the best run.
     if (!bestRunPath_.empty() && world::ProgressStore::ReadInt(contract::key::HighScore) > bestKept_) {
         Flush();
-        if (fd_ >= 0 && KeepIfBest(bestKept_) && bestRunKept_) bestRunKept_(bestKept_, bestRunPath_);
+        if (fd_ >= 0 && KeepIfBest(bestKept_, roundStart_, roundStartBytes_) && bestRunKept_)
+            bestRunKept_(bestKept_, bestRunPath_);
     }
+}
+
+void ReplayRecorder::NoteRoundStart(const engine::Engine& engine) {
+    uint64_t loads = engine.SceneLoads();
+    bool arenaLoaded = loadsSeen_ && loads != *loadsSeen_ && engine.ActiveSceneIndex() != 0;
+    loadsSeen_ = loads;
+    if (!arenaLoaded || bestRunPath_.empty()) return;
+    // Bodies that outlived the old scene would be missing from the round's own start.
+    if (!engine.StateAtLastLoad().physics) return;
+    // So would an advert on screen: the round before stays the start.
+    nlohmann::json ads;
+    if (!header_.ads.is_null() && (ads = sdk::CurrentAdNetwork()->CarriedState()).is_null()) return;
+    Replay::Header round = header_;
+    round.scene = engine.ActiveSceneIndex();
+    round.store = world::ProgressStore::Snapshot();
+    round.round = Replay::RoundStart{frames_, engine.StateAtLastLoad(), writtenLeft_, writtenRight_, std::move(ads)};
+    roundStart_ = std::move(round);
+    roundStartBytes_ = keptBytes_ + buffer_.size();
 }
 
 void ReplayRecorder::Write(std::string_view text) {
@@ -234,8 +242,11 @@ bool ReplayRecorder::Finish() {
             keptLines_ = 0;
         }
         fd_ = -1;
-        // The whole run replaces the copy made at its best round's end.
-        if (error_.empty()) KeepIfBest(startBest_);
+        // The whole run replaces the copy made at its best round's end, while
+        // no round has begun since.
+        bool sameRound = !bestRoundStart_ ||
+                         (roundStart_ && roundStart_->round->frame == bestRoundStart_->round->frame);
+        if (error_.empty() && sameRound) KeepIfBest(startBest_, bestRoundStart_, bestRoundStartBytes_);
     }
     // A file without a frame to play is no recording.
     if (!path_.empty() && keptFrames() == 0 && !error_.empty()) {
@@ -254,20 +265,65 @@ void ReplayRecorder::KeepBestRunAt(std::string path, BestRunKept kept) {
     bestKept_ = startBest_;
 }
 
-bool ReplayRecorder::KeepIfBest(int32_t above) {
+bool ReplayRecorder::KeepIfBest(int32_t above, std::optional<Replay::Header> from, uint64_t fromBytes) {
     if (bestRunPath_.empty() || path_.empty()) return false;
     int32_t best = world::ProgressStore::ReadInt(world::contract::key::HighScore);
     if (best <= above) return false;
     // Copied beside and renamed over, so that a crash leaves the old best or the new, never half of one.
     std::error_code ec;
     std::string temporary = bestRunPath_ + ".new";
-    if (engine::CopyFileBytes(path_, temporary, ec, true)) std::filesystem::rename(temporary, bestRunPath_, ec);
+    if (from) {
+        if (!CopyFromRoundStart(*from, fromBytes, temporary)) ec = std::make_error_code(std::errc::io_error);
+    } else {
+        engine::CopyFileBytes(path_, temporary, ec, true);
+    }
+    if (!ec) std::filesystem::rename(temporary, bestRunPath_, ec);
     if (ec) {
         engine::Log::Write("The best run's recording cannot be kept at '" + bestRunPath_ + "': " + ec.message());
         return false;
     }
     bestKept_ = best;
+    if (from) {
+        bestRoundStart_ = std::move(from);
+        bestRoundStartBytes_ = fromBytes;
+    }
     return true;
+}
+
+// The round's header, then the recording's lines from the round's first
+// frame. Plain descriptors: the browser build carries no stream code.
+bool ReplayRecorder::CopyFromRoundStart(const Replay::Header& from, uint64_t start, const std::string& to) {
+    int in = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return false;
+    int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (out < 0) {
+        ::close(in);
+        return false;
+    }
+    auto writeAll = [out](const char* data, size_t size) {
+        while (size > 0) {
+            ssize_t n = ::write(out, data, size);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            data += n;
+            size -= size_t(n);
+        }
+        return true;
+    };
+    std::string head = Replay::HeaderText(from) + "\n";
+    bool ok = writeAll(head.data(), head.size());
+    std::vector<char> piece(kWriteBytes);
+    // Every kept byte from the round's start must arrive: a short file is a failed copy.
+    for (uint64_t at = start; ok && at < keptBytes_;) {
+        ssize_t got = ::pread(in, piece.data(), size_t(std::min<uint64_t>(keptBytes_ - at, piece.size())), off_t(at));
+        if (got < 0 && errno == EINTR) continue;
+        ok = got > 0 && writeAll(piece.data(), size_t(got));
+        at += uint64_t(got > 0 ? got : 0);
+    }
+    ::close(in);
+    if (::close(out) != 0) ok = false;
+    if (!ok) ::unlink(to.c_str());
+    return ok;
 }
 
 }  // namespace tools

@@ -16,6 +16,7 @@
 // two frames is.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,10 +63,15 @@ private:
     // Writes what is buffered; on a failure keeps the whole lines that
     // reached the file and stops recording.
     void Flush();
+    // At the end of a frame that loaded an arena: notes the round's start.
+    void NoteRoundStart(const engine::Engine& engine);
 
     // Copies the file as written so far when the stored high score is above
-    // `above`; true when it did.
-    bool KeepIfBest(int32_t above);
+    // `above`, from the round `from` whose frames begin at byte `fromBytes`
+    // (from the run's start when it is empty);
+    // true when it did.
+    bool KeepIfBest(int32_t above, std::optional<Replay::Header> from, uint64_t fromBytes);
+    bool CopyFromRoundStart(const Replay::Header& from, uint64_t start, const std::string& to);
 
     std::string folder_;
     std::string bestRunPath_;
@@ -88,7 +94,16 @@ private:
     std::vector<std::string> framePresses_;
     engine::Vec2 writtenLeft_{}, writtenRight_{};  // as the file last said
     int sceneAtEnd_ = -1;                          // after the last recorded frame
-    int loadedBetween_ = -1;                       // a scene loaded since then, outside the frames
+    // The best run's copy starts at its round's start, so that a long
+    // session's best stays short: the header of the last round begun (the
+    // store and what the engine carried as its arena loaded) and where its
+    // frames begin in the file.
+    std::optional<uint64_t> loadsSeen_;
+    std::optional<Replay::Header> roundStart_;
+    uint64_t roundStartBytes_ = 0;
+    std::optional<Replay::Header> bestRoundStart_;  // the round of the copy kept
+    uint64_t bestRoundStartBytes_ = 0;
+    int loadedBetween_ = -1;  // a scene loaded since then, outside the frames
     uint64_t frames_ = 0;
 };
 

@@ -3,10 +3,12 @@
 // countdown runs on the real frame clock; one advert shows at a time; the ads
 // service stays single across menu reloads; shutting down mid-advert is safe.
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "ads/AdsWorld.h"
 #include "game/services/AdController.h"
+#include "sdk/simulated/AdOverlay.h"
 #include "world/ProgressStore.h"
 
 using namespace adstest;
@@ -182,3 +184,79 @@ TEST(AdEvents, AMenuReloadKeepsOneServiceWithItsHandlers) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two loads under way at different points, half of all loads filling: the
+// network between two rounds, in the middle of a session.
+struct HalfwayNetwork {
+    engine::Engine engine;
+    std::shared_ptr<sdk::SimulatedAdNetwork> net;
+    std::unique_ptr<sdk::Interstitial> interstitial;
+    HalfwayNetwork() {
+        Config config = Instant();
+        config.loadDelaySeconds = 0.5;
+        config.fillRate = 0.5;
+        config.seed = 11;
+        net = std::make_shared<sdk::SimulatedAdNetwork>(engine, config, sdk::SimulatedAdNetwork::Runs::OnFrames);
+        interstitial = net->MakeInterstitial("i");
+    }
+    // Which of the loads filled, as the frames go on.
+    std::string Fills(int frames) {
+        std::string fills;
+        for (int f = 0; f < frames; ++f) {
+            for (const char* unit : {"a", "b"})
+                if (!net->RewardedVideos().IsLoaded(unit)) net->RewardedVideos().Load({}, unit);
+            if (!interstitial->IsLoaded()) interstitial->Load({});
+            // A shown advert empties its placement, so loads keep drawing.
+            if (f % 3 == 0) {
+                net->RewardedVideos().Show("a");
+                if (sdk::AdOverlay* shown = net->overlay()) shown->Close();
+            }
+            engine.RunFrame(0.1);
+            net->events().Drain();
+            fills += net->RewardedVideos().IsLoaded("a") ? 'a' : '.';
+            fills += net->RewardedVideos().IsLoaded("b") ? 'b' : '.';
+            fills += interstitial->IsLoaded() ? 'i' : '.';
+        }
+        return fills;
+    }
+};
+
+}  // namespace
+
+// A recording of one round starts the network where the session had it:
+// the same loads fill on the same frames as in the whole session.
+TEST(AdEvents, ANetworkPutBackWhereASessionHadItFillsAsItWouldHave) {
+    HalfwayNetwork session;
+    session.Fills(17);
+    nlohmann::json carried = session.net->CarriedState();
+    ASSERT_FALSE(carried.is_null());
+    std::string ahead = session.Fills(40);
+
+    HalfwayNetwork round;  // a fresh network, made as a replay makes it
+    EXPECT_NE(round.net->CarriedState(), carried);
+    ASSERT_EQ(round.net->RestoreCarriedState(carried), "");
+    EXPECT_EQ(round.net->CarriedState(), carried);
+    EXPECT_EQ(round.Fills(40), ahead);
+
+    // What cannot be put back is refused and leaves the network as it was.
+    struct Case {
+        std::function<void(nlohmann::json&)> edit;
+        const char* message;
+    };
+    const Case cases[] = {
+        {[](nlohmann::json& s) { s.erase("clock"); }, "must be {"},
+        {[](nlohmann::json& s) { s["random"] = "7"; }, "must be {"},
+        {[](nlohmann::json& s) { s["videos"]["a"]["loaded"] = 1; }, "must be {"},
+        {[](nlohmann::json& s) { s["interstitials"].push_back(s["interstitials"][0]); }, "live adverts"},
+    };
+    for (const Case& c : cases) {
+        HalfwayNetwork other;
+        nlohmann::json before = other.net->CarriedState(), edited = carried;
+        c.edit(edited);
+        EXPECT_NE(other.net->RestoreCarriedState(edited).find(c.message), std::string::npos) << edited.dump();
+        EXPECT_EQ(other.net->CarriedState(), before);
+    }
+    EXPECT_TRUE(Recorder().net->CarriedState().is_null()) << "the worker's own clock carries nothing";
+}

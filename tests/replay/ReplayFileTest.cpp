@@ -12,6 +12,9 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -553,4 +556,212 @@ TEST(ReplayFile, TheBestRunIsKeptAtTheEndOfTheFrameThatRaisedTheHighScore) {
     EXPECT_EQ(LinesOf(best).size(), 10u) << "the run's end keeps it whole";
     std::string error;
     ASSERT_TRUE(Replay::Load(best.string(), error)) << error;
+}
+
+namespace {
+
+// A header that starts at a round's start, after 100 frames of the run.
+Replay::Header RoundHeader() {
+    Replay::Header h{"0.1.0", 9, 2, {{"Coin", 40}, {"CurrentGun", std::string("glock")}}};
+    Replay::RoundStart round;
+    round.frame = 100;
+    for (int i = 0; i < 7; ++i) round.engine.random.Range(0, 1000);
+    round.engine.gameTime = 673.5749999997169;
+    round.engine.physicsTime = 673.5599999996774;
+    round.engine.frameCount = 40752;
+    round.engine.physicsSteps = 33678;
+    round.engine.lastObjectId = 5061;
+    round.engine.lastRemovalSeq = 4035;
+    // A pool that earlier scenes handed back in no simple order.
+    round.engine.physics.emplace();
+    round.engine.physics->freeNodes = {5, 3, 4, 0, 1, 2};
+    for (int32_t n = 6; n < 20; ++n) round.engine.physics->freeNodes.push_back(n);
+    round.engine.physics->lastStepRate = 50;
+    round.left = {-0.0f, 0.70710677f};
+    round.right = {0.1f, -1};
+    h.round = round;
+    return h;
+}
+
+}  // namespace
+
+TEST(ReplayFile, ARoundStartReadsBackAsTheStateItCarries) {
+    Replay::Header written = RoundHeader();
+    std::string error;
+    auto read = Parse(Replay::HeaderText(written) + "\n{\"f\":101}\n{\"f\":102,\"l\":[1,0]}\n", error);
+    ASSERT_TRUE(read) << error;
+    ASSERT_TRUE(read->header.round);
+    const Replay::RoundStart& want = *written.round;
+    const Replay::RoundStart& got = *read->header.round;
+    EXPECT_EQ(got.frame, 100u);
+    EXPECT_EQ(read->FrameCount(), 2u) << "the frames the file holds, not the run's";
+    EXPECT_EQ(read->header.scene, 2);
+    EXPECT_EQ(read->header.store, written.store);
+    // Exactly the values: a clock a hair off would round every later sum otherwise.
+    EXPECT_EQ(std::bit_cast<uint64_t>(got.engine.gameTime), std::bit_cast<uint64_t>(want.engine.gameTime));
+    EXPECT_EQ(std::bit_cast<uint64_t>(got.engine.physicsTime), std::bit_cast<uint64_t>(want.engine.physicsTime));
+    EXPECT_EQ(got.engine.frameCount, want.engine.frameCount);
+    EXPECT_EQ(got.engine.physicsSteps, want.engine.physicsSteps);
+    EXPECT_EQ(got.engine.lastObjectId, want.engine.lastObjectId);
+    EXPECT_EQ(got.engine.lastRemovalSeq, want.engine.lastRemovalSeq);
+    ASSERT_TRUE(got.engine.physics);
+    EXPECT_EQ(got.engine.physics->freeNodes, want.engine.physics->freeNodes);
+    EXPECT_EQ(got.engine.physics->lastStepRate, 50);
+    EXPECT_TRUE(std::signbit(got.left.x)) << "a stick at -0 aims otherwise than at +0";
+    EXPECT_EQ(got.left.y, 0.70710677f);
+    EXPECT_EQ(got.right.x, 0.1f);
+    // The generator goes on with the draws the run had next.
+    engine::Random a = got.engine.random, b = want.engine.random;
+    for (int i = 0; i < 1000; ++i) ASSERT_EQ(a.Range(0, 1 << 30), b.Range(0, 1 << 30)) << "draw " << i;
+    // The player starts from the sticks as the frame before the round left them.
+    engine::Engine e;
+    e.SetSceneBuilder([](engine::Engine& en, int) {
+        BuildHud(en);
+        return true;
+    });
+    ASSERT_TRUE(e.LoadSceneFrom(2, got.engine));
+    EXPECT_EQ(e.FrameCount(), want.engine.frameCount);
+    tools::ReplayPlayer player(*read);
+    player.Drive(e);
+    auto* stick = e.FindWithTag("JoyStick1")->Get<engine::Joystick>();
+    EXPECT_TRUE(std::signbit(stick->value().x));
+    EXPECT_EQ(stick->value().y, 0.70710677f);
+}
+
+TEST(ReplayFile, ARoundStartThatCannotBeIsRefused) {
+    struct Case {
+        std::function<void(nlohmann::json& head)> edit;
+        const char* message;
+    };
+    const Case cases[] = {
+        {[](auto& h) { h["round"].erase("random"); }, "\"round\" has no \"random\""},
+        {[](auto& h) { h["round"].erase("physics"); }, "\"round\" has no \"physics\""},
+        {[](auto& h) { h["round"]["random"] = "1 2 3"; }, "\"random\" must be the random generator's state"},
+        {[](auto& h) { h["round"]["random"] = h["round"]["random"].template get<std::string>() + " 7"; },
+         "\"random\" must be the random generator's state"},
+        {[](auto& h) { h["round"]["gameTime"] = -1; }, "\"round\" \"gameTime\" must be a number from 0"},
+        {[](auto& h) { h["round"]["frame"] = "100"; }, "\"round frame\" must be a whole number"},
+        {[](auto& h) {
+             h["round"]["l"] = {2, 0};
+         },
+         "\"round l\" must be [horizontal, vertical]"},
+        {[](auto& h) {
+             h["round"]["physics"]["nodes"][0] = {6, 1};
+         },
+         "\"physics\" must be"},  // node 6 twice
+        {[](auto& h) {
+             h["round"]["physics"]["nodes"] = {{0, 8}};
+         },
+         "\"physics\" must be"},  // below Box2D's pool
+        {[](auto& h) {
+             h["round"]["physics"]["nodes"] = {{0, 1u << 30}};
+         },
+         "\"physics\" must be"},
+        {[](auto& h) { h["round"]["physics"]["lastStepRate"] = "50"; }, "\"physics\" must be"},
+        {[](auto& h) { h["round"]["speed"] = 2; }, "unknown \"round\" key \"speed\""},
+        {[](auto& h) { h["round"] = 100; }, "\"round\" must be an object"},
+        {[](auto& h) { h["scene"] = 0; }, "a recording with \"round\" starts in an arena"},
+        // A run with adverts carries their network's state, and only such a run.
+        {[](auto& h) {
+             h["round"]["ads"] = {{"clock", 0}};
+         },
+         "when, and only when, the header has \"ads\""},
+        {[](auto& h) {
+             h["ads"] = {{"loadDelay", 1.5},
+                         {"fillRate", 1},
+                         {"reward", {{"type", "coins"}, {"amount", 10}}},
+                         {"countdown", 5},
+                         {"seed", 1},
+                         {"units", {{"app", "a"}, {"interstitial", "i"}, {"coin", "c"}, {"revive", "r"}}}};
+         },
+         "when, and only when, the header has \"ads\""},
+    };
+    for (const Case& c : cases) {
+        nlohmann::json head = nlohmann::json::parse(Replay::HeaderText(RoundHeader()));
+        c.edit(head);
+        std::string error;
+        EXPECT_FALSE(Parse(head.dump() + "\n{\"f\":101}\n", error)) << head["round"].dump();
+        EXPECT_NE(error.find(c.message), std::string::npos) << "gave: " << error;
+        EXPECT_EQ(error.rfind("run.jsonl line 1: ", 0), 0u) << error;
+    }
+    // The frames count on from the round's start, which catches a file cut elsewhere.
+    std::string error;
+    EXPECT_FALSE(Parse(Replay::HeaderText(RoundHeader()) + "\n{\"f\":1}\n", error));
+    EXPECT_NE(error.find("line 2: frame 1 where frame 101 comes next"), std::string::npos) << error;
+}
+
+// A session's best keeps only its own round: the file starts at the frame
+// the arena loaded, with what the session carried into it in the header.
+TEST(ReplayFile, TheBestRunStartsAtTheStartOfItsRound) {
+    struct Case {
+        bool laterRound;    // another round begins after the best one
+        size_t linesAtEnd;  // in the best run's file after Finish
+    };
+    for (const Case c : {Case{false, 4}, Case{true, 3}}) {
+        TempDir dir;
+        world::ProgressStore::Reset();
+        world::ProgressStore::WriteInt("HighScore", 300);
+        engine::Engine e;
+        e.SetSceneBuilder([](engine::Engine& en, int) {
+            BuildHud(en);
+            return true;
+        });
+        ASSERT_TRUE(e.LoadSceneNow(0));
+        const fs::path best = dir.path() / "best-run.jsonl";
+        std::vector<size_t> kept;
+        {
+            tools::ReplayRecorder recorder((dir.path() / "replays").string(),
+                                           {"0.1.0", 9, 0, world::ProgressStore::Snapshot()});
+            recorder.KeepBestRunAt(best.string(),
+                                   [&](int32_t, const std::string& path) { kept.push_back(LinesOf(path).size()); });
+            e.SetInputHook([&](engine::Engine& en) { recorder.CaptureInput(en); });
+            e.AddFrameEndHook([&](engine::Engine& en) { recorder.EndFrame(en); });
+            e.RunFrames(2);
+            e.LoadScene(1);  // the arena loads at the end of frame 3
+            e.RunFrame(1.0 / 60);
+            world::ProgressStore::WriteInt("Coin", 12);
+            e.RunFrame(1.0 / 60);
+            world::ProgressStore::WriteInt("HighScore", 500);
+            e.RunFrame(1.0 / 60);  // frame 5 raised it
+            e.RunFrame(1.0 / 60);
+            if (c.laterRound) {
+                e.LoadScene(1);
+                e.RunFrames(2);
+            }
+            ASSERT_TRUE(recorder.Finish()) << recorder.error();
+        }
+        ASSERT_EQ(kept, std::vector<size_t>{3}) << "the round's header, frames 4 and 5";
+        EXPECT_EQ(LinesOf(best).size(), c.linesAtEnd) << c.laterRound;
+        std::string error;
+        auto replay = Replay::Load(best.string(), error);
+        ASSERT_TRUE(replay) << error;
+        ASSERT_TRUE(replay->header.round);
+        EXPECT_EQ(replay->header.round->frame, 3u);
+        EXPECT_EQ(replay->header.scene, 1);
+        EXPECT_EQ(replay->lines.front().firstFrame, 4u);
+        EXPECT_EQ(std::get<int32_t>(replay->header.store.at("HighScore")), 300) << "the store as the round found it";
+        EXPECT_EQ(replay->header.store.count("Coin"), 0u);
+        EXPECT_EQ(replay->header.round->engine.frameCount, 3u);
+    }
+    world::ProgressStore::Reset();
+}
+
+// The engine's generator draws what the standard library's does from the
+// same seed, so that no run plays otherwise; its state text is its own.
+TEST(ReplayFile, TheGeneratorDrawsAsTheStandardOneAndItsStateReadsBack) {
+    for (uint64_t seed : {uint64_t(0), uint64_t(1), uint64_t(5489), ~uint64_t(0)}) {
+        engine::Random ours(seed);
+        std::mt19937_64 standard(seed);
+        for (int i = 0; i < 2000; ++i) ASSERT_EQ(ours.Next(), standard()) << "seed " << seed << ", draw " << i;
+    }
+    engine::Random a(7);
+    for (int i = 0; i < 500; ++i) a.Next();
+    engine::Random b;
+    ASSERT_TRUE(b.SetState(a.State()));
+    for (int i = 0; i < 1000; ++i) ASSERT_EQ(a.Next(), b.Next()) << "draw " << i;
+    std::string words = a.State().substr(0, a.State().rfind(' '));
+    for (const std::string& bad :
+         {std::string(""), words, words + " 313", words + " -1", words + " 12 4", "x " + words})
+        EXPECT_FALSE(b.SetState(bad)) << bad.substr(0, 40);
+    EXPECT_EQ(a.Next(), b.Next()) << "a state refused changes nothing";
 }

@@ -148,7 +148,13 @@ TEST_F(ReplayProgram, TheBestRunOutlivesTheTenNewest) {
     fs::path best = data / "best-run.jsonl";
     ASSERT_TRUE(fs::exists(best));
     std::string proof = ReadText(best);
-    EXPECT_EQ(proof, ReadText(Recordings(data).back()));
+    // The run's frames from its round's start on, after a header of its own.
+    std::string run = ReadText(Recordings(data).back());
+    json head = json::parse(proof.substr(0, proof.find('\n')));
+    ASSERT_TRUE(head.contains("round")) << head.dump();
+    size_t from = 0;
+    for (uint64_t line = 0; line <= head["round"]["frame"].get<uint64_t>(); ++line) from = run.find('\n', from) + 1;
+    EXPECT_EQ(proof.substr(proof.find('\n') + 1), run.substr(from));
     ASSERT_EQ(Run("--headless --seed 4" + folder).exitCode, 0);  // a lower round
     for (int i = 0; i < int(tools::ReplayRecorder::kKept); ++i)
         ASSERT_EQ(Run("--headless --frames 2 --seed 1" + folder).exitCode, 0);

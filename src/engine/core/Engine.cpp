@@ -128,10 +128,36 @@ void Engine::LoadScene(int index) {
 }
 
 bool Engine::LoadSceneNow(int index) {
+    return LoadSceneAfter(index, nullptr);
+}
+
+bool Engine::LoadSceneFrom(int index, const CarriedState& state) {
+    return LoadSceneAfter(index, &state);
+}
+
+bool Engine::LoadSceneAfter(int index, const CarriedState* from) {
     pendingScene_ = -1;
     ClearScene();
     // A scene starts at normal speed, whatever the last one left behind.
     timeScale_ = 1;
+    ++sceneLoads_;
+    if (from) {
+        if (from->physics) {
+            if (std::string why = physics_->Restore(*from->physics); !why.empty()) {
+                Log::Write("Scene " + std::to_string(index) + " cannot start from the state given: " + why + ".");
+                return false;
+            }
+        }
+        random_ = from->random;
+        gameTime_ = from->gameTime;
+        physicsTime_ = from->physicsTime;
+        frameCount_ = from->frameCount;
+        physicsSteps_ = from->physicsSteps;
+        lastObjectId_ = from->lastObjectId;
+        lastRemovalSeq_ = from->lastRemovalSeq;
+    }
+    atLastLoad_ = {random_,       gameTime_,     physicsTime_,    frameCount_,
+                   physicsSteps_, lastObjectId_, lastRemovalSeq_, physics_->Carried()};
     if (!sceneBuilder_) {
         Log::Write("No scene builder: cannot load scene " + std::to_string(index) + ".");
         return false;

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -31,6 +32,7 @@
 #include "engine/core/Routine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Template.h"
+#include "engine/physics/PhysicsWorld.h"
 
 namespace engine {
 
@@ -38,7 +40,6 @@ class Behaviour;
 class Animator;
 class Camera;
 class TrailRenderer;
-class PhysicsWorld;
 struct BegunContact;
 class AudioOutput;
 class SoundSource;
@@ -101,6 +102,28 @@ public:
     // Loads at once (program start and tests); false when the builder failed.
     bool LoadSceneNow(int index);
     int ActiveSceneIndex() const { return sceneIndex_; }
+    // Scene loads so far, the same scene loaded again counted too.
+    uint64_t SceneLoads() const { return sceneLoads_; }
+
+    // What the engine carries from one scene into the next: a run picked up
+    // at a scene's load plays on as the whole run did when it starts from
+    // this (and the same progress store).
+    struct CarriedState {
+        Random random;
+        double gameTime = 0;
+        double physicsTime = 0;
+        uint64_t frameCount = 0;
+        uint64_t physicsSteps = 0;
+        uint64_t lastObjectId = 0;
+        uint64_t lastRemovalSeq = 0;
+        // Unknown when bodies outlived the old scene.
+        std::optional<PhysicsWorld::CarriedState> physics;
+    };
+    // As the last load found it, the old scene gone and the new one not yet built.
+    const CarriedState& StateAtLastLoad() const { return atLastLoad_; }
+    // Loads at once, the engine then as `state` has it; false when the
+    // state cannot be taken (its message is logged) or the builder failed.
+    bool LoadSceneFrom(int index, const CarriedState& state);
     bool SceneLoadPending() const { return pendingScene_ >= 0; }
 
     Camera* MainCamera() const;
@@ -183,6 +206,7 @@ private:
     void SweepDestroyed();
     void CompactObjects();
     void ClearScene();
+    bool LoadSceneAfter(int index, const CarriedState* from);
 
     struct PendingRemoval {
         std::weak_ptr<SceneObject> object;
@@ -229,6 +253,8 @@ private:
 
     int sceneIndex_ = -1;
     int pendingScene_ = -1;
+    uint64_t sceneLoads_ = 0;
+    CarriedState atLastLoad_;
     double gameTime_ = 0;
     double physicsTime_ = 0;
     double realFrameTime_ = 0;

@@ -2,7 +2,10 @@
 // The 2D physics world on Box2D. The engine drives it: Step() once per
 // physics step, then TakeBegunContacts(). Nothing is created, destroyed or
 // delivered inside Box2D's own step.
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/core/LayerMask.h"
@@ -68,6 +71,17 @@ public:
     void NoteMoved(SceneObject& object);
 
     size_t BodyCount() const;
+
+    // What an empty world carries into the next scene: the order in which
+    // its node pool hands out proxy ids (which orders the contacts), and
+    // the rate of its last step. Nothing while bodies are in it.
+    struct CarriedState {
+        std::vector<int32_t> freeNodes;  // the pool, in the order it hands nodes out
+        float lastStepRate = 0;
+    };
+    std::optional<CarriedState> Carried() const;
+    // Into an empty world; an error text on a state that cannot be.
+    std::string Restore(const CarriedState& state);
     // The raw world, for benchmarks comparing against Box2D directly.
     void* rawWorld() const;
 

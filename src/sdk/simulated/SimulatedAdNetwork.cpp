@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <random>
+#include <sstream>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -63,7 +64,7 @@ struct SimulatedAdNetwork::Shared {
     std::condition_variable wake;     // the worker: new work, a new delay, stop
     std::condition_variable settled;  // WaitUntilSettled
     Config config;
-    std::mt19937_64 random;
+    engine::Random random;  // whose state text is the same from every library
     bool stopping = false;
     std::map<std::string, Slot> videos;
     std::map<uint64_t, Slot> interstitials;
@@ -351,6 +352,78 @@ bool SimulatedAdNetwork::WaitUntilSettled(std::chrono::milliseconds timeout) {
 
 AdOverlay* SimulatedAdNetwork::overlay() const {
     return shared_->OverlayShowing() ? shared_->overlay.get() : nullptr;
+}
+
+namespace {
+
+nlohmann::json SlotState(const Shared::Slot& slot) {
+    return {{"loading", slot.loading},
+            {"loaded", slot.loaded},
+            {"requestedAt", slot.requestedAt.time_since_epoch().count()}};
+}
+
+bool ReadSlot(const nlohmann::json& j, Shared::Slot& slot) {
+    if (!j.is_object() || j.size() != 3 || !j.contains("loading") || !j["loading"].is_boolean() ||
+        !j.contains("loaded") || !j["loaded"].is_boolean() || !j.contains("requestedAt") ||
+        !j["requestedAt"].is_number_integer())
+        return false;
+    slot.loading = j["loading"].get<bool>();
+    slot.loaded = j["loaded"].get<bool>();
+    slot.requestedAt = Clock::time_point(Clock::duration(j["requestedAt"].get<int64_t>()));
+    return true;
+}
+
+}  // namespace
+
+nlohmann::json SimulatedAdNetwork::CarriedState() const {
+    if (!shared_->onFrames || shared_->OverlayShowing() ||
+        const_cast<SimulatedAdNetwork*>(this)->events().PendingCount())
+        return nullptr;
+    std::lock_guard lock(shared_->mutex);
+    if (!shared_->raises.empty()) return nullptr;
+
+    nlohmann::json videos = nlohmann::json::object();
+    for (const auto& [unit, slot] : shared_->videos) videos[unit] = SlotState(slot);
+    // The live interstitials in the order they were made; their numbers differ in a replay.
+    nlohmann::json interstitials = nlohmann::json::array();
+    for (const auto& [id, slot] : shared_->interstitials) interstitials.push_back(SlotState(slot));
+    return {{"random", shared_->random.State()},
+            {"clock", shared_->frameClock.time_since_epoch().count()},
+            {"videos", std::move(videos)},
+            {"interstitials", std::move(interstitials)},
+            {"lastInterstitial", shared_->lastInterstitial}};
+}
+
+std::string SimulatedAdNetwork::RestoreCarriedState(const nlohmann::json& state) {
+    const std::string why =
+        "the advert network's state must be {\"random\", \"clock\", \"videos\", "
+        "\"interstitials\", \"lastInterstitial\"} as a recording writes it";
+    if (!shared_->onFrames) return "the advert network is not on the frames";
+    if (!state.is_object() || state.size() != 5) return why;
+    for (const char* key : {"random", "clock", "videos", "interstitials", "lastInterstitial"})
+        if (!state.contains(key)) return why;
+    if (!state["random"].is_string() || !state["clock"].is_number_integer() || !state["videos"].is_object() ||
+        !state["interstitials"].is_array() || !state["lastInterstitial"].is_number_unsigned())
+        return why;
+    engine::Random random;
+    if (!random.SetState(state["random"].get<std::string>())) return why;
+    std::map<std::string, Shared::Slot> videos;
+    for (const auto& [unit, slot] : state["videos"].items())
+        if (!ReadSlot(slot, videos[unit])) return why;
+    std::vector<Shared::Slot> interstitials(state["interstitials"].size());
+    for (size_t i = 0; i < interstitials.size(); ++i)
+        if (!ReadSlot(state["interstitials"][i], interstitials[i])) return why;
+    std::lock_guard lock(shared_->mutex);
+    uint64_t last = state["lastInterstitial"].get<uint64_t>();
+    if (interstitials.size() != shared_->interstitials.size() || last < shared_->lastInterstitial)
+        return "the advert network's live adverts are not the recording's";
+    shared_->random = random;
+    shared_->frameClock = Clock::time_point(Clock::duration(state["clock"].get<int64_t>()));
+    shared_->videos = std::move(videos);
+    size_t i = 0;
+    for (auto& [id, slot] : shared_->interstitials) slot = interstitials[i++];
+    shared_->lastInterstitial = last;
+    return {};
 }
 
 nlohmann::json SimulatedAdNetwork::ReplayRecipe(const AdSettings& units) const {

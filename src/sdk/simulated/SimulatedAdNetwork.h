@@ -88,6 +88,9 @@ public:
     // cannot be used.
     static std::optional<Recipe> ReadRecipe(const nlohmann::json& recipe, std::string& error);
 
+    nlohmann::json CarriedState() const override;
+    std::string RestoreCarriedState(const nlohmann::json& state) override;
+
     struct Shared;
 
 private:
