@@ -1,22 +1,28 @@
 // Runs inside the program's module before main (emcc --pre-js): the
 // persistent folder on IndexedDB is mounted and loaded, and this tab learns
 // whether it writes the store, before the game opens it.
-Module.preRun = Module.preRun || [];
-Module.preRun.push(function () {
+//
+// The tab's lock and the store's database are asked for as soon as this
+// script runs, while the WebAssembly is still arriving: the browser takes a
+// while to answer each (over 100 ms together on a slow phone's first visit),
+// and the program waits on both before it starts.
+var slowmoStoreStart = (function () {
   var folder = '/persistent';
   var lockName = 'slowmo-arena-store';
-  FS.mkdir(folder);
-  FS.mount(IDBFS, {}, folder);
-  Module.slowmoSyncs = 0;
-
+  var start = { folder: folder, writer: null, then: null };
   // One tab at a time writes the store. The lock is held for the tab's life
   // and freed by the browser when the tab goes, even when it crashes.
-  addRunDependency('slowmo-lock');
   var decided = function (writer) {
-    Module.slowmoWriter = writer;
-    if (!writer && Module.slowmoReadOnly) Module.slowmoReadOnly();
-    removeRunDependency('slowmo-lock');
+    start.writer = writer;
+    if (start.then) start.then(writer);
   };
+  // Once the whole program's script has run (IDBFS is defined further down):
+  // the mount's own load then finds the database open.
+  setTimeout(function () {
+    try {
+      IDBFS.getDB(folder, function () {});
+    } catch (e) {}
+  }, 0);
   if (navigator.locks && navigator.locks.request) {
     navigator.locks.request(lockName, { ifAvailable: true }, function (lock) {
       decided(!!lock);
@@ -44,6 +50,24 @@ Module.preRun.push(function () {
       decided(false);
     }
   }
+  return start;
+})();
+
+Module.preRun = Module.preRun || [];
+Module.preRun.push(function () {
+  var folder = slowmoStoreStart.folder;
+  FS.mkdir(folder);
+  FS.mount(IDBFS, {}, folder);
+  Module.slowmoSyncs = 0;
+
+  addRunDependency('slowmo-lock');
+  var decided = function (writer) {
+    Module.slowmoWriter = writer;
+    if (!writer && Module.slowmoReadOnly) Module.slowmoReadOnly();
+    removeRunDependency('slowmo-lock');
+  };
+  if (slowmoStoreStart.writer === null) slowmoStoreStart.then = decided;
+  else decided(slowmoStoreStart.writer);
 
   // What IndexedDB holds (or has been given) of the folder: path -> the
   // file's time stamp in ms, known from the load on.
