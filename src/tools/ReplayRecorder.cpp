@@ -300,24 +300,14 @@ bool ReplayRecorder::CopyFromRoundStart(const Replay::Header& from, uint64_t sta
         ::close(in);
         return false;
     }
-    auto writeAll = [out](const char* data, size_t size) {
-        while (size > 0) {
-            ssize_t n = ::write(out, data, size);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;
-            data += n;
-            size -= size_t(n);
-        }
-        return true;
-    };
     std::string head = Replay::HeaderText(from) + "\n";
-    bool ok = writeAll(head.data(), head.size());
+    bool ok = engine::WriteAll(out, head.data(), head.size());
     std::vector<char> piece(kWriteBytes);
     // Every kept byte from the round's start must arrive: a short file is a failed copy.
     for (uint64_t at = start; ok && at < keptBytes_;) {
         ssize_t got = ::pread(in, piece.data(), size_t(std::min<uint64_t>(keptBytes_ - at, piece.size())), off_t(at));
         if (got < 0 && errno == EINTR) continue;
-        ok = got > 0 && writeAll(piece.data(), size_t(got));
+        ok = got > 0 && engine::WriteAll(out, piece.data(), size_t(got));
         at += uint64_t(got > 0 ? got : 0);
     }
     ::close(in);

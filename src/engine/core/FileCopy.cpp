@@ -14,6 +14,8 @@ std::error_code LastError() {
     return errno ? std::error_code(errno, std::generic_category()) : std::make_error_code(std::errc::io_error);
 }
 
+}  // namespace
+
 bool WriteAll(int fd, const char* data, size_t size) {
     while (size > 0) {
         ssize_t wrote = ::write(fd, data, size);
@@ -24,8 +26,6 @@ bool WriteAll(int fd, const char* data, size_t size) {
     }
     return true;
 }
-
-}  // namespace
 
 bool CopyFileBytes(const std::string& from, const std::string& to, std::error_code& ec, bool overwrite) {
     ec.clear();
