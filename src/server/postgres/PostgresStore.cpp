@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <optional>
+#include <type_traits>
 #include <unordered_map>
 
 #include "server/Week.h"
@@ -257,6 +258,28 @@ public:
                                          lengths.data(), formats.data(), 0)));
     }
 
+    // Runs `body` in one transaction: committed at its end, rolled back when
+    // it throws (a rollback that fails too never hides the first error).
+    template <class Body>
+    auto InTransaction(Body&& body) {
+        Execute("BEGIN");
+        try {
+            if constexpr (std::is_void_v<decltype(body())>) {
+                body();
+                Execute("COMMIT");
+            } else {
+                auto result = body();
+                Execute("COMMIT");
+                return result;
+            }
+        } catch (...) {
+            try {
+                Execute("ROLLBACK");
+            } catch (const StoreError&) {}
+            throw;
+        }
+    }
+
 private:
     Rows Check(Rows rows) {
         ExecStatusType status = PQresultStatus(rows.raw());
@@ -336,8 +359,7 @@ PostgresStore::~PostgresStore() = default;
 
 void PostgresStore::Migrate() {
     Lease c(*this);
-    c->Execute("BEGIN");
-    try {
+    c->InTransaction([&] {
         c->Run(std::string("SELECT pg_advisory_xact_lock(") + kMigrationLock + ")");
         c->Run("CREATE TABLE IF NOT EXISTS schema_migrations(version INT PRIMARY KEY, applied_at BIGINT NOT NULL)");
         Rows v = c->Run("SELECT coalesce(max(version), 0) FROM schema_migrations");
@@ -345,11 +367,7 @@ void PostgresStore::Migrate() {
             c->Execute(kMigrations[version]);
             c->Run("INSERT INTO schema_migrations VALUES($1, extract(epoch FROM now())::bigint)", {P(version + 1)});
         }
-        c->Execute("COMMIT");
-    } catch (...) {
-        c->Execute("ROLLBACK");
-        throw;
-    }
+    });
 }
 
 int PostgresStore::SchemaVersion() {
@@ -405,27 +423,19 @@ std::optional<Account> AccountOf(PostgresStore::Connection& c, const SecretHash&
 
 void PostgresStore::SetName(int64_t account, const std::string& name) {
     Lease c(*this);
-    c->Execute("BEGIN");
-    try {
+    c->InTransaction([&] {
         // Under the account's lock, as a verdict's board rows are: a row
         // made meanwhile cannot keep the old name.
         c->Run("SELECT pg_advisory_xact_lock(1, $1::int)", {P(account % 2147483647)});
         c->Run("UPDATE accounts SET name = $1 WHERE id = $2", {P(name), P(account)});
         c->Run("UPDATE board SET name = $1 WHERE account = $2", {P(name), P(account)});
-        c->Execute("COMMIT");
-    } catch (...) {
-        try {
-            c->Execute("ROLLBACK");
-        } catch (const StoreError&) {}
-        throw;
-    }
+    });
 }
 
 AddedReport PostgresStore::AddReport(int64_t account, int64_t score, const std::string& recording, int64_t now) {
     RecordingHash hash = HashRecording(recording);
     Lease c(*this);
-    c->Execute("BEGIN");
-    try {
+    return c->InTransaction([&] {
         // A copy sent at the same time waits on the first's row and then
         // does nothing; the read after it, a statement of its own, sees that
         // row once it committed.
@@ -443,14 +453,8 @@ AddedReport PostgresStore::AddReport(int64_t account, int64_t score, const std::
                                      {P(account), Bytes(hash.data(), hash.size())});
         if (found.count() != 1) throw StoreError("a report just kept cannot be read back");
         out.report = ReportState{found.Int(0, 0), found.Int(0, 1), found.Int(0, 2), found.Text(0, 3), found.Text(0, 4)};
-        c->Execute("COMMIT");
         return out;
-    } catch (...) {
-        try {
-            c->Execute("ROLLBACK");
-        } catch (const StoreError&) {}
-        throw;
-    }
+    });
 }
 
 std::optional<ReportState> PostgresStore::Report(int64_t report) {
@@ -485,8 +489,7 @@ std::optional<VerificationJob> PostgresStore::TakeJob(int64_t now) {
 
 void PostgresStore::FinishJob(const VerificationJob& job, bool verified, const std::string& reason, int64_t now) {
     Lease c(*this);
-    c->Execute("BEGIN");
-    try {
+    c->InTransaction([&] {
         c->Run("UPDATE reports SET status = $1, reason = $2, verified_at = $3 WHERE id = $4",
                {P(verified ? "verified" : "refused"), P(reason), P(now), P(job.report)});
         if (verified) {
@@ -516,13 +519,7 @@ void PostgresStore::FinishJob(const VerificationJob& job, bool verified, const s
                 }
             }
         }
-        c->Execute("COMMIT");
-    } catch (...) {
-        try {
-            c->Execute("ROLLBACK");
-        } catch (const StoreError&) {}
-        throw;
-    }
+    });
 }
 
 void PostgresStore::ReturnJob(int64_t report) {
